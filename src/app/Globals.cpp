@@ -1,0 +1,16 @@
+#include "app/Globals.h"
+
+int G_SCREENWIDTH = 0;
+int G_SCREENHEIGHT = 0;
+QString G_EXENAME;
+const QString G_CONFIGFILE = QStringLiteral("cxauto.xdv");
+const QString G_DBFILE = QStringLiteral("mlauicens.dll");
+const QString G_SOURCELIB = QStringLiteral("gsourc.dll");
+const QString G_ANSWERFILE = QStringLiteral("geans.xde");
+const QString G_ERRTABLE = QStringLiteral("tberrans");
+CConfig* G_CONFIG = nullptr;
+QSqlDatabase G_DATABASE;
+int G_SUCCESSCOUNT = 0;
+QString G_LOGFILE;
+QString G_ACCOUNTNAME;
+bool G_SETTINGSCHANGED = false;

@@ -1,0 +1,22 @@
+// Values the whole process shares; they live until the process ends.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class CConfig;
+
+extern int G_SCREENWIDTH;
+extern int G_SCREENHEIGHT;
+extern QString G_EXENAME;
+extern const QString G_CONFIGFILE;
+extern const QString G_DBFILE;
+extern const QString G_SOURCELIB;
+extern const QString G_ANSWERFILE;
+extern const QString G_ERRTABLE;
+extern CConfig* G_CONFIG;
+extern QSqlDatabase G_DATABASE;
+extern int G_SUCCESSCOUNT;
+extern QString G_LOGFILE;
+extern QString G_ACCOUNTNAME;
+extern bool G_SETTINGSCHANGED;
