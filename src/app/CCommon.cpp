@@ -77,6 +77,7 @@ QString CCommon::loadPageHtml(const QUrl& url, int timeoutMs)
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(page.get(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);

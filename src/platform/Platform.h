@@ -49,7 +49,7 @@ public:
     virtual std::string foregroundWindowTitle() = 0;
     // Process id of the foreground window's owner; 0 when unknown.
     virtual uint32_t foregroundProcessId() = 0;
-    // Executable file name (no folder) of a process; empty when not found.
+    // Executable file name (no folder) of a process; empty when not found or 0.
     virtual std::string processFileName(uint32_t pid) = 0;
     // Makes the highest top-level window titled exactly `title` top-most.
     // False when that window is already on top or no window has the title.

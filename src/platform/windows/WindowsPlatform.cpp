@@ -219,8 +219,8 @@ bool readPixels(HDC dc, HBITMAP bitmap, ScreenImage& image)
     info.bmiHeader.biCompression = BI_RGB;
 
     image.pixels.assign(size_t(image.width) * size_t(image.height) * 4, 0);
-    const int lines = GetDIBits(dc, bitmap, 0, UINT(image.height), image.pixels.data(), &info,
-                                DIB_RGB_COLORS);
+    const int lines =
+        GetDIBits(dc, bitmap, 0, UINT(image.height), image.pixels.data(), &info, DIB_RGB_COLORS);
     if (lines <= 0)
         return false;
     // The fourth byte is undefined for BI_RGB; callers expect 0.
@@ -259,6 +259,9 @@ uint32_t WindowsPlatform::foregroundProcessId()
 
 std::string WindowsPlatform::processFileName(uint32_t pid)
 {
+    // 0 means "no process" to callers, not the idle process.
+    if (pid == 0)
+        return {};
     Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.valid())
         return {};

@@ -89,13 +89,15 @@ std::optional<std::vector<uint8_t>> SodiumProtector::key(bool createMissing) con
     return createKey(m_keyFile);
 }
 
-std::optional<std::vector<uint8_t>> SodiumProtector::protect(const std::vector<uint8_t>& plain) const
+std::optional<std::vector<uint8_t>>
+SodiumProtector::protect(const std::vector<uint8_t>& plain) const
 {
     auto secret = key(true);
     if (!secret)
         return std::nullopt;
     std::vector<uint8_t> blob(protectedMagic().begin(), protectedMagic().end());
-    blob.resize(kMagicSize + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
+    blob.resize(kMagicSize + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
+                plain.size());
     uint8_t* nonce = blob.data() + kMagicSize;
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, plain.data(), plain.size(), nonce,

@@ -242,9 +242,9 @@ ScreenImage X11Platform::captureScreen(Rect area)
     if (right <= left || bottom <= top)
         return result;
 
-    XImage* image = XGetImage(display.get(), display.root(), left, top,
-                              static_cast<unsigned>(right - left),
-                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display.get(), display.root(), left, top, static_cast<unsigned>(right - left),
+                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
     if (!image)
         return result;
     copyPixels(image, result, left - area.x, top - area.y);

@@ -8,8 +8,7 @@ namespace platform {
 namespace {
 
 // Reads a whole property of 32-bit items (Xlib hands them over as longs).
-std::vector<unsigned long> longProperty(Display* display, Window window, Atom property,
-                                        Atom type)
+std::vector<unsigned long> longProperty(Display* display, Window window, Atom property, Atom type)
 {
     std::vector<unsigned long> items;
     Atom actualType = None;
@@ -54,8 +53,7 @@ std::vector<Window> XDisplay::windowList(Window window, const char* property) co
     return {items.begin(), items.end()};
 }
 
-unsigned long XDisplay::cardinal(Window window, const char* property,
-                                 unsigned long fallback) const
+unsigned long XDisplay::cardinal(Window window, const char* property, unsigned long fallback) const
 {
     const auto items = longProperty(m_display, window, atom(property), XA_CARDINAL);
     return items.empty() ? fallback : items.front();
