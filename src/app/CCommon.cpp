@@ -2,7 +2,10 @@
 
 #include "platform/Platform.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
@@ -99,4 +102,13 @@ QString CCommon::loadPageHtml(const QUrl& url, int timeoutMs)
     page.reset(); // before the locals that a late callback would touch
 
     return html;
+}
+
+bool CCommon::setFolderAccess()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const bool writable = QFileInfo(folder).isWritable();
+    qDebug() << (writable ? "program folder is writable:" : "program folder is not writable:")
+             << folder;
+    return writable;
 }

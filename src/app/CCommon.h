@@ -24,4 +24,8 @@ public:
     // Waits at most `timeoutMs` for the load and the markup, then returns
     // what the page holds; a server that never answers cannot hang the caller.
     static QString loadPageHtml(const QUrl& url, int timeoutMs = 30000);
+
+    // Checks that the program folder is writable for this user and says so
+    // in the log; it changes no access rights.
+    static bool setFolderAccess();
 };

@@ -14,3 +14,4 @@ int G_SUCCESSCOUNT = 0;
 QString G_LOGFILE;
 QString G_ACCOUNTNAME;
 bool G_SETTINGSCHANGED = false;
+QRandomGenerator G_RANDOM;

@@ -1,6 +1,7 @@
 // Values the whole process shares; they live until the process ends.
 #pragma once
 
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -20,3 +21,5 @@ extern int G_SUCCESSCOUNT;
 extern QString G_LOGFILE;
 extern QString G_ACCOUNTNAME;
 extern bool G_SETTINGSCHANGED;
+// Seeded at start; the random category choice draws from it.
+extern QRandomGenerator G_RANDOM;

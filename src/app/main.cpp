@@ -1,15 +1,29 @@
 #include "app/DebugLog.h"
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "platform/Platform.h"
+#include "ui/CShowWebMw.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QGuiApplication>
+#include <QScreen>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    Startup::createImageFolder();
     installLog();
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Pindor"));
-    window.resize(800, 600);
-    window.show();
+    G_EXENAME = Startup::exeFileName();
+    Startup::seedRandom();
+    Startup::readScreenSize();
+
+    // One copy per desktop: a second one leaves quietly.
+    const auto instanceGuard = platform::instance().acquireSingleInstance("pindor");
+    if (!instanceGuard)
+        return 0;
+
+    CShowWebMw window;
+    window.showFullScreen();
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     return app.exec();
 }

@@ -1,0 +1,327 @@
+#include "persistence/CConfig.h"
+
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "persistence/ConfigValues.h"
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QVariant>
+
+#include <vector>
+
+namespace {
+
+const QString kTitle = QStringLiteral("PindorV5.4.2");
+const QString kSupportQq = QStringLiteral("800100200");
+const QString kMakerUrl = QStringLiteral("https://pindor.example.org");
+const QString kShouUrl = QStringLiteral("https://try.taobao.com/list.htm#!/search/?tab=2&page=1");
+const QString kLoginUrl = QStringLiteral("https://login.taobao.com/member/login.jhtml");
+const QString kCategoryUrl =
+    QStringLiteral("https://try.taobao.com/list.htm?catid=100&spm=pindor.trial"
+                   "#!/search/?o_cat_id=%speid%&page=%pageid%&tab=0&anchor=true");
+
+struct BuiltInPositions
+{
+    int width;
+    int height;
+    int applyX;
+    int applyY;
+    int submitX;
+    int submitY;
+    int closeX;
+    int closeY;
+};
+
+constexpr BuiltInPositions kBuiltIns[] = {
+    {1280, 800, 815, 572, 632, 576, 885, 308},
+    {1440, 900, 894, 568, 710, 634, 966, 353},
+    {1600, 900, 974, 554, 795, 622, 966, 353},
+    {1024, 768, 684, 580, 507, 554, 757, 283},
+};
+constexpr int kOtherCloseX = 884;
+constexpr int kOtherCloseY = 306;
+
+// A missing key takes the default; a value that is no number reads as 0.
+int readNumber(const QSettings& settings, const QString& key, int fallback)
+{
+    const QVariant value = settings.value(key);
+    // Through the text: QVariant's own conversion wraps numbers beyond int.
+    return value.isValid() ? value.toString().toInt() : fallback;
+}
+
+QString readText(const QSettings& settings, const QString& key, const QString& fallback)
+{
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return fallback;
+    // An unquoted value with commas comes back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+std::vector<uint8_t> toBytes(const QByteArray& data)
+{
+    return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+QByteArray fromBytes(const std::vector<uint8_t>& data)
+{
+    return QByteArray(reinterpret_cast<const char*>(data.data()),
+                      static_cast<qsizetype>(data.size()));
+}
+
+} // namespace
+
+int CConfig::s_applyX = 815;
+int CConfig::s_applyY = 585;
+int CConfig::s_submitX = 632;
+int CConfig::s_submitY = 576;
+
+CConfig::CConfig(QObject* parent, const QString& programFolder)
+    : QObject(parent), m_file(programFolder + QLatin1Char('/') + G_CONFIGFILE)
+{
+    if (!QFileInfo(m_file).isFile())
+        exitForMissingFile();
+    G_SPECIESLIST.clear();
+    G_DEIDLIST.clear();
+    G_MAIN_LURL.clear();
+    G_CONFIG = this;
+}
+
+CConfig::~CConfig()
+{
+    if (G_CONFIG == this)
+        G_CONFIG = nullptr;
+}
+
+void CConfig::exitForMissingFile()
+{
+    qDebug("配置文件不存在");
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
+                        QStringLiteral("<font color=red size=5>程序文件缺少,请重新安装程序</font>"),
+                        QMessageBox::NoButton);
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
+    }
+    Startup::endProcess(-1);
+}
+
+void CConfig::loadConfig()
+{
+    {
+        QSettings settings(m_file, QSettings::IniFormat);
+        loadKeysBeforePositions(settings);
+    }
+    loadPositions();
+    {
+        QSettings settings(m_file, QSettings::IniFormat);
+        loadKeysAfterPositions(settings);
+    }
+    if (G_MAIN_RENEW == 1)
+        refreshCatalogue();
+    readList(G_SPECIESLIST, m_file, QStringLiteral("species/typename"));
+    readList(G_DEIDLIST, m_file, QStringLiteral("deid/id"));
+}
+
+void CConfig::loadKeysBeforePositions(const QSettings& settings)
+{
+    G_SHOW_SHOWZHI = readNumber(settings, QStringLiteral("show/showzhi"), 0);
+    G_SHOW_QQ = decodeBase64Text(
+        readText(settings, QStringLiteral("show/qq"), encodeBase64Text(kSupportQq)));
+    G_SHOW_URL = readText(settings, QStringLiteral("show/url"), kMakerUrl);
+    // The window already shows the title; only an empty one is read again.
+    if (G_SHOW_TITLE.isEmpty())
+        G_SHOW_TITLE = readText(settings, QStringLiteral("show/title"), kTitle);
+    G_SHOW_SHOWDAILI = readNumber(settings, QStringLiteral("show/showdaili"), 0);
+    G_MAIN_WAITWIN = readNumber(settings, QStringLiteral("main/waitwin"), 6);
+    G_MAIN_SHOWCURSOR = readNumber(settings, QStringLiteral("main/showcursor"), 0);
+}
+
+void CConfig::loadKeysAfterPositions(const QSettings& settings)
+{
+    G_MAIL_ADDRESS = decodeBase64Text(readText(settings, QStringLiteral("mail/address"), {}));
+    G_MAIL_PASSWD = passwordFrom(readText(settings, QStringLiteral("mail/passwd"), {}));
+    G_MAIL_SAVE = readNumber(settings, QStringLiteral("mail/save"), 1);
+    G_MAIL_CLICKNUM = readNumber(settings, QStringLiteral("mail/clicknum"), 0);
+    G_MAIL_CLICKDATE = settings.value(QStringLiteral("mail/clickdate")).toDate();
+    G_MAIN_SHENDIFF = readNumber(settings, QStringLiteral("main/shendiff"), 1000);
+    G_MAIN_AUTOLOGIN = readNumber(settings, QStringLiteral("main/autologin"), 0);
+    G_MAIN_LGUSER = decodeBase64Text(readText(settings, QStringLiteral("main/lguser"), {}));
+    G_MAIN_LGPASSWD = passwordFrom(readText(settings, QStringLiteral("main/lgpasswd"), {}));
+    G_MAIN_SHOUURL = readText(settings, QStringLiteral("main/shouurl"), kShouUrl);
+    G_MAIN_LURL = readText(settings, QStringLiteral("main/lurl"), kLoginUrl);
+    G_MAIN_MOURL = readText(settings, QStringLiteral("main/mourl"), kCategoryUrl);
+    G_MAIN_RENEW = readNumber(settings, QStringLiteral("main/renew"), 0);
+}
+
+// The catalogue download arrives with the catalogue reader; until then a
+// refresh only says that it was asked for.
+void CConfig::refreshCatalogue()
+{
+    qDebug("重新更新配置 获取新的类别写入配置中");
+}
+
+void CConfig::loadPositions()
+{
+    const QSize screen = screenSize();
+    G_POSITION_WIDTH = screen.width();
+    G_POSITION_HEIGHT = screen.height();
+    int closeX = kOtherCloseX;
+    int closeY = kOtherCloseY;
+    chooseBuiltInPositions(screen.width(), screen.height(), closeX, closeY);
+
+    struct Key
+    {
+        const char* name;
+        std::atomic<int>& value;
+        int fallback;
+    };
+    const Key keys[] = {
+        {"main_x", G_POSTION_MAIN_X, s_applyX},
+        {"main_y", G_POSTION_MAIN_Y, s_applyY},
+        {"tibtn_x", G_POSTION_TIBTN_X, s_submitX},
+        {"tibtn_y", G_POSTION_TIBTN_Y, s_submitY},
+        {"ticlose_x", G_POSTION_TICLOSE_X, closeX},
+        {"ticlose_y", G_POSTION_TICLOSE_Y, closeY},
+        {"zhi_x", G_POSTION_ZHI_X, 430},
+        {"zhi_y", G_POSTION_ZHI_Y, 279},
+        {"zhi_w", G_POSTION_ZHI_W, 380},
+        {"zhi_h", G_POSTION_ZHI_H, 157},
+    };
+    QSettings settings(m_file, QSettings::IniFormat);
+    settings.beginGroup(positionGroup());
+    for (const Key& key : keys)
+        key.value = readNumber(settings, QLatin1String(key.name), key.fallback);
+}
+
+void CConfig::chooseBuiltInPositions(int width, int height, int& closeX, int& closeY)
+{
+    for (const BuiltInPositions& row : kBuiltIns) {
+        if (row.width != width || row.height != height)
+            continue;
+        s_applyX = row.applyX;
+        s_applyY = row.applyY;
+        s_submitX = row.submitX;
+        s_submitY = row.submitY;
+        closeX = row.closeX;
+        closeY = row.closeY;
+        return;
+    }
+}
+
+void CConfig::setScreenSize(int width, int height)
+{
+    m_screenSize = QSize(width, height);
+}
+
+QSize CConfig::screenSize() const
+{
+    if (!m_screenSize.isEmpty())
+        return m_screenSize;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->virtualGeometry().size();
+    return QSize(G_SCREENWIDTH, G_SCREENHEIGHT);
+}
+
+QString CConfig::positionGroup()
+{
+    return QStringLiteral("postion%1%2").arg(G_POSITION_WIDTH).arg(G_POSITION_HEIGHT);
+}
+
+QString CConfig::positionKey(const QString& name)
+{
+    return positionGroup() + QLatin1Char('/') + name;
+}
+
+void CConfig::writeValue(const QString& file, const QString& key, const QString& value)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(key, value);
+}
+
+void CConfig::removeGroup(const QString& file, const QString& group)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    settings.beginGroup(group);
+    const QStringList keys = settings.childKeys();
+    for (const QString& key : keys)
+        settings.remove(key);
+    settings.endGroup();
+}
+
+void CConfig::readList(QStringList& list, const QString& file, const QString& prefix)
+{
+    list.clear();
+    const QSettings settings(file, QSettings::IniFormat);
+    for (int i = 0;; ++i) {
+        const QStringList values = settings.value(prefix + QString::number(i)).toStringList();
+        if (values.isEmpty() || values.first().isEmpty())
+            return;
+        for (const QString& value : values) {
+            if (!value.isEmpty())
+                list.append(value);
+        }
+    }
+}
+
+QString CConfig::textBetween(int start, const QString& begin, const QString& end,
+                             const QString& text)
+{
+    const qsizetype from = text.indexOf(begin, qMax(0, start));
+    if (from < 0)
+        return {};
+    const qsizetype to = text.indexOf(end, from + 1);
+    if (to <= from)
+        return {};
+    const qsizetype valueStart = from + begin.size();
+    if (to < valueStart)
+        return text.mid(valueStart);
+    return text.mid(valueStart, to - valueStart);
+}
+
+QString CConfig::encodeBase64Text(const QString& text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+QString CConfig::decodeBase64Text(const QString& base64)
+{
+    return QString::fromUtf8(QByteArray::fromBase64(base64.toUtf8()));
+}
+
+QString CConfig::protectedText(const QString& password)
+{
+    if (password.isEmpty())
+        return {};
+    const auto blob = platform::instance().protect(toBytes(password.toUtf8()));
+    // Better to save nothing than to save the password readable.
+    if (!blob) {
+        qDebug("密码无法加密保存");
+        return {};
+    }
+    return QString::fromLatin1(fromBytes(*blob).toBase64());
+}
+
+QString CConfig::passwordFrom(const QString& stored)
+{
+    const QByteArray decoded = QByteArray::fromBase64(stored.toUtf8());
+    if (decoded.isEmpty())
+        return {};
+    platform::Platform& backend = platform::instance();
+    const std::vector<uint8_t> bytes = toBytes(decoded);
+    if (const auto plain = backend.unprotect(bytes))
+        return QString::fromUtf8(fromBytes(*plain));
+    // A blob sealed for another user or key is no password; anything else is
+    // the plain Base64 form that older files hold.
+    if (backend.isProtected(bytes))
+        return {};
+    return QString::fromUtf8(decoded);
+}

@@ -1,0 +1,69 @@
+// The configuration store: checks at start that cxauto.xdv is in the program
+// folder, loads every key into the process-wide values of ConfigValues.h and
+// offers the small operations with which other parts write keys back.
+#pragma once
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+class CConfig : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Ends the process when the file is missing (see exitForMissingFile).
+    explicit CConfig(QObject* parent = nullptr,
+                     const QString& programFolder = QCoreApplication::applicationDirPath());
+    ~CConfig() override;
+
+    QString configFile() const { return m_file; }
+
+    void loadConfig();
+    void loadPositions();
+
+    // Fixes the desktop size that loadPositions uses; 0, 0 goes back to
+    // asking the primary screen on every load.
+    void setScreenSize(int width, int height);
+
+    // "postion" + width + height of the last load, and a key inside it.
+    static QString positionGroup();
+    static QString positionKey(const QString& name);
+
+    static void writeValue(const QString& file, const QString& key, const QString& value);
+    static void removeGroup(const QString& file, const QString& group);
+    static void readList(QStringList& list, const QString& file, const QString& prefix);
+    static QString textBetween(int start, const QString& begin, const QString& end,
+                               const QString& text);
+
+    static QString encodeBase64Text(const QString& text);
+    // Lenient: characters outside the Base64 alphabet are skipped.
+    static QString decodeBase64Text(const QString& base64);
+    // The stored form of a saved password; empty when there is none to store.
+    static QString protectedText(const QString& password);
+    static QString passwordFrom(const QString& stored);
+
+    // The fatal start-up path: a critical box, then exit code -1.
+    [[noreturn]] static void exitForMissingFile();
+
+private:
+    QSize screenSize() const;
+    static void chooseBuiltInPositions(int width, int height, int& closeX, int& closeY);
+    static void loadKeysBeforePositions(const QSettings& settings);
+    static void loadKeysAfterPositions(const QSettings& settings);
+    void refreshCatalogue();
+
+    QString m_file;
+    QSize m_screenSize;
+
+    // Built-in apply and submit positions; a listed resolution replaces them
+    // for the rest of the run.
+    static int s_applyX;
+    static int s_applyY;
+    static int s_submitX;
+    static int s_submitY;
+};

@@ -1,0 +1,39 @@
+#include "persistence/ConfigValues.h"
+
+int G_SHOW_SHOWZHI = 0;
+QString G_SHOW_QQ;
+QString G_SHOW_URL;
+QString G_SHOW_TITLE;
+int G_SHOW_SHOWDAILI = 0;
+std::atomic<int> G_MAIN_WAITWIN{6};
+std::atomic<int> G_MAIN_SHOWCURSOR{0};
+
+int G_POSITION_WIDTH = 0;
+int G_POSITION_HEIGHT = 0;
+std::atomic<int> G_POSTION_MAIN_X{0};
+std::atomic<int> G_POSTION_MAIN_Y{0};
+std::atomic<int> G_POSTION_TIBTN_X{0};
+std::atomic<int> G_POSTION_TIBTN_Y{0};
+std::atomic<int> G_POSTION_TICLOSE_X{0};
+std::atomic<int> G_POSTION_TICLOSE_Y{0};
+std::atomic<int> G_POSTION_ZHI_X{0};
+std::atomic<int> G_POSTION_ZHI_Y{0};
+std::atomic<int> G_POSTION_ZHI_W{0};
+std::atomic<int> G_POSTION_ZHI_H{0};
+
+QString G_MAIL_ADDRESS;
+QString G_MAIL_PASSWD;
+int G_MAIL_SAVE = 1;
+int G_MAIL_CLICKNUM = 0;
+QDate G_MAIL_CLICKDATE;
+std::atomic<int> G_MAIN_SHENDIFF{1000};
+int G_MAIN_AUTOLOGIN = 0;
+QString G_MAIN_LGUSER;
+QString G_MAIN_LGPASSWD;
+QString G_MAIN_SHOUURL;
+QString G_MAIN_LURL;
+QString G_MAIN_MOURL;
+int G_MAIN_RENEW = 0;
+
+QStringList G_SPECIESLIST;
+QStringList G_DEIDLIST;

@@ -1,0 +1,50 @@
+// The settings of cxauto.xdv as the whole process sees them, one value per
+// key, named after the key. CConfig loads them; a writer of a key also sets
+// its value here. The ints that the clicker's worker thread reads are atomic.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+extern int G_SHOW_SHOWZHI;
+extern QString G_SHOW_QQ;
+extern QString G_SHOW_URL;
+extern QString G_SHOW_TITLE;
+extern int G_SHOW_SHOWDAILI;
+extern std::atomic<int> G_MAIN_WAITWIN;
+extern std::atomic<int> G_MAIN_SHOWCURSOR;
+
+// The group "postion" + width + height that the last load chose.
+extern int G_POSITION_WIDTH;
+extern int G_POSITION_HEIGHT;
+extern std::atomic<int> G_POSTION_MAIN_X;
+extern std::atomic<int> G_POSTION_MAIN_Y;
+extern std::atomic<int> G_POSTION_TIBTN_X;
+extern std::atomic<int> G_POSTION_TIBTN_Y;
+extern std::atomic<int> G_POSTION_TICLOSE_X;
+extern std::atomic<int> G_POSTION_TICLOSE_Y;
+extern std::atomic<int> G_POSTION_ZHI_X;
+extern std::atomic<int> G_POSTION_ZHI_Y;
+extern std::atomic<int> G_POSTION_ZHI_W;
+extern std::atomic<int> G_POSTION_ZHI_H;
+
+extern QString G_MAIL_ADDRESS;
+extern QString G_MAIL_PASSWD;
+extern int G_MAIL_SAVE;
+extern int G_MAIL_CLICKNUM;
+extern QDate G_MAIL_CLICKDATE;
+extern std::atomic<int> G_MAIN_SHENDIFF;
+extern int G_MAIN_AUTOLOGIN;
+extern QString G_MAIN_LGUSER;
+extern QString G_MAIN_LGPASSWD;
+extern QString G_MAIN_SHOUURL;
+extern QString G_MAIN_LURL;
+extern QString G_MAIN_MOURL;
+extern int G_MAIN_RENEW;
+
+// Entries of species/typename0, 1, ... and of deid/id0, 1, ...
+extern QStringList G_SPECIESLIST;
+extern QStringList G_DEIDLIST;

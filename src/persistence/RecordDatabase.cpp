@@ -1,0 +1,217 @@
+#include "persistence/RecordDatabase.h"
+
+#include "app/Globals.h"
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QVariant>
+
+namespace {
+
+const QString kResultTable = QStringLiteral("tbResult");
+const QString kUserTable = QStringLiteral("tbUser");
+const QString kResultColumns =
+    QStringLiteral("(mid integer primary key autoincrement,mdate date,mscu integer,merr integer)");
+const QString kUserColumns =
+    QStringLiteral("(mid integer primary key autoincrement,mname vchar,murl vchar,muser vchar,"
+                   "mdate date,mstate vchar)");
+const QString kErrColumns =
+    QStringLiteral("(mid integer primary key autoincrement,mdatetime datetime,murl vchar)");
+
+// tbUser keeps today and the seven days before it.
+constexpr int kUserDaysKept = 7;
+
+// Statement failures after opening are not reported; callers get the bare outcome.
+bool runBound(const QString& statement, const QVariantList& values)
+{
+    QSqlQuery query(G_DATABASE);
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+void logOpenFailure(const QString& filePath)
+{
+    qDebug().noquote()
+        << QStringLiteral("%1数据库文件建立失败").arg(QDir::toNativeSeparators(filePath));
+}
+
+// A model filter cannot take bound values, so the text goes in as a literal
+// quoted by the driver itself.
+QString textLiteral(const QString& text)
+{
+    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    field.setValue(text);
+    return G_DATABASE.driver()->formatValue(field);
+}
+
+} // namespace
+
+const QString RecordDatabase::AppliedState = QStringLiteral("申请成功");
+const QString RecordDatabase::FailedState = QStringLiteral("申请失败");
+
+bool RecordDatabase::initDatabase(const QString& dataFolder, const QString& programFolder,
+                                  const QDate& today)
+{
+    ensureConnection();
+    G_SUCCESSCOUNT = 0;
+    if (!openDataFolderDb(dataFolder) && !openProgramFolderDb(programFolder))
+        return false;
+    // A table that is already there makes its create fail, which is fine.
+    createTable(kResultTable, kResultColumns);
+    G_SUCCESSCOUNT = readOrAddTodayRow(today);
+    createTable(kUserTable, kUserColumns);
+    createTable(G_ERRTABLE, kErrColumns);
+    return true;
+}
+
+bool RecordDatabase::openDataFolderDb(const QString& dataFolder)
+{
+    if (dataFolder.isEmpty())
+        return false;
+    if (!QFileInfo(dataFolder).isDir()) {
+        const QString shown = QDir::toNativeSeparators(dataFolder);
+        if (QDir().mkpath(dataFolder))
+            qDebug().noquote() << QStringLiteral("%1文件夹创建成功").arg(shown);
+        else
+            qDebug().noquote() << QStringLiteral("%1文件夹创建失败").arg(shown);
+    }
+    return openFile(QDir(dataFolder).filePath(G_DBFILE));
+}
+
+bool RecordDatabase::openProgramFolderDb(const QString& programFolder)
+{
+    const QString filePath = programFolder + QLatin1Char('/') + G_DBFILE;
+    // No folder would put the file at the root of the file system.
+    if (programFolder.isEmpty()) {
+        logOpenFailure(filePath);
+        return false;
+    }
+    return openFile(filePath);
+}
+
+void RecordDatabase::cleanOldRecords(const QDate& today)
+{
+    runBound(QStringLiteral("delete from tbResult where mdate < ?"), {dateText(today)});
+    runBound(QStringLiteral("delete from tbUser where mdate < ?"),
+             {dateText(today.addDays(-kUserDaysKept))});
+}
+
+bool RecordDatabase::saveSuccessCount(int count, const QDate& today)
+{
+    return runBound(QStringLiteral("update tbResult set mscu = ? where mdate = ?"),
+                    {count, dateText(today)});
+}
+
+bool RecordDatabase::addUserRecord(const QString& name, const QString& url, const QString& user,
+                                   const QString& day, const QString& state)
+{
+    return runBound(QStringLiteral("insert into tbUser (mname, murl, muser, mdate, mstate) "
+                                   "values (?, ?, ?, ?, ?)"),
+                    {name, url, user, day, state});
+}
+
+bool RecordDatabase::addUnansweredItem(const QString& url, const QDateTime& when)
+{
+    return runBound(
+        QStringLiteral("insert into %1 (mdatetime, murl) values (?, ?)").arg(G_ERRTABLE),
+        {when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), url});
+}
+
+QList<std::pair<QString, QString>> RecordDatabase::usersAndDays()
+{
+    QList<std::pair<QString, QString>> rows;
+    QSqlQuery query(G_DATABASE);
+    if (!query.exec(QStringLiteral("select muser, mdate from tbUser")))
+        return rows;
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1).toString()});
+    return rows;
+}
+
+QSqlTableModel* RecordDatabase::userRecordModel(const QString& user, const QString& day,
+                                                QObject* parent)
+{
+    auto* model = new QSqlTableModel(parent, G_DATABASE);
+    model->setTable(kUserTable);
+    // Deletions wait for submitAll(), which then re-reads the rows.
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model->setFilter(
+        QStringLiteral("muser = %1 and mdate = %2").arg(textLiteral(user), textLiteral(day)));
+    model->select();
+    return model;
+}
+
+QString RecordDatabase::defaultDataFolder()
+{
+    return QString::fromStdString(platform::instance().userDataFolder());
+}
+
+QString RecordDatabase::defaultProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString RecordDatabase::dateText(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void RecordDatabase::ensureConnection()
+{
+    if (G_DATABASE.isValid())
+        return;
+    // A connection added by an earlier start in this process is reused, not added twice.
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    G_DATABASE = QSqlDatabase::contains(name)
+                     ? QSqlDatabase::database(name, false)
+                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+}
+
+bool RecordDatabase::openFile(const QString& filePath)
+{
+    ensureConnection();
+    G_DATABASE.close();
+    G_DATABASE.setDatabaseName(filePath);
+    if (G_DATABASE.open() && isUsable())
+        return true;
+    G_DATABASE.close();
+    logOpenFailure(filePath);
+    return false;
+}
+
+bool RecordDatabase::isUsable()
+{
+    // SQLite opens any file lazily; only a read shows whether it is a database.
+    // This read writes nothing, so a foreign file stays as it was.
+    QSqlQuery query(G_DATABASE);
+    return query.exec(QStringLiteral("PRAGMA schema_version")) && query.next();
+}
+
+void RecordDatabase::createTable(const QString& name, const QString& columns)
+{
+    QSqlQuery query(G_DATABASE);
+    query.exec(QStringLiteral("create table %1").arg(name) + columns);
+}
+
+int RecordDatabase::readOrAddTodayRow(const QDate& today)
+{
+    const QString day = dateText(today);
+    QSqlQuery query(G_DATABASE);
+    query.prepare(QStringLiteral("select mscu from tbResult where mdate = ? order by mid"));
+    query.addBindValue(day);
+    if (query.exec() && query.next())
+        return query.value(0).toInt();
+    runBound(QStringLiteral("insert into tbResult (mdate, mscu, merr) values (?, ?, ?)"),
+             {day, 0, 0});
+    return 0;
+}

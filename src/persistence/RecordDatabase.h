@@ -1,0 +1,57 @@
+// The record database: where its file lives, how it is opened at start, its
+// three tables, the daily clean-up, and the statements the rest of the program
+// runs against them. Everything works on the one connection G_DATABASE.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+class QObject;
+class QSqlTableModel;
+
+class RecordDatabase
+{
+public:
+    RecordDatabase() = delete;
+
+    // The two values of tbUser's mstate.
+    static const QString AppliedState;
+    static const QString FailedState;
+
+    // Opens the database (data folder first, then the program folder), creates
+    // the tables and reads today's success count into G_SUCCESSCOUNT. An empty
+    // data folder means the environment names none: only the program folder is tried.
+    static bool initDatabase(const QString& dataFolder = defaultDataFolder(),
+                             const QString& programFolder = defaultProgramFolder(),
+                             const QDate& today = QDate::currentDate());
+    static bool openDataFolderDb(const QString& dataFolder);
+    static bool openProgramFolderDb(const QString& programFolder);
+    static void cleanOldRecords(const QDate& today = QDate::currentDate());
+
+    static bool saveSuccessCount(int count, const QDate& today = QDate::currentDate());
+    static bool addUserRecord(const QString& name, const QString& url, const QString& user,
+                              const QString& day, const QString& state);
+    static bool addUnansweredItem(const QString& url,
+                                  const QDateTime& when = QDateTime::currentDateTime());
+    // muser and mdate of every tbUser row, in the table's natural order.
+    static QList<std::pair<QString, QString>> usersAndDays();
+    // tbUser restricted to one account and one day, already selected; changes
+    // reach the table on submitAll().
+    static QSqlTableModel* userRecordModel(const QString& user, const QString& day,
+                                           QObject* parent);
+
+    static QString defaultDataFolder();
+    static QString defaultProgramFolder();
+    static QString dateText(const QDate& day);
+
+private:
+    static void ensureConnection();
+    static bool openFile(const QString& filePath);
+    static bool isUsable();
+    static void createTable(const QString& name, const QString& columns);
+    static int readOrAddTodayRow(const QDate& today);
+};

@@ -1,0 +1,695 @@
+#include "app/Globals.h"
+#include "persistence/CConfig.h"
+#include "persistence/ConfigValues.h"
+#include "platform/Platform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kMissingConfigMode[] = "--missing-config";
+const char kPositionsMode[] = "--positions";
+
+QList<int> currentPositions()
+{
+    return {G_POSTION_MAIN_X,    G_POSTION_MAIN_Y,    G_POSTION_TIBTN_X, G_POSTION_TIBTN_Y,
+            G_POSTION_TICLOSE_X, G_POSTION_TICLOSE_Y, G_POSTION_ZHI_X,   G_POSTION_ZHI_Y,
+            G_POSTION_ZHI_W,     G_POSTION_ZHI_H};
+}
+
+// Every in-memory value, so that two loads can be compared as a whole.
+QStringList currentValues()
+{
+    QStringList values = {QString::number(G_SHOW_SHOWZHI),
+                          G_SHOW_QQ,
+                          G_SHOW_URL,
+                          G_SHOW_TITLE,
+                          QString::number(G_SHOW_SHOWDAILI),
+                          QString::number(G_MAIN_WAITWIN),
+                          QString::number(G_MAIN_SHOWCURSOR),
+                          G_MAIL_ADDRESS,
+                          G_MAIL_PASSWD,
+                          QString::number(G_MAIL_SAVE),
+                          QString::number(G_MAIL_CLICKNUM),
+                          G_MAIL_CLICKDATE.toString(Qt::ISODate),
+                          QString::number(G_MAIN_SHENDIFF),
+                          QString::number(G_MAIN_AUTOLOGIN),
+                          G_MAIN_LGUSER,
+                          G_MAIN_LGPASSWD,
+                          G_MAIN_SHOUURL,
+                          G_MAIN_LURL,
+                          G_MAIN_MOURL,
+                          QString::number(G_MAIN_RENEW),
+                          CConfig::positionGroup()};
+    for (int value : currentPositions())
+        values.append(QString::number(value));
+    values.append(G_SPECIESLIST);
+    values.append(G_DEIDLIST);
+    return values;
+}
+
+QSize parseSize(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    return QSize(parts.value(0).toInt(), parts.value(1).toInt());
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList g_messages;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_messages.append(message);
+}
+
+// Child mode: the missing-file path, with a timer that reports what the
+// box shows and presses its button, as the offscreen box never closes itself.
+int runMissingConfig(const QString& folder)
+{
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QTextStream out(stdout);
+        out << "title:" << box->windowTitle() << '\n' << "text:" << box->text() << '\n';
+        out << "icon:" << (box->icon() == QMessageBox::Critical ? "critical" : "other") << '\n';
+        out << "parent:" << (box->parentWidget() ? "some" : "none") << '\n';
+        const QList<QAbstractButton*> buttons = box->buttons();
+        for (QAbstractButton* button : buttons)
+            out << "button:" << button->text() << '\n';
+        out.flush();
+        buttons.first()->click();
+    });
+    timer.start(50);
+    CConfig config(nullptr, folder);
+    QTextStream(stdout) << "constructed\n";
+    return 0;
+}
+
+// Child mode: one load of the positions per size, in order, in a fresh
+// process, so the built-in positions remembered in the run are known.
+int printPositions(const QString& folder, const QStringList& sizes)
+{
+    CConfig config(nullptr, folder);
+    for (const QString& text : sizes) {
+        const QSize size = parseSize(text);
+        config.setScreenSize(size.width(), size.height());
+        config.loadPositions();
+    }
+    QStringList numbers;
+    for (int value : currentPositions())
+        numbers.append(QString::number(value));
+    QTextStream(stdout) << numbers.join(QLatin1Char(' ')) << '\n';
+    return 0;
+}
+
+} // namespace
+
+class TestCConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void missingFileEndsTheProcess_data();
+    void missingFileEndsTheProcess();
+    void presentFileMakesTheStore();
+
+    void builtInPositions_data();
+    void builtInPositions();
+    void positionGroupFollowsTheResolution();
+    void screenSizeComesFromTheDesktop();
+
+    void readList_data();
+    void readList();
+    void writtenEntryKeepsItsCommas();
+    void chosenCategoriesReplaceTheGroup();
+
+    void base64Text_data();
+    void base64Text();
+    void oldPlainPassword_data();
+    void oldPlainPassword();
+    void emptyAndForeignPasswords();
+
+    void emptyTitleIsReadAgain();
+    void textBetween_data();
+    void textBetween();
+    void badInput_data();
+    void badInput();
+    void deliveredFileMatchesDefaults();
+
+private:
+    QString writeConfig(const QByteArray& content);
+    QString configPath() const { return m_dir->filePath(G_CONFIGFILE); }
+    int runChild(const QStringList& arguments, QByteArray* out, QByteArray* err = nullptr);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCConfig::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // The title is kept between loads; every test starts from a fresh run's state.
+    G_SHOW_TITLE.clear();
+}
+
+QString TestCConfig::writeConfig(const QByteArray& content)
+{
+    QFile file(configPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return {};
+    return file.fileName();
+}
+
+int TestCConfig::runChild(const QStringList& arguments, QByteArray* out, QByteArray* err)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished();
+        return -1000;
+    }
+    *out = child.readAllStandardOutput();
+    if (err)
+        *err = child.readAllStandardError();
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -2000;
+}
+
+void TestCConfig::missingFileEndsTheProcess_data()
+{
+    QTest::addColumn<bool>("folderInPlace");
+    QTest::newRow("no file") << false;
+    QTest::newRow("a folder where the file must be") << true;
+}
+
+void TestCConfig::missingFileEndsTheProcess()
+{
+    QFETCH(bool, folderInPlace);
+    if (folderInPlace)
+        QVERIFY(QDir(m_dir->path()).mkdir(G_CONFIGFILE));
+
+    QByteArray out;
+    QByteArray err;
+    const int code = runChild({QLatin1String(kMissingConfigMode), m_dir->path()}, &out, &err);
+
+    QCOMPARE(code, 255);
+    const QStringList expected = {
+        QStringLiteral("title:错误"),
+        QStringLiteral("text:<font color=red size=5>程序文件缺少,请重新安装程序</font>"),
+        QStringLiteral("icon:critical"), QStringLiteral("parent:none"),
+        QStringLiteral("button:确定")};
+    QCOMPARE(QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    QVERIFY(QString::fromUtf8(err).contains(QStringLiteral("配置文件不存在")));
+}
+
+void TestCConfig::presentFileMakesTheStore()
+{
+    QVERIFY(!writeConfig("[main]\nlurl=https://login.example/\n").isEmpty());
+    G_SPECIESLIST = QStringList{QStringLiteral("old")};
+    G_DEIDLIST = QStringList{QStringLiteral("old")};
+    G_MAIN_LURL = QStringLiteral("https://old.example/");
+    {
+        CConfig config(nullptr, m_dir->path());
+        QCOMPARE(config.configFile(), m_dir->path() + QStringLiteral("/cxauto.xdv"));
+        QCOMPARE(G_CONFIG, &config);
+        QVERIFY(G_SPECIESLIST.isEmpty());
+        QVERIFY(G_DEIDLIST.isEmpty());
+        QVERIFY(G_MAIN_LURL.isEmpty());
+        config.loadConfig();
+        QCOMPARE(G_MAIN_LURL, QStringLiteral("https://login.example/"));
+    }
+    QCOMPARE(G_CONFIG, nullptr);
+}
+
+void TestCConfig::builtInPositions_data()
+{
+    QTest::addColumn<QStringList>("sizes");
+    QTest::addColumn<QList<int>>("expected");
+
+    const QList<int> walk = {430, 279, 380, 157};
+    const QList<int> unlistedAtStart = QList<int>{815, 585, 632, 576, 884, 306} + walk;
+    QTest::newRow("1280x800") << QStringList{"1280x800"}
+                              << QList<int>{815, 572, 632, 576, 885, 308} + walk;
+    QTest::newRow("1440x900") << QStringList{"1440x900"}
+                              << QList<int>{894, 568, 710, 634, 966, 353} + walk;
+    QTest::newRow("1600x900") << QStringList{"1600x900"}
+                              << QList<int>{974, 554, 795, 622, 966, 353} + walk;
+    QTest::newRow("1024x768") << QStringList{"1024x768"}
+                              << QList<int>{684, 580, 507, 554, 757, 283} + walk;
+    QTest::newRow("listed width, other height") << QStringList{"1280x1024"} << unlistedAtStart;
+    QTest::newRow("unlisted") << QStringList{"1920x1080"} << unlistedAtStart;
+    QTest::newRow("unlisted after 1440x900")
+        << QStringList{"1440x900", "1920x1080"} << QList<int>{894, 568, 710, 634, 884, 306} + walk;
+    QTest::newRow("listed width after 1024x768")
+        << QStringList{"1024x768", "1280x1024"} << QList<int>{684, 580, 507, 554, 884, 306} + walk;
+    QTest::newRow("listed after listed")
+        << QStringList{"1600x900", "1280x800"} << QList<int>{815, 572, 632, 576, 885, 308} + walk;
+}
+
+void TestCConfig::builtInPositions()
+{
+    QFETCH(QStringList, sizes);
+    QFETCH(QList<int>, expected);
+    // Groups of other resolutions must not be taken for the current one.
+    QVERIFY(!writeConfig("[postion800600]\nmain_x=1\nzhi_x=2\n[postion1280]\nmain_x=3\n"
+                         "[postion800]\nmain_x=4\n")
+                 .isEmpty());
+
+    QByteArray out;
+    const int code =
+        runChild(QStringList{QLatin1String(kPositionsMode), m_dir->path()} + sizes, &out);
+
+    QCOMPARE(code, 0);
+    QList<int> positions;
+    for (const QByteArray& number : out.trimmed().split(' '))
+        positions.append(number.toInt());
+    QCOMPARE(positions, expected);
+}
+
+void TestCConfig::positionGroupFollowsTheResolution()
+{
+    const QString file = writeConfig("[postion1280800]\nmain_x=11\nmain_y=12\nzhi_w=13\n"
+                                     "[postion1440900]\ntibtn_x=21\nticlose_y=22\n");
+    QVERIFY(!file.isEmpty());
+    const QByteArray before = readAll(file);
+    CConfig config(nullptr, m_dir->path());
+    const QList<int> small = {11, 12, 632, 576, 885, 308, 430, 279, 13, 157};
+
+    config.setScreenSize(1280, 800);
+    config.loadConfig();
+    QCOMPARE(currentPositions(), small);
+    QCOMPARE(CConfig::positionKey(QStringLiteral("main_x")),
+             QStringLiteral("postion1280800/main_x"));
+
+    config.setScreenSize(1440, 900);
+    config.loadConfig();
+    QCOMPARE(currentPositions(), (QList<int>{894, 568, 21, 634, 966, 22, 430, 279, 380, 157}));
+    QCOMPARE(CConfig::positionGroup(), QStringLiteral("postion1440900"));
+
+    config.setScreenSize(1280, 800);
+    config.loadConfig();
+    QCOMPARE(currentPositions(), small);
+    QCOMPARE(readAll(file), before);
+}
+
+void TestCConfig::screenSizeComesFromTheDesktop()
+{
+    QVERIFY(!writeConfig("").isEmpty());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    const QSize desktop = screen->virtualGeometry().size();
+    CConfig config(nullptr, m_dir->path());
+
+    config.setScreenSize(desktop.width() + 7, desktop.height() + 5);
+    config.loadPositions();
+    QCOMPARE(G_POSITION_WIDTH, desktop.width() + 7);
+
+    config.setScreenSize(0, 0);
+    config.loadPositions();
+    QCOMPARE(QSize(G_POSITION_WIDTH, G_POSITION_HEIGHT), desktop);
+}
+
+void TestCConfig::readList_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("stops at the first missing key")
+        << QByteArray("[species]\ntypename0=a\ntypename1=b\ntypename2=c\ntypename5=f\n")
+        << QStringList{"a", "b", "c"};
+    QTest::newRow("stops at an empty value")
+        << QByteArray("[species]\ntypename0=a\ntypename1=\ntypename2=c\n") << QStringList{"a"};
+    QTest::newRow("unquoted commas give several")
+        << QByteArray("[species]\ntypename0=a, b\ntypename1=c\n") << QStringList{"a", "b", "c"};
+    QTest::newRow("quoted text gives one")
+        << QByteArray("[species]\ntypename0=\"a, b\"\n") << QStringList{"a, b"};
+    QTest::newRow("empty parts are skipped")
+        << QByteArray("[species]\ntypename0=a,,b\n") << QStringList{"a", "b"};
+    QTest::newRow("empty first part stops")
+        << QByteArray("[species]\ntypename0=,a\n") << QStringList{};
+    QTest::newRow("no key at all") << QByteArray("[species]\ntypename1=b\n") << QStringList{};
+}
+
+void TestCConfig::readList()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    const QString file = writeConfig(content);
+    QVERIFY(!file.isEmpty());
+
+    QStringList list{QStringLiteral("left from before")};
+    CConfig::readList(list, file, QStringLiteral("species/typename"));
+    QCOMPARE(list, expected);
+}
+
+void TestCConfig::writtenEntryKeepsItsCommas()
+{
+    const QString file = writeConfig("");
+    QVERIFY(!file.isEmpty());
+    const QString entry = QStringLiteral("女装&1^裙子&11,上衣&12,");
+    CConfig::writeValue(file, QStringLiteral("species/typename0"), entry);
+
+    QStringList list;
+    CConfig::readList(list, file, QStringLiteral("species/typename"));
+    QCOMPARE(list, QStringList{entry});
+}
+
+void TestCConfig::chosenCategoriesReplaceTheGroup()
+{
+    const QString file = writeConfig("[main]\nwaitwin=3\n[deid]\nid0=old0\nid1=old1\nid2=old2\n"
+                                     "id3=old3\nid9=old9\n[deidx]\nid0=keep\n");
+    QVERIFY(!file.isEmpty());
+
+    CConfig::removeGroup(file, QStringLiteral("deid"));
+    CConfig::writeValue(file, QStringLiteral("deid/id0"), QStringLiteral("裙子&11"));
+    CConfig::writeValue(file, QStringLiteral("deid/id1"), QStringLiteral("上衣&12"));
+
+    QSettings settings(file, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("deid"));
+    QCOMPARE(settings.allKeys(), (QStringList{"id0", "id1"}));
+    settings.endGroup();
+    QCOMPARE(settings.value(QStringLiteral("main/waitwin")).toString(), QStringLiteral("3"));
+    QCOMPARE(settings.value(QStringLiteral("deidx/id0")).toString(), QStringLiteral("keep"));
+
+    CConfig config(nullptr, m_dir->path());
+    config.loadConfig();
+    QCOMPARE(G_DEIDLIST, (QStringList{QStringLiteral("裙子&11"), QStringLiteral("上衣&12")}));
+}
+
+void TestCConfig::base64Text_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << QStringLiteral("ODAwMTAwMjAw") << QStringLiteral("800100200");
+    QTest::newRow("stray characters skipped")
+        << QStringLiteral("OD*Aw MTA!wMj\u00e4Aw") << QStringLiteral("800100200");
+    QTest::newRow("utf-8 text") << QStringLiteral("55So5oi3") << QStringLiteral("用户");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestCConfig::base64Text()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    QCOMPARE(CConfig::decodeBase64Text(stored), expected);
+    QCOMPARE(CConfig::decodeBase64Text(CConfig::encodeBase64Text(expected)), expected);
+
+    const QString file = writeConfig("");
+    QVERIFY(!file.isEmpty());
+    CConfig::writeValue(file, QStringLiteral("main/lguser"), stored);
+    CConfig::writeValue(file, QStringLiteral("mail/address"), stored);
+    CConfig config(nullptr, m_dir->path());
+    config.loadConfig();
+    QCOMPARE(G_MAIN_LGUSER, expected);
+    QCOMPARE(G_MAIL_ADDRESS, expected);
+}
+
+void TestCConfig::oldPlainPassword_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("login") << QStringLiteral("main/lgpasswd") << QStringLiteral("s3cret-Pass");
+    QTest::newRow("mail") << QStringLiteral("mail/passwd") << QStringLiteral("pässwort 密码");
+}
+
+void TestCConfig::oldPlainPassword()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, password);
+    const auto inMemory = [&key] {
+        return key == QLatin1String("mail/passwd") ? G_MAIL_PASSWD : G_MAIN_LGPASSWD;
+    };
+    const QString plainBase64 = QString::fromLatin1(password.toUtf8().toBase64());
+    const QString file = writeConfig("");
+    QVERIFY(!file.isEmpty());
+    CConfig::writeValue(file, key, plainBase64);
+
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    CConfig config(nullptr, m_dir->path());
+    config.loadConfig();
+    const QString readFromOldFile = inMemory();
+    CConfig::writeValue(file, key, CConfig::protectedText(readFromOldFile));
+    config.loadConfig();
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(readFromOldFile, password);
+    QCOMPARE(inMemory(), password);
+    const QString stored = QSettings(file, QSettings::IniFormat).value(key).toString();
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(stored != plainBase64);
+    const QByteArray blob = QByteArray::fromBase64(stored.toLatin1());
+    QVERIFY(platform::instance().isProtected(std::vector<uint8_t>(blob.begin(), blob.end())));
+    const QByteArray content = readAll(file);
+    QVERIFY(!content.contains(password.toUtf8()));
+    QVERIFY(!content.contains(plainBase64.toLatin1()));
+    for (const QString& message : std::as_const(g_messages))
+        QVERIFY2(!message.contains(password), "a password reached the debug output");
+}
+
+void TestCConfig::emptyAndForeignPasswords()
+{
+    QCOMPARE(CConfig::protectedText(QString()), QString());
+    QCOMPARE(CConfig::passwordFrom(QString()), QString());
+
+    // A blob sealed under another user's key is not a password.
+    QTemporaryDir otherUser;
+    QVERIFY(otherUser.isValid());
+    const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", otherUser.path().toUtf8());
+    const QString foreign = CConfig::protectedText(QStringLiteral("someone else"));
+    qputenv("XDG_DATA_HOME", ownData);
+    QVERIFY(!foreign.isEmpty());
+
+    QCOMPARE(CConfig::passwordFrom(foreign), QString());
+    QCOMPARE(CConfig::passwordFrom(CConfig::protectedText(QStringLiteral("mine"))),
+             QStringLiteral("mine"));
+}
+
+void TestCConfig::emptyTitleIsReadAgain()
+{
+    const QString file = writeConfig("[show]\ntitle=\n");
+    QVERIFY(!file.isEmpty());
+    CConfig config(nullptr, m_dir->path());
+
+    config.loadConfig();
+    QCOMPARE(G_SHOW_TITLE, QString());
+    config.loadConfig();
+    QCOMPARE(G_SHOW_TITLE, QString());
+
+    CConfig::writeValue(file, QStringLiteral("show/title"), QStringLiteral("Erster Titel"));
+    config.loadConfig();
+    QCOMPARE(G_SHOW_TITLE, QStringLiteral("Erster Titel"));
+
+    CConfig::writeValue(file, QStringLiteral("show/title"), QStringLiteral("Zweiter Titel"));
+    config.loadConfig();
+    QCOMPARE(G_SHOW_TITLE, QStringLiteral("Erster Titel"));
+}
+
+void TestCConfig::textBetween_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("both markers") << 0 << "<a>"
+                                  << "</a>"
+                                  << "x<a>val</a>y<a>2</a>"
+                                  << "val";
+    QTest::newRow("nothing between") << 0 << "<a>"
+                                     << "</a>"
+                                     << "<a></a>"
+                                     << "";
+    QTest::newRow("begin missing") << 0 << "<b>"
+                                   << "</a>"
+                                   << "x<a>val</a>"
+                                   << "";
+    QTest::newRow("end missing") << 0 << "<a>"
+                                 << "</b>"
+                                 << "x<a>val</a>"
+                                 << "";
+    QTest::newRow("end only before begin") << 0 << "["
+                                           << "]"
+                                           << "]x[y"
+                                           << "";
+    QTest::newRow("end inside the begin marker") << 0 << "<b>"
+                                                 << "b>"
+                                                 << "x<b>rest"
+                                                 << "rest";
+    QTest::newRow("same marker twice") << 0 << "|"
+                                       << "|"
+                                       << "a|b|c"
+                                       << "b";
+    QTest::newRow("start skips the first pair") << 5 << "["
+                                                << "]"
+                                                << "[one] [two]"
+                                                << "two";
+    QTest::newRow("start inside the begin marker") << 1 << "[["
+                                                   << "]"
+                                                   << "[[one] [[two]"
+                                                   << "two";
+    QTest::newRow("start past the text") << 40 << "["
+                                         << "]"
+                                         << "[one]"
+                                         << "";
+    QTest::newRow("case matters") << 0 << "<a>"
+                                  << "</a>"
+                                  << "<A>val</A>"
+                                  << "";
+}
+
+void TestCConfig::textBetween()
+{
+    QFETCH(int, start);
+    QFETCH(QString, begin);
+    QFETCH(QString, end);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(CConfig::textBetween(start, begin, end, text), expected);
+}
+
+void TestCConfig::badInput_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("waitwin");
+    QTest::addColumn<int>("shendiff");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("mainX");
+    QTest::addColumn<QDate>("clickdate");
+    QTest::addColumn<QStringList>("species");
+
+    const QString title = QStringLiteral("PindorV5.4.2");
+    static const char kStrayBytes[] = "\xff\xfe\x00\x01\x80junk\n[show]\ntitle=T\n[x]\ny=\xc3\x28\n"
+                                      "[main]\nshendiff=7\n";
+    QByteArray everyByte;
+    for (int i = 0; i < 256; ++i)
+        everyByte.append(static_cast<char>(i));
+
+    QTest::newRow("empty file") << QByteArray() << 6 << 1000 << title << 815 << QDate()
+                                << QStringList();
+    QTest::newRow("no numbers")
+        << QByteArray("[main]\nwaitwin=abc\nshendiff=12x\n[postion1280800]\nmain_x=left\n"
+                      "[mail]\nclickdate=someday\n")
+        << 0 << 0 << title << 0 << QDate() << QStringList();
+    QTest::newRow("huge numbers")
+        << QByteArray("[main]\nwaitwin=99999999999999999999\nshendiff=-2147483649\n"
+                      "[postion1280800]\nmain_x=4294967299\n[mail]\nclickdate=99999-99-99\n")
+        << 0 << 0 << title << 0 << QDate() << QStringList();
+    QTest::newRow("broken lines before a good group")
+        << QByteArray("noequals\n=5\n[\n[]\n]]]\n[main]\nwaitwin=3\n") << 3 << 1000 << title << 815
+        << QDate() << QStringList();
+    QTest::newRow("unterminated quote swallows the rest")
+        << QByteArray("[show]\ntitle=\"open\n[main]\nwaitwin=3\n") << 6 << 1000
+        << QStringLiteral("open\n[main]\nwaitwin=3\n") << 815 << QDate() << QStringList();
+    QTest::newRow("stray bytes") << QByteArray(kStrayBytes, sizeof(kStrayBytes) - 1) << 6 << 7
+                                 << QStringLiteral("T") << 815 << QDate() << QStringList();
+    QTest::newRow("every byte value")
+        << everyByte << 6 << 1000 << title << 815 << QDate() << QStringList();
+    QTest::newRow("missing groups")
+        << QByteArray("[species]\ntypename0=a\n[mail]\nclickdate=2024-05-01\n") << 6 << 1000
+        << title << 815 << QDate(2024, 5, 1) << QStringList{"a"};
+}
+
+void TestCConfig::badInput()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, waitwin);
+    QFETCH(int, shendiff);
+    QFETCH(QString, title);
+    QFETCH(int, mainX);
+    QFETCH(QDate, clickdate);
+    QFETCH(QStringList, species);
+    QVERIFY(!writeConfig(content).isEmpty());
+
+    CConfig config(nullptr, m_dir->path());
+    config.setScreenSize(1280, 800);
+    config.loadConfig();
+
+    QCOMPARE(G_MAIN_WAITWIN.load(), waitwin);
+    QCOMPARE(G_MAIN_SHENDIFF.load(), shendiff);
+    QCOMPARE(G_SHOW_TITLE, title);
+    QCOMPARE(G_POSTION_MAIN_X.load(), mainX);
+    QCOMPARE(G_MAIL_CLICKDATE, clickdate);
+    QCOMPARE(G_SPECIESLIST, species);
+    QCOMPARE(G_MAIN_LURL, QStringLiteral("https://login.taobao.com/member/login.jhtml"));
+}
+
+void TestCConfig::deliveredFileMatchesDefaults()
+{
+    const QString delivered = QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv");
+    const QStringList keys = {
+        "show/showzhi",  "show/qq",         "show/url",      "show/title",     "show/showdaili",
+        "main/waitwin",  "main/showcursor", "mail/address",  "mail/passwd",    "mail/save",
+        "mail/clicknum", "mail/clickdate",  "main/shendiff", "main/autologin", "main/lguser",
+        "main/lgpasswd", "main/shouurl",    "main/lurl",     "main/mourl",     "main/renew"};
+    const QStringList present = QSettings(delivered, QSettings::IniFormat).allKeys();
+    for (const QString& key : keys)
+        QVERIFY2(present.contains(key), qPrintable(key));
+
+    QTemporaryDir emptyFolder;
+    QVERIFY(emptyFolder.isValid());
+    QFile empty(emptyFolder.filePath(G_CONFIGFILE));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(QFile::copy(delivered, configPath()));
+
+    CConfig withoutKeys(nullptr, emptyFolder.path());
+    CConfig shipped(nullptr, m_dir->path());
+    const QStringList sizes = {"1024x768", "1280x800", "1440x900", "1600x900", "1920x1080"};
+    for (const QString& size : sizes) {
+        const QSize screen = parseSize(size);
+        withoutKeys.setScreenSize(screen.width(), screen.height());
+        shipped.setScreenSize(screen.width(), screen.height());
+        G_SHOW_TITLE.clear();
+        withoutKeys.loadConfig();
+        const QStringList defaults = currentValues();
+        G_SHOW_TITLE.clear();
+        shipped.loadConfig();
+        QCOMPARE(currentValues(), defaults);
+    }
+    QCOMPARE(G_SHOW_QQ, QStringLiteral("800100200"));
+    QVERIFY(G_MAIN_MOURL.contains(QLatin1String("%speid%")));
+    QVERIFY(G_MAIN_MOURL.contains(QLatin1String("%pageid%")));
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() >= 3 && arguments.at(1) == QLatin1String(kMissingConfigMode))
+        return runMissingConfig(arguments.at(2));
+    if (arguments.size() >= 3 && arguments.at(1) == QLatin1String(kPositionsMode))
+        return printPositions(arguments.at(2), arguments.mid(3));
+    TestCConfig test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cconfig.moc"

@@ -1,0 +1,493 @@
+#include "app/Globals.h"
+#include "persistence/RecordDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QDate kDay(2024, 3, 10);
+
+enum class Blocker { NoDataFolder, FileAsFolder, GarbageFile, FolderAsFile };
+
+// First column of every row the statement yields; empty when it fails.
+QStringList column(const QString& statement, const QVariantList& values = {})
+{
+    QSqlQuery query(G_DATABASE);
+    query.prepare(statement);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    QStringList result;
+    if (!query.exec())
+        return result;
+    while (query.next())
+        result << query.value(0).toString();
+    return result;
+}
+
+QStringList resultRows()
+{
+    return column(QStringLiteral("select mdate || '|' || mscu || '|' || merr from tbResult "
+                                 "order by mid"));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray garbage()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 8192; ++i)
+        bytes.append(char((i * 37 + 11) % 256));
+    return bytes;
+}
+
+void addMarker(const QString& table, const QDate& day)
+{
+    if (table == QLatin1String("tbUser")) {
+        RecordDatabase::addUserRecord(QStringLiteral("marker"), QStringLiteral("http://item/1"),
+                                      QStringLiteral("someone"), RecordDatabase::dateText(day),
+                                      RecordDatabase::AppliedState);
+    } else if (table == QLatin1String("tbResult")) {
+        QSqlQuery query(G_DATABASE);
+        query.prepare(QStringLiteral("insert into tbResult (mdate, mscu, merr) values (?, ?, ?)"));
+        query.addBindValue(RecordDatabase::dateText(day));
+        query.addBindValue(99);
+        query.addBindValue(0);
+        query.exec();
+    } else {
+        RecordDatabase::addUnansweredItem(QStringLiteral("marker"), QDateTime(day, QTime(12, 0)));
+    }
+}
+
+QStringList markers(const QString& table)
+{
+    if (table == QLatin1String("tbUser"))
+        return column(QStringLiteral("select mdate from tbUser where mname = 'marker'"));
+    if (table == QLatin1String("tbResult"))
+        return column(QStringLiteral("select mdate from tbResult where mscu = 99"));
+    return column(QStringLiteral("select mdatetime from tberrans where murl = 'marker'"));
+}
+
+} // namespace
+
+class TestRecordDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartMakesFolderFileAndTodayRow();
+    void createsTablesAsWritten_data();
+    void createsTablesAsWritten();
+    void secondStartSameDayReadsStoredCount();
+    void laterDayStartsNewRowAndCleansOld();
+    void cleanOldRecords_data();
+    void cleanOldRecords();
+
+    void fallsBackToProgramFolder_data();
+    void fallsBackToProgramFolder();
+    void failsWhenNoFolderIsUsable_data();
+    void failsWhenNoFolderIsUsable();
+    void defaultDataFolderComesFromEnvironment();
+
+    void saveSuccessCountChangesOnlyThatDaysRow();
+    void addUserRecordStoresTextUnchanged_data();
+    void addUserRecordStoresTextUnchanged();
+    void addUnansweredItemStoresTimeAndAddress();
+    void usersAndDaysInTableOrder();
+    void userRecordModelShowsOneAccountAndDay_data();
+    void userRecordModelShowsOneAccountAndDay();
+    void deletingThroughModelRemovesTheRow();
+
+private:
+    QString dataFolder() const { return m_dir->filePath(QStringLiteral("data/PindorS")); }
+    QString programFolder() const { return m_dir->filePath(QStringLiteral("program")); }
+    QString dataFile() const { return dataFolder() + QLatin1Char('/') + G_DBFILE; }
+    QString programFile() const { return programFolder() + QLatin1Char('/') + G_DBFILE; }
+    bool start(const QDate& day = kDay)
+    {
+        return RecordDatabase::initDatabase(dataFolder(), programFolder(), day);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestRecordDatabase::init()
+{
+    // Reopening the one connection must not leave it in use or add it twice.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(programFolder()));
+}
+
+void TestRecordDatabase::cleanup()
+{
+    G_DATABASE.close();
+    m_dir.reset();
+}
+
+void TestRecordDatabase::firstStartMakesFolderFileAndTodayRow()
+{
+    G_SUCCESSCOUNT = 7;
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(dataFolder() + QStringLiteral("文件夹创建成功")));
+    QVERIFY(start());
+
+    QVERIFY(QFileInfo(dataFolder()).isDir());
+    QCOMPARE(G_DATABASE.databaseName(), dataFile());
+    QVERIFY(readAll(dataFile()).startsWith("SQLite format 3"));
+    QVERIFY(!QFile::exists(programFile()));
+    QCOMPARE(column(QStringLiteral("select name from sqlite_master where type = 'table' and "
+                                   "name not like 'sqlite%' order by rowid")),
+             QStringList({"tbResult", "tbUser", "tberrans"}));
+    QCOMPARE(resultRows(), QStringList{"2024-03-10|0|0"});
+    QCOMPARE(G_SUCCESSCOUNT, 0);
+    QCOMPARE(column(QStringLiteral("select count(*) from tbUser")), QStringList{"0"});
+    QCOMPARE(column(QStringLiteral("select count(*) from tberrans")), QStringList{"0"});
+}
+
+void TestRecordDatabase::createsTablesAsWritten_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("results") << "tbResult"
+                             << "CREATE TABLE tbResult(mid integer primary key autoincrement,"
+                                "mdate date,mscu integer,merr integer)";
+    QTest::newRow("users") << "tbUser"
+                           << "CREATE TABLE tbUser(mid integer primary key autoincrement,"
+                              "mname vchar,murl vchar,muser vchar,mdate date,mstate vchar)";
+    QTest::newRow("unanswered") << "tberrans"
+                                << "CREATE TABLE tberrans(mid integer primary key autoincrement,"
+                                   "mdatetime datetime,murl vchar)";
+}
+
+void TestRecordDatabase::createsTablesAsWritten()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, statement);
+    QVERIFY(start());
+    // SQLite keeps the create text as given, with its first two words upper-cased.
+    QCOMPARE(column(QStringLiteral("select sql from sqlite_master where name = ?"), {table}),
+             QStringList{statement});
+}
+
+void TestRecordDatabase::secondStartSameDayReadsStoredCount()
+{
+    QVERIFY(start());
+    QVERIFY(RecordDatabase::saveSuccessCount(5, kDay));
+    RecordDatabase::addUserRecord("item", "http://item/1", "someone", "2024-03-10",
+                                  RecordDatabase::AppliedState);
+    G_DATABASE.close();
+
+    G_SUCCESSCOUNT = -1;
+    QVERIFY(start());
+    QCOMPARE(G_SUCCESSCOUNT, 5);
+    QCOMPARE(resultRows(), QStringList{"2024-03-10|5|0"});
+    QCOMPARE(column(QStringLiteral("select mname from tbUser")), QStringList{"item"});
+}
+
+void TestRecordDatabase::laterDayStartsNewRowAndCleansOld()
+{
+    QVERIFY(start(kDay));
+    QVERIFY(RecordDatabase::saveSuccessCount(4, kDay));
+    QVERIFY(RecordDatabase::addUnansweredItem("http://item/2", QDateTime(kDay, QTime(9, 0))));
+
+    // Started again the next day without closing first.
+    QVERIFY(start(kDay.addDays(1)));
+    QCOMPARE(G_SUCCESSCOUNT, 0);
+    QCOMPARE(resultRows(), QStringList({"2024-03-10|4|0", "2024-03-11|0|0"}));
+
+    RecordDatabase::cleanOldRecords(kDay.addDays(1));
+    QCOMPARE(resultRows(), QStringList{"2024-03-11|0|0"});
+    QCOMPARE(column(QStringLiteral("select murl from tberrans")), QStringList{"http://item/2"});
+}
+
+void TestRecordDatabase::cleanOldRecords_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("kept");
+
+    const QDate newYear(2024, 1, 3);
+    QTest::newRow("user, eight days ago") << kDay << "tbUser" << -8 << false;
+    QTest::newRow("user, seven days ago") << kDay << "tbUser" << -7 << true;
+    QTest::newRow("user, yesterday") << kDay << "tbUser" << -1 << true;
+    QTest::newRow("user, today") << kDay << "tbUser" << 0 << true;
+    QTest::newRow("user, seven days, over new year") << newYear << "tbUser" << -7 << true;
+    QTest::newRow("user, eight days, over new year") << newYear << "tbUser" << -8 << false;
+    QTest::newRow("result, yesterday") << kDay << "tbResult" << -1 << false;
+    QTest::newRow("result, last year") << kDay << "tbResult" << -400 << false;
+    QTest::newRow("result, today") << kDay << "tbResult" << 0 << true;
+    QTest::newRow("result, tomorrow") << kDay << "tbResult" << 1 << true;
+    QTest::newRow("unanswered, last year") << kDay << "tberrans" << -400 << true;
+}
+
+void TestRecordDatabase::cleanOldRecords()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, table);
+    QFETCH(int, offset);
+    QFETCH(bool, kept);
+
+    QVERIFY(start(today));
+    addMarker(table, today.addDays(offset));
+    QCOMPARE(markers(table).size(), 1);
+
+    RecordDatabase::cleanOldRecords(today);
+    QCOMPARE(markers(table).size(), kept ? 1 : 0);
+    QCOMPARE(column(QStringLiteral("select mdate from tbResult where mscu = 0")),
+             QStringList{RecordDatabase::dateText(today)});
+}
+
+void TestRecordDatabase::fallsBackToProgramFolder_data()
+{
+    QTest::addColumn<Blocker>("blocker");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("no data folder named") << Blocker::NoDataFolder << QByteArray();
+    QTest::newRow("a file where the folder must be") << Blocker::FileAsFolder << QByteArray("x");
+    QTest::newRow("short text file") << Blocker::GarbageFile << QByteArray("not a database\n");
+    QTest::newRow("eight KiB of noise") << Blocker::GarbageFile << garbage();
+    QTest::newRow("a folder where the file must be") << Blocker::FolderAsFile << QByteArray();
+}
+
+void TestRecordDatabase::fallsBackToProgramFolder()
+{
+    QFETCH(Blocker, blocker);
+    QFETCH(QByteArray, content);
+
+    QString blocked = dataFolder();
+    switch (blocker) {
+    case Blocker::NoDataFolder:
+        blocked.clear();
+        break;
+    case Blocker::FileAsFolder:
+        QVERIFY(QDir().mkpath(m_dir->filePath("data")));
+        QVERIFY(writeFile(dataFolder(), content));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(dataFolder() + "文件夹创建失败"));
+        break;
+    case Blocker::GarbageFile:
+        QVERIFY(QDir().mkpath(dataFolder()));
+        QVERIFY(writeFile(dataFile(), content));
+        break;
+    case Blocker::FolderAsFile:
+        QVERIFY(QDir().mkpath(dataFile()));
+        break;
+    }
+    if (blocker != Blocker::NoDataFolder)
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(dataFile() + "数据库文件建立失败"));
+
+    QVERIFY(RecordDatabase::initDatabase(blocked, programFolder(), kDay));
+    QCOMPARE(G_DATABASE.databaseName(), programFile());
+    QVERIFY(readAll(programFile()).startsWith("SQLite format 3"));
+    QCOMPARE(resultRows(), QStringList{"2024-03-10|0|0"});
+
+    if (blocker == Blocker::GarbageFile) {
+        QCOMPARE(readAll(dataFile()), content);
+        QCOMPARE(QDir(dataFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{G_DBFILE});
+    } else if (blocker == Blocker::FileAsFolder) {
+        QCOMPARE(readAll(dataFolder()), content);
+    }
+}
+
+void TestRecordDatabase::failsWhenNoFolderIsUsable_data()
+{
+    QTest::addColumn<bool>("programFolderGiven");
+    QTest::newRow("a file where the program folder is") << true;
+    QTest::newRow("no program folder") << false;
+}
+
+void TestRecordDatabase::failsWhenNoFolderIsUsable()
+{
+    QFETCH(bool, programFolderGiven);
+
+    QVERIFY(QDir().mkpath(m_dir->filePath("data")));
+    QVERIFY(writeFile(dataFolder(), "x"));
+    const QString program = m_dir->filePath("program-file");
+    QVERIFY(writeFile(program, "x"));
+
+    G_SUCCESSCOUNT = 3;
+    QVERIFY(!RecordDatabase::initDatabase(dataFolder(), programFolderGiven ? program : QString(),
+                                          kDay));
+    QVERIFY(!G_DATABASE.isOpen());
+    QCOMPARE(G_SUCCESSCOUNT, 0);
+}
+
+void TestRecordDatabase::defaultDataFolderComesFromEnvironment()
+{
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previous); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("xdg")));
+
+    QVERIFY(RecordDatabase::initDatabase());
+    QCOMPARE(G_DATABASE.databaseName(), m_dir->filePath("xdg/PindorS/") + G_DBFILE);
+    QCOMPARE(resultRows(), QStringList{RecordDatabase::dateText(QDate::currentDate()) + "|0|0"});
+}
+
+void TestRecordDatabase::saveSuccessCountChangesOnlyThatDaysRow()
+{
+    QVERIFY(start(kDay.addDays(-1)));
+    QVERIFY(RecordDatabase::saveSuccessCount(7, kDay.addDays(-1)));
+    QVERIFY(start(kDay));
+
+    QVERIFY(RecordDatabase::saveSuccessCount(3, kDay));
+    QCOMPARE(resultRows(), QStringList({"2024-03-09|7|0", "2024-03-10|3|0"}));
+
+    // After midnight the new day has no row yet: nothing changes.
+    QVERIFY(RecordDatabase::saveSuccessCount(8, kDay.addDays(1)));
+    QCOMPARE(resultRows(), QStringList({"2024-03-09|7|0", "2024-03-10|3|0"}));
+}
+
+void TestRecordDatabase::addUserRecordStoresTextUnchanged_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("plain") << "Tea cup"
+                           << "http://try.example/item?id=1"
+                           << "buyer" << RecordDatabase::AppliedState;
+    QTest::newRow("quotes and backslashes") << "The \"best\" cup's lid \\ 50%"
+                                            << "http://try.example/a'b\"c\\d"
+                                            << "o'neil" << RecordDatabase::FailedState;
+    QTest::newRow("statement text") << "x'); drop table tbUser; --"
+                                    << "?"
+                                    << "%1" << RecordDatabase::AppliedState;
+    QTest::newRow("chinese") << "保温杯 500毫升"
+                             << "http://try.example/中文"
+                             << "淘宝用户" << RecordDatabase::FailedState;
+}
+
+void TestRecordDatabase::addUserRecordStoresTextUnchanged()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, url);
+    QFETCH(QString, user);
+    QFETCH(QString, state);
+
+    QVERIFY(start());
+    QVERIFY(RecordDatabase::addUserRecord(name, url, user, "2024-03-10", state));
+
+    QSqlQuery query(G_DATABASE);
+    QVERIFY(query.exec("select mname, murl, muser, mdate, mstate from tbUser"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), name);
+    QCOMPARE(query.value(1).toString(), url);
+    QCOMPARE(query.value(2).toString(), user);
+    QCOMPARE(query.value(3).toString(), QString("2024-03-10"));
+    QCOMPARE(query.value(4).toString(), state);
+    QVERIFY(!query.next());
+}
+
+void TestRecordDatabase::addUnansweredItemStoresTimeAndAddress()
+{
+    QVERIFY(start());
+    QVERIFY(RecordDatabase::addUnansweredItem("http://try.example/item?id=9&x='1'",
+                                              QDateTime(kDay, QTime(7, 5, 9))));
+    QVERIFY(RecordDatabase::addUnansweredItem("http://try.example/item?id=9&x='1'",
+                                              QDateTime(kDay, QTime(23, 59, 59))));
+    QCOMPARE(column("select mdatetime || ' ' || murl from tberrans order by mid"),
+             QStringList({"2024-03-10 07:05:09 http://try.example/item?id=9&x='1'",
+                          "2024-03-10 23:59:59 http://try.example/item?id=9&x='1'"}));
+}
+
+void TestRecordDatabase::usersAndDaysInTableOrder()
+{
+    QVERIFY(start());
+    QCOMPARE(RecordDatabase::usersAndDays(), (QList<std::pair<QString, QString>>()));
+
+    RecordDatabase::addUserRecord("a", "u1", "bob", "2024-03-10", RecordDatabase::AppliedState);
+    RecordDatabase::addUserRecord("b", "u2", "amy", "2024-03-08", RecordDatabase::FailedState);
+    RecordDatabase::addUserRecord("c", "u3", "bob", "2024-03-10", RecordDatabase::AppliedState);
+
+    const QList<std::pair<QString, QString>> expected{
+        {"bob", "2024-03-10"}, {"amy", "2024-03-08"}, {"bob", "2024-03-10"}};
+    QCOMPARE(RecordDatabase::usersAndDays(), expected);
+}
+
+void TestRecordDatabase::userRecordModelShowsOneAccountAndDay_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("apostrophe in the account") << "o'neil"
+                                               << "2024-03-10" << QStringList({"a", "d"});
+    QTest::newRow("same account, other day") << "o'neil"
+                                             << "2024-03-09" << QStringList{"b"};
+    QTest::newRow("percent sign in the account") << "100%2"
+                                                 << "2024-03-10" << QStringList{"e"};
+    QTest::newRow("statement text as account") << "x' or '1'='1"
+                                               << "2024-03-10" << QStringList();
+    QTest::newRow("unknown account") << "nobody"
+                                     << "2024-03-10" << QStringList();
+}
+
+void TestRecordDatabase::userRecordModelShowsOneAccountAndDay()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, day);
+    QFETCH(QStringList, names);
+
+    QVERIFY(start());
+    RecordDatabase::addUserRecord("a", "u", "o'neil", "2024-03-10", RecordDatabase::AppliedState);
+    RecordDatabase::addUserRecord("b", "u", "o'neil", "2024-03-09", RecordDatabase::AppliedState);
+    RecordDatabase::addUserRecord("c", "u", "other", "2024-03-10", RecordDatabase::AppliedState);
+    RecordDatabase::addUserRecord("d", "u", "o'neil", "2024-03-10", RecordDatabase::FailedState);
+    RecordDatabase::addUserRecord("e", "u", "100%2", "2024-03-10", RecordDatabase::AppliedState);
+
+    QObject owner;
+    QSqlTableModel* model = RecordDatabase::userRecordModel(user, day, &owner);
+    QCOMPARE(model->parent(), &owner);
+    QCOMPARE(model->columnCount(), 6);
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QSqlRecord record = model->record(row);
+        QCOMPARE(record.value("muser").toString(), user);
+        QCOMPARE(record.value("mdate").toString(), day);
+        shown << record.value("mname").toString();
+    }
+    QCOMPARE(shown, names);
+}
+
+void TestRecordDatabase::deletingThroughModelRemovesTheRow()
+{
+    QVERIFY(start());
+    RecordDatabase::addUserRecord("a", "u", "bob", "2024-03-10", RecordDatabase::AppliedState);
+    RecordDatabase::addUserRecord("b", "u", "bob", "2024-03-10", RecordDatabase::FailedState);
+    RecordDatabase::addUserRecord("c", "u", "amy", "2024-03-10", RecordDatabase::AppliedState);
+
+    QObject owner;
+    QSqlTableModel* model = RecordDatabase::userRecordModel("bob", "2024-03-10", &owner);
+    QCOMPARE(model->rowCount(), 2);
+    QVERIFY(model->removeRow(0));
+    QCOMPARE(column("select count(*) from tbUser"), QStringList{"3"});
+    QVERIFY(model->submitAll());
+
+    QCOMPARE(column("select mname from tbUser order by mid"), QStringList({"b", "c"}));
+    QCOMPARE(model->rowCount(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestRecordDatabase)
+#include "tst_recorddatabase.moc"
