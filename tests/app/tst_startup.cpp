@@ -1,0 +1,231 @@
+// The program's start as a user meets it: real processes under the test's X
+// server, each in a program folder and a data folder of its own.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Xlib's macros must come after every Qt header.
+#include "platform/x11/XDisplay.h"
+
+#include <X11/Xatom.h>
+
+namespace {
+
+struct ClientWindow
+{
+    Window id = None;
+    QString title;
+};
+
+// The managed top-level windows that belong to one process.
+QList<ClientWindow> windowsOf(qint64 pid)
+{
+    platform::XDisplay display;
+    QList<ClientWindow> found;
+    for (Window window : display.windowList(display.root(), "_NET_CLIENT_LIST")) {
+        if (display.cardinal(window, "_NET_WM_PID", 0) == static_cast<unsigned long>(pid))
+            found.append({window, QString::fromStdString(display.title(window))});
+    }
+    return found;
+}
+
+QString titlesOf(qint64 pid)
+{
+    QStringList titles;
+    for (const ClientWindow& window : windowsOf(pid))
+        titles << window.title;
+    return titles.join(QLatin1Char('|'));
+}
+
+void closeWindow(Window window)
+{
+    platform::XDisplay display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = display.atom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(display.atom("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display.get(), window, False, NoEventMask, &event);
+    XSync(display.get(), False);
+}
+
+QRect rootGeometry(Window window)
+{
+    platform::XDisplay display;
+    Window root = None;
+    Window child = None;
+    int x = 0;
+    int y = 0;
+    unsigned int width = 0;
+    unsigned int height = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    XGetGeometry(display.get(), window, &root, &x, &y, &width, &height, &border, &depth);
+    XTranslateCoordinates(display.get(), window, root, 0, 0, &x, &y, &child);
+    return QRect(x, y, static_cast<int>(width), static_cast<int>(height));
+}
+
+// Whether the window asked the window manager for no decorations at all.
+bool asksForNoFrame(Window window)
+{
+    platform::XDisplay display;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom hints = display.atom("_MOTIF_WM_HINTS");
+    bool frameless = false;
+    if (XGetWindowProperty(display.get(), window, hints, 0, 5, False, hints, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data && count >= 3) {
+        const auto* values = reinterpret_cast<unsigned long*>(data);
+        constexpr unsigned long kDecorationsFlag = 2;
+        frameless = (values[0] & kDecorationsFlag) && values[2] == 0;
+    }
+    if (data)
+        XFree(data);
+    return frameless;
+}
+
+// A program folder with the built program and the delivered configuration.
+class Installation
+{
+public:
+    Installation()
+    {
+        QFile::copy(QStringLiteral(PINDOR_PROGRAM), programPath());
+        QFile::copy(QStringLiteral(PINDOR_DIST_CONFIG), m_program.path() + "/cxauto.xdv");
+        QFile::setPermissions(programPath(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile marker(m_program.path() + "/debug");
+        marker.open(QIODevice::WriteOnly);
+    }
+
+    QString programPath() const { return m_program.path() + "/pindor"; }
+    QString folder() const { return m_program.path(); }
+    QString dataFolder() const { return m_data.path() + "/PindorS"; }
+
+    QProcess* start(QObject* owner) const
+    {
+        auto* process = new QProcess(owner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", m_data.path());
+        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(programPath(), {});
+        return process;
+    }
+
+    QByteArray log() const
+    {
+        QByteArray all;
+        for (const QString& name : QDir(folder()).entryList({"pindor.*.log"})) {
+            QFile file(folder() + "/" + name);
+            if (file.open(QIODevice::ReadOnly))
+                all += file.readAll();
+        }
+        return all;
+    }
+
+private:
+    QTemporaryDir m_program;
+    QTemporaryDir m_data;
+    QTemporaryDir m_runtime;
+};
+
+constexpr int kStartTimeout = 20000;
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartShowsTheWindow();
+    void oneCopyPerDesktop();
+    void missingConfigurationEndsBeforeTheDatabase();
+    void noDatabaseEndsWithoutTheWindow();
+};
+
+void TestStartup::firstStartShowsTheWindow()
+{
+    Installation installation;
+    QProcess* program = installation.start(this);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(program->processId()).isEmpty(), kStartTimeout);
+
+    const ClientWindow window = windowsOf(program->processId()).first();
+    QTRY_COMPARE(rootGeometry(window.id), QRect(0, 0, 1280, 800));
+    QVERIFY(asksForNoFrame(window.id));
+    QVERIFY(QFileInfo(installation.folder() + "/image").isDir());
+    QVERIFY(QFileInfo::exists(installation.dataFolder() + "/mlauicens.dll"));
+    QVERIFY(installation.log().contains("program folder is writable"));
+
+    program->kill();
+    program->waitForFinished();
+}
+
+void TestStartup::oneCopyPerDesktop()
+{
+    Installation installation;
+    QProcess* first = installation.start(this);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(first->processId()).isEmpty(), kStartTimeout);
+
+    QProcess* second = installation.start(this);
+    QVERIFY(second->waitForFinished(kStartTimeout));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    // A copy that was killed outright does not keep the next one out.
+    first->kill();
+    QVERIFY(first->waitForFinished());
+    QProcess* third = installation.start(this);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(third->processId()).isEmpty(), kStartTimeout);
+    third->kill();
+    third->waitForFinished();
+}
+
+void TestStartup::missingConfigurationEndsBeforeTheDatabase()
+{
+    Installation installation;
+    QVERIFY(QFile::remove(installation.folder() + "/cxauto.xdv"));
+    QProcess* program = installation.start(this);
+    QTRY_COMPARE_WITH_TIMEOUT(titlesOf(program->processId()), QStringLiteral("错误"),
+                              kStartTimeout);
+    QVERIFY(!QFileInfo::exists(installation.dataFolder()));
+
+    closeWindow(windowsOf(program->processId()).first().id);
+    QVERIFY(program->waitForFinished(kStartTimeout));
+    QCOMPARE(program->exitCode(), 255);
+    QVERIFY(installation.log().contains("配置文件不存在"));
+    QVERIFY(!QFileInfo::exists(installation.dataFolder()));
+}
+
+void TestStartup::noDatabaseEndsWithoutTheWindow()
+{
+    Installation installation;
+    // A file where the data folder must be, a folder where the fallback file must be.
+    QFile blocker(installation.dataFolder());
+    QVERIFY(QDir().mkpath(QFileInfo(installation.dataFolder()).path()));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(QDir(installation.folder()).mkdir("mlauicens.dll"));
+
+    QProcess* program = installation.start(this);
+    QTRY_COMPARE_WITH_TIMEOUT(titlesOf(program->processId()), QStringLiteral("提示"),
+                              kStartTimeout);
+    closeWindow(windowsOf(program->processId()).first().id);
+    QVERIFY(program->waitForFinished(kStartTimeout));
+    QCOMPARE(program->exitCode(), 255);
+    QVERIFY(installation.log().contains("数据文件缺少"));
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
