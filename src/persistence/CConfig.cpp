@@ -25,6 +25,20 @@ const QString kLoginUrl = QStringLiteral("https://login.taobao.com/member/login.
 const QString kCategoryUrl =
     QStringLiteral("https://try.taobao.com/list.htm?catid=100&spm=pindor.trial"
                    "#!/search/?o_cat_id=%speid%&page=%pageid%&tab=0&anchor=true");
+// The shops' item pages, on the two sites the trial centre links to.
+const QStringList kItemPrefixes = {QStringLiteral("http://detail.tmall.com/item.htm"),
+                                   QStringLiteral("http://item.taobao.com/item.htm")};
+
+// The mood mail: SMTP over TLS from the first byte (port 465) at each service.
+const QString kFeedbackMailbox = QStringLiteral("feedback@pindor.example.org");
+const QString kDomain163 = QStringLiteral("163.com");
+const QString kHost163 = QStringLiteral("smtp.163.com");
+const QString kDomainQq = QStringLiteral("qq.com");
+const QString kHostQq = QStringLiteral("smtp.exmail.qq.com");
+const QString kDomain126 = QStringLiteral("126.com");
+const QString kHost126 = QStringLiteral("smtp.126.com");
+constexpr int kSmtpPort = 465;
+const QString kSmtpHelpUrl = QStringLiteral("https://pindor.example.org/smtp.html");
 
 struct BuiltInPositions
 {
@@ -64,6 +78,17 @@ QString readText(const QSettings& settings, const QString& key, const QString& f
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", "));
     return value.toString();
+}
+
+// Comma-separated; a missing or empty value takes the defaults.
+QStringList readPrefixes(const QSettings& settings, const QString& key, const QStringList& fallback)
+{
+    QStringList prefixes;
+    for (const QString& prefix : settings.value(key).toStringList()) {
+        if (!prefix.trimmed().isEmpty())
+            prefixes.append(prefix.trimmed());
+    }
+    return prefixes.isEmpty() ? fallback : prefixes;
 }
 
 std::vector<uint8_t> toBytes(const QByteArray& data)
@@ -124,6 +149,7 @@ void CConfig::loadConfig()
     {
         QSettings settings(m_file, QSettings::IniFormat);
         loadKeysAfterPositions(settings);
+        loadMailServiceKeys(settings);
     }
     if (G_MAIN_RENEW == 1)
         refreshCatalogue();
@@ -160,6 +186,23 @@ void CConfig::loadKeysAfterPositions(const QSettings& settings)
     G_MAIN_LURL = readText(settings, QStringLiteral("main/lurl"), kLoginUrl);
     G_MAIN_MOURL = readText(settings, QStringLiteral("main/mourl"), kCategoryUrl);
     G_MAIN_RENEW = readNumber(settings, QStringLiteral("main/renew"), 0);
+    G_MAIN_ITEMPREFIXES =
+        readPrefixes(settings, QStringLiteral("main/itemprefixes"), kItemPrefixes);
+}
+
+// The feedback mailbox, the supported mail services and the mood dialog's pages.
+void CConfig::loadMailServiceKeys(const QSettings& settings)
+{
+    G_MAIL_FEEDBACK = readText(settings, QStringLiteral("mail/feedback"), kFeedbackMailbox);
+    G_MAIL_DOMAIN163 = readText(settings, QStringLiteral("mail/domain163"), kDomain163);
+    G_MAIL_HOST163 = readText(settings, QStringLiteral("mail/host163"), kHost163);
+    G_MAIL_DOMAINQQ = readText(settings, QStringLiteral("mail/domainqq"), kDomainQq);
+    G_MAIL_HOSTQQ = readText(settings, QStringLiteral("mail/hostqq"), kHostQq);
+    G_MAIL_DOMAIN126 = readText(settings, QStringLiteral("mail/domain126"), kDomain126);
+    G_MAIL_HOST126 = readText(settings, QStringLiteral("mail/host126"), kHost126);
+    G_MAIL_SMTPPORT = readNumber(settings, QStringLiteral("mail/smtpport"), kSmtpPort);
+    G_MAIL_HELPURL = readText(settings, QStringLiteral("mail/helpurl"), kSmtpHelpUrl);
+    G_MAIL_HOMEURL = readText(settings, QStringLiteral("mail/homeurl"), kMakerUrl);
 }
 
 // The catalogue download arrives with the catalogue reader; until then a

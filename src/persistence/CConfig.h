@@ -55,6 +55,7 @@ private:
     static void chooseBuiltInPositions(int width, int height, int& closeX, int& closeY);
     static void loadKeysBeforePositions(const QSettings& settings);
     static void loadKeysAfterPositions(const QSettings& settings);
+    static void loadMailServiceKeys(const QSettings& settings);
     void refreshCatalogue();
 
     QString m_file;

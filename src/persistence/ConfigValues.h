@@ -36,6 +36,18 @@ extern QString G_MAIL_PASSWD;
 extern int G_MAIL_SAVE;
 extern int G_MAIL_CLICKNUM;
 extern QDate G_MAIL_CLICKDATE;
+// Where the mood mail goes and through which server: set by the maker in the
+// delivered file, never written by the program.
+extern QString G_MAIL_FEEDBACK;
+extern QString G_MAIL_DOMAIN163;
+extern QString G_MAIL_HOST163;
+extern QString G_MAIL_DOMAINQQ;
+extern QString G_MAIL_HOSTQQ;
+extern QString G_MAIL_DOMAIN126;
+extern QString G_MAIL_HOST126;
+extern int G_MAIL_SMTPPORT;
+extern QString G_MAIL_HELPURL;
+extern QString G_MAIL_HOMEURL;
 extern std::atomic<int> G_MAIN_SHENDIFF;
 extern int G_MAIN_AUTOLOGIN;
 extern QString G_MAIN_LGUSER;
@@ -44,6 +56,9 @@ extern QString G_MAIN_SHOUURL;
 extern QString G_MAIN_LURL;
 extern QString G_MAIN_MOURL;
 extern int G_MAIN_RENEW;
+
+// main/itemprefixes: an application page's item link must start with one of these.
+extern QStringList G_MAIN_ITEMPREFIXES;
 
 // Entries of species/typename0, 1, ... and of deid/id0, 1, ...
 extern QStringList G_SPECIESLIST;

@@ -1,12 +1,22 @@
 #include "ui/CShowWebMw.h"
 
 #include "app/CCommon.h"
+#include "app/Globals.h"
 #include "app/Startup.h"
+#include "automation/CMouseMove.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "ui/CTitleWidget.h"
+#include "ui/CToolWidget.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDebug>
+#include <QLabel>
+#include <QTabWidget>
+#include <QThread>
+#include <QVBoxLayout>
 
 CShowWebMw::CShowWebMw(QWidget* parent) : QWidget(parent)
 {
@@ -43,11 +53,62 @@ void CShowWebMw::openRecordDatabase()
 
 void CShowWebMw::buildWindow()
 {
-    // The title bar, toolbar and tabs are built on top of this.
     setWindowTitle(G_SHOW_TITLE);
+    G_WINDOWTITLE = G_SHOW_TITLE;
+
+    m_layout = new QVBoxLayout;
+
+    auto* titleBar = new CTitleWidget(this);
+    connect(titleBar, &CTitleWidget::sigShowMin, this, &CShowWebMw::showMinimized);
+    titleBar->setTitle(G_WINDOWTITLE);
+
+    auto* toolBar = new CToolWidget(this);
+    m_countLabel = toolBar->countLabel();
+    m_tipLabel = toolBar->tipLabel();
+    m_coordinateLabel = toolBar->coordinateLabel();
+
+    m_tabWidget = new QTabWidget(this);
+    startClicker();
+    // The manual tab, the records page and (with show/showzhi 1) the automatic
+    // tab come here, each wired to the clicker, and are added in that order.
+    // rgba(): Qt 6 rejects an alpha inside rgb() with a warning.
+    m_tabWidget->setStyleSheet(
+        QStringLiteral("QTabBar::tab{min-width:40ex; min-height:10ex;}"
+                       "QTabBar::tab:hover{background:rgba(255, 255, 255, 100);}"
+                       "QTabBar::tab:selected{border-color: white;background:white;color:red;}"));
+
+    m_layout->addWidget(titleBar);
+    m_layout->addWidget(toolBar);
+    m_layout->addWidget(m_tabWidget);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    setLayout(m_layout);
 }
 
-void CShowWebMw::timerEvent(QTimerEvent* event)
+void CShowWebMw::startClicker()
 {
-    QWidget::timerEvent(event);
+    m_clickerThread = new QThread;
+    m_clicker = new CMouseMove;
+    m_clicker->moveToThread(m_clickerThread);
+    // Give a running step a moment to end before the process does; not
+    // longer, since a step that waits on this thread would never end.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_clickerThread, [thread = m_clickerThread] {
+        thread->quit();
+        thread->wait(QDeadlineTimer(2000));
+    });
+    m_clickerThread->start(QThread::InheritPriority);
+}
+
+void CShowWebMw::slotQieHuan(const QStringList&)
+{
+    m_tabWidget->setCurrentIndex(0);
+}
+
+void CShowWebMw::timerEvent(QTimerEvent*)
+{
+    const QPoint cursor = QCursor::pos();
+    m_coordinateLabel->setText(
+        QStringLiteral("<font size=4 color='white'><B>鼠标当前坐标X:%1 Y:%2</B></font>")
+            .arg(cursor.x())
+            .arg(cursor.y()));
 }

@@ -2,7 +2,14 @@
 // screen area. Its constructor runs the start-up checks before building.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
+
+class CMouseMove;
+class QLabel;
+class QThread;
+class QTabWidget;
+class QVBoxLayout;
 
 class CShowWebMw : public QWidget
 {
@@ -10,6 +17,12 @@ class CShowWebMw : public QWidget
 
 public:
     explicit CShowWebMw(QWidget* parent = nullptr);
+    // The clicker the trial tabs send their requests to.
+    CMouseMove* clicker() const { return m_clicker; }
+
+public slots:
+    // A URL list from the records page: the manual tab walks it, so bring it to the front.
+    void slotQieHuan(const QStringList& urls);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -18,4 +31,15 @@ private:
     void loadConfiguration();
     void openRecordDatabase();
     void buildWindow();
+    void startClicker();
+
+    QVBoxLayout* m_layout = nullptr;
+    QTabWidget* m_tabWidget = nullptr;
+    // Owned by the toolbar.
+    QLabel* m_countLabel = nullptr;
+    QLabel* m_tipLabel = nullptr;
+    QLabel* m_coordinateLabel = nullptr;
+    // The clicker works in a thread of its own; both live until the process ends.
+    CMouseMove* m_clicker = nullptr;
+    QThread* m_clickerThread = nullptr;
 };

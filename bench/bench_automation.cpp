@@ -1,0 +1,130 @@
+// The clicker's costs on a real X screen (1280x800 Xvfb with a window manager):
+// one measurement of the watched rectangle beside ImageMagick's import of the
+// same area, and what a successful apply sequence costs beyond its pauses.
+// Run by hand: DISPLAY=:N build/bench/bench_automation
+#include "TargetWindow.h"
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "automation/CMouseMove.h"
+#include "persistence/ConfigValues.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// The sequence runs on a worker thread while this one keeps the window painting.
+bool runSequence(CMouseMove& clicker)
+{
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread worker([&] {
+        ok = clicker.applySequence();
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(5);
+    worker.join();
+    return ok;
+}
+
+void BM_CaptureSize(benchmark::State& state)
+{
+    CMouseMove clicker;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clicker.captureSize(CMouseMove::kWatchLeft, CMouseMove::kWatchTop,
+                                                     CMouseMove::kWatchWidth,
+                                                     CMouseMove::kWatchHeight, "benchsize"));
+    }
+}
+BENCHMARK(BM_CaptureSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportSameArea(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QProcess import;
+        import.start("import", {"-window", "root", "-crop", "1300x845+0+0", "png:-"});
+        import.waitForFinished();
+        benchmark::DoNotOptimize(import.readAllStandardOutput().size());
+    }
+}
+BENCHMARK(BM_ImportSameArea)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A fresh target in front: the submit target changes its panel only once.
+std::unique_ptr<TargetWindow> showTarget()
+{
+    auto window = std::make_unique<TargetWindow>(G_WINDOWTITLE);
+    window->setGeometry(0, 0, 1280, 800);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    QTest::qWait(300);
+    G_POSTION_MAIN_X = window->applyCentre().x();
+    G_POSTION_MAIN_Y = window->applyCentre().y();
+    G_POSTION_TIBTN_X = window->submitCentre().x();
+    G_POSTION_TIBTN_Y = window->submitCentre().y();
+    G_POSTION_TICLOSE_X = window->closeCentre().x();
+    G_POSTION_TICLOSE_Y = window->closeCentre().y();
+    return window;
+}
+
+// Time of a successful sequence minus the pauses it is told to take.
+void BM_ApplySequenceOverhead(benchmark::State& state)
+{
+    CMouseMove clicker;
+    std::atomic<qint64> slept{0};
+    clicker.setSleeper([&slept](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        QThread::msleep(static_cast<unsigned long>(ms));
+        slept += timer.nsecsElapsed();
+    });
+    for (auto _ : state) {
+        const auto window = showTarget();
+        if (!window) {
+            state.SkipWithError("the target window never came to the front");
+            break;
+        }
+        slept = 0;
+        QElapsedTimer timer;
+        timer.start();
+        if (!runSequence(clicker)) {
+            state.SkipWithError("the sequence failed");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed() - slept) / 1e9);
+    }
+}
+BENCHMARK(BM_ApplySequenceOverhead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("PINDOR_BENCH_VERBOSE"))
+        qInstallMessageHandler(discardMessage);
+    G_EXENAME = Startup::exeFileName();
+    G_WINDOWTITLE = QStringLiteral("bench target");
+    G_MAIN_SHOWCURSOR = 1;
+    G_MAIN_SHENDIFF = 1000;
+    G_MAIN_WAITWIN = 6;
+    QDir(QCoreApplication::applicationDirPath()).mkpath("image");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+// The mood-mail dialog: once a day the user clicks a mood icon and a short
+// mail goes from his own mailbox, through its SMTP server, to the feedback
+// mailbox, carrying the number of days he has taken part.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QCloseEvent;
+class QLabel;
+class QLayout;
+class QLineEdit;
+
+class CJiangX : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CJiangX(QWidget* parent = nullptr);
+    ~CJiangX() override;
+
+    void showClickCount(int count);
+
+    // The SMTP server of the supported mail service that ends the address,
+    // compared ignoring case; empty when no service matches.
+    static QString mailHostFor(const QString& address);
+
+protected:
+    // Stores the address and the password whatever the save box says.
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void slotSaveMailCheck(int state);
+    void slotTurnPage(const QString& mood);
+    void slotMailUse();
+
+private:
+    QLayout* buildMoodRow();
+    QLayout* buildSmtpRow();
+    QLayout* buildAccountRow();
+    void fillSavedAccount();
+    void sendMail();
+    QString configFile() const;
+
+    QLineEdit* m_addressEdit = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QString m_password;
+    QString m_from;
+    QStringList m_to;
+    QCheckBox* m_saveCheck = nullptr;
+    QString m_address;
+    QString m_host;
+    QString m_port;
+    QLabel* m_countLabel = nullptr;
+};

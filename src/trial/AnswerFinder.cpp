@@ -1,0 +1,364 @@
+#include "trial/AnswerFinder.h"
+
+#include "app/CCommon.h"
+#include "app/Globals.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+#include "trial/CTabPage.h"
+#include "trial/TrialMarkers.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLibrary>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <memory>
+#include <utility>
+
+using namespace TrialMarkers;
+
+namespace {
+
+const QString kPreparingTip = QStringLiteral("<font size=5>正在初始化答案按钮...</font>");
+const QString kPreparedTip = QStringLiteral("<font size=5>答案按钮初始化完成...</font>");
+const QString kSearchingTip = QStringLiteral("<font size=5>正在查找答案...</font>");
+const QString kSearchedTip = QStringLiteral("<font size=5>答案查找完成...</font>");
+
+const QString kDecodingScript =
+    QStringLiteral("tryalert();"
+                   "(function () {"
+                   "  var shown = document.querySelector(\"div[id=divCode]\");"
+                   "  return shown ? shown.textContent : \"\";"
+                   "})();");
+
+// The plug-in's export: the caller pops the argument, the library keeps the text.
+extern "C" {
+typedef const char* (*GetSourceFunction)(const char* url);
+}
+
+void setTip(QLabel* tipLabel, const QString& text)
+{
+    if (tipLabel)
+        tipLabel->setText(text);
+}
+
+void logValue(const char* label, const QString& value)
+{
+    qDebug().noquote() << label << value;
+}
+
+// A quote is escaped when an odd run of backslashes stands right before it.
+bool isEscaped(const QString& text, qsizetype quote, qsizetype floor)
+{
+    qsizetype backslashes = 0;
+    for (qsizetype at = quote - 1; at >= floor && text.at(at) == QLatin1Char('\\'); --at)
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+} // namespace
+
+AnswerFinder::AnswerFinder(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+
+QString AnswerFinder::decodingPagePath() const
+{
+    return m_programFolder + QLatin1Char('/') + G_ANSWERFILE;
+}
+
+QString AnswerFinder::pluginPath() const
+{
+    return m_programFolder + QLatin1Char('/') + G_SOURCELIB;
+}
+
+bool AnswerFinder::findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
+                              QString* answer, QLabel* tipLabel, int mode) const
+{
+    const bool automatic = mode == AutomaticMode;
+    setTip(tipLabel, automatic ? kSearchingTip : kPreparingTip);
+
+    QString ownQuestion;
+    QString ownAnswer;
+    QString& asked = question ? *question : ownQuestion;
+    QString& answered = answer ? *answer : ownAnswer;
+
+    bool found = false;
+    QString itemLink;
+    extractQuestion(&found, &asked, &itemLink, pageHtml);
+    logValue("问题是:", asked);
+    logValue("答案网址:", itemLink);
+
+    bool usable = false;
+    if (!found) {
+        if (pageHtml.contains(TrialReportNote)) {
+            answered = TrialReportAnswer;
+            usable = true;
+        }
+    } else {
+        QString value = answerFromSources(itemLink, asked);
+        if (value.startsWith(NonBreakingSpace))
+            value.remove(NonBreakingSpace);
+        if (!value.isEmpty() && value.contains(CharacterReference))
+            value = decodeCharRefs(value).trimmed();
+        logValue("fromq answer44:", value);
+        if (value.isEmpty())
+            RecordDatabase::addUnansweredItem(itemLink);
+        answered = value;
+        usable = !value.isEmpty() && value.size() <= kMaxAnswerLength;
+    }
+
+    logValue("答案是:", answered);
+    if (usable) {
+        if (page)
+            page->runJavaScript(QStringLiteral("window.scrollTo(0, 0);"));
+        setTip(tipLabel, automatic ? kSearchedTip : kPreparedTip);
+    }
+    return usable;
+}
+
+QString AnswerFinder::answerFromSources(const QString& itemLink, const QString& question) const
+{
+    // The separators' order differs per source, as each source writes the line differently.
+    const QStringList colonFirst = {AttributeColon, AttributeColonSpace};
+    const QStringList spaceFirst = {AttributeColonSpace, AttributeColon};
+
+    QString answer = firstValue(question, colonFirst, CTabPage::fetchPageSource(itemLink));
+    logValue("fromd answer11:", answer);
+    if (answer.isEmpty()) {
+        answer =
+            firstValue(question, spaceFirst, CCommon::loadPageHtml(QUrl(itemLink), kPageTimeoutMs));
+        logValue("fromd answer22:", answer);
+    }
+    if (answer.isEmpty()) {
+        answer = firstValue(question, colonFirst, pluginPageSource(itemLink));
+        logValue("fromd answer33:", answer);
+    }
+    return answer;
+}
+
+QString AnswerFinder::valueAfter(const QString& question, const QString& separator,
+                                 const QString& source)
+{
+    bool ok = false;
+    const QString start = QLatin1Char('>') + question + separator;
+    return pickBetween(&ok, start, AttributeLineEnd, source).trimmed();
+}
+
+QString AnswerFinder::firstValue(const QString& question, const QStringList& separators,
+                                 const QString& source)
+{
+    if (source.isEmpty())
+        return {};
+    for (const QString& separator : separators) {
+        const QString value = valueAfter(question, separator, source);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+void AnswerFinder::extractQuestion(bool* found, QString* question, QString* itemLink,
+                                   const QString& pageHtml)
+{
+    *found = false;
+    QStringList list = extractPair(found, AttributeQuestionStart, AttributeQuestionEnd,
+                                   ItemLinkStart, ItemLinkEnd, pageHtml);
+    if (!*found)
+        list = extractPair(found, PlainQuestionStart, PlainQuestionEnd, ItemLinkStart, ItemLinkEnd,
+                           pageHtml);
+    qDebug().noquote() << "list" << list;
+
+    if (!*found || list.size() != 2)
+        return;
+    *question = list.at(0);
+    // toHtml writes "&" in attributes as "&amp;": its ";" becomes one more separator.
+    QString link = list.at(1);
+    link.replace(QLatin1Char(';'), QLatin1Char('&'));
+    *itemLink = link;
+    if (!isItemLink(link)) {
+        *found = false;
+        itemLink->clear();
+    }
+}
+
+QStringList AnswerFinder::extractPair(bool* found, const QString& startA, const QString& endA,
+                                      const QString& startB, const QString& endB,
+                                      const QString& text)
+{
+    const qsizetype p1 = text.indexOf(startA);
+    if (p1 < 0) {
+        *found = false;
+        return {};
+    }
+    const qsizetype p2 = text.indexOf(endA, p1);
+    const qsizetype firstStart = p1 + startA.size();
+    if (p2 < firstStart)
+        return {};
+    const QString first = text.mid(firstStart, p2 - firstStart);
+    if (first.isEmpty())
+        return {};
+
+    const qsizetype p3 = text.indexOf(startB, p2);
+    if (p3 < 0)
+        return {};
+    const qsizetype p4 = text.indexOf(endB, p3);
+    const qsizetype secondStart = p3 + startB.size();
+    if (p4 < secondStart)
+        return {};
+    const QString second = text.mid(secondStart, p4 - secondStart);
+    if (second.isEmpty())
+        return {};
+
+    *found = true;
+    return {first, second};
+}
+
+QString AnswerFinder::pickBetween(bool* ok, const QString& start, const QString& end,
+                                  const QString& text)
+{
+    *ok = false;
+    const qsizetype from = text.indexOf(start);
+    if (from < 0)
+        return {};
+    const qsizetype valueStart = from + start.size();
+    const qsizetype to = text.indexOf(end, valueStart);
+    if (to < 0)
+        return {};
+    const QString value = text.mid(valueStart, to - valueStart);
+    *ok = !value.isEmpty();
+    return value;
+}
+
+bool AnswerFinder::isItemLink(const QString& link)
+{
+    for (const QString& prefix : std::as_const(G_MAIN_ITEMPREFIXES)) {
+        if (!prefix.isEmpty() && link.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+QString AnswerFinder::pluginPageSource(const QString& url) const
+{
+    // Only the file in the program folder: never a library found along a search path.
+    const QString path = pluginPath();
+    if (!QFileInfo(path).isFile())
+        return {};
+    // The library is never unloaded: the returned texts belong to it.
+    QLibrary library(path);
+    const auto getSource = reinterpret_cast<GetSourceFunction>(library.resolve("get_source"));
+    if (!getSource)
+        return {};
+    const QByteArray address = url.toUtf8();
+    const char* source = getSource(address.constData());
+    if (!source)
+        return {};
+    // No reply header here: the page's meta tag, else the local code page.
+    return CTabPage::decodePage(QByteArray(source));
+}
+
+QString AnswerFinder::decodeCharRefs(const QString& text) const
+{
+    const QString path = decodingPagePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        logValue("打开文件失败 名称:", path);
+        return {};
+    }
+    QString page = QString::fromUtf8(file.readAll());
+    file.close();
+
+    qsizetype length = 0;
+    const qsizetype start = codeLiteralStart(page, &length);
+    logValue("findreplace:", start < 0 ? QString() : page.mid(start, length));
+    // A page without its `code` literal would decode something else.
+    if (start < 0)
+        return {};
+    // Only the literal itself: the old text may also occur in the page's script.
+    page.replace(start, length, scriptLiteralBody(text));
+
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return text;
+    file.write(page.toUtf8());
+    file.close();
+
+    const QString decoded = runDecodingPage(page);
+    logValue("通过网页调用js获取答案:", decoded);
+    return decoded;
+}
+
+QString AnswerFinder::runDecodingPage(const QString& pageText) const
+{
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bool loaded = false;
+    bool answered = false;
+    QString decoded;
+
+    QWebEngineProfile profile;
+    auto page = std::make_unique<QWebEnginePage>(&profile);
+    QObject::connect(page.get(), &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+        loaded = ok;
+        loop.quit();
+    });
+    deadline.start(kPageTimeoutMs);
+    // Loaded as markup: a local file that is not named .html would show as plain text.
+    page->setHtml(pageText, QUrl::fromLocalFile(decodingPagePath()));
+    loop.exec();
+
+    if (loaded) {
+        page->runJavaScript(kDecodingScript, [&](const QVariant& result) {
+            decoded = result.toString();
+            answered = true;
+            loop.quit();
+        });
+        if (!answered) {
+            deadline.start(kPageTimeoutMs);
+            loop.exec();
+        }
+    }
+    page.reset(); // before the locals that a late callback would touch
+    return decoded;
+}
+
+qsizetype AnswerFinder::codeLiteralStart(const QString& page, qsizetype* length)
+{
+    const QString declaration = QStringLiteral("var code");
+    const qsizetype at = page.indexOf(declaration);
+    if (at < 0)
+        return -1;
+    const qsizetype open = page.indexOf(QLatin1Char('"'), at + declaration.size());
+    if (open < 0)
+        return -1;
+    const qsizetype bodyStart = open + 1;
+    for (qsizetype quote = page.indexOf(QLatin1Char('"'), bodyStart); quote >= 0;
+         quote = page.indexOf(QLatin1Char('"'), quote + 1)) {
+        const bool closes = quote + 1 < page.size() && page.at(quote + 1) == QLatin1Char(';');
+        if (closes && !isEscaped(page, quote, bodyStart)) {
+            *length = quote - bodyStart;
+            return bodyStart;
+        }
+    }
+    return -1;
+}
+
+QString AnswerFinder::scriptLiteralBody(const QString& text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    // ["..."]: the body lies between the array's quotes.
+    QString body = QString::fromUtf8(json.mid(2, json.size() - 4));
+    // "</script>" in the text must not end the page's script element.
+    body.replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
+    body.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    body.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return body;
+}

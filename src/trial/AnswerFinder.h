@@ -1,0 +1,61 @@
+// Finds the answer to an application page's question: reads the question and
+// the item link, fetches the shop's item page by up to three means, cuts the
+// attribute value named by the question and cleans it.
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QWebEnginePage;
+
+class AnswerFinder
+{
+public:
+    // Selects the tip-label texts: the manual tab prepares its answer button,
+    // the automatic tab searches before it fills the answer in.
+    enum Mode { ManualMode = 0, AutomaticMode = 1 };
+
+    // The folder holding the decoding page and the page-source plug-in.
+    explicit AnswerFinder(QString programFolder = QCoreApplication::applicationDirPath());
+
+    // True when `answer` holds 1 to 20 characters, or the trial-report answer.
+    bool findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
+                    QString* answer, QLabel* tipLabel, int mode) const;
+
+    static void extractQuestion(bool* found, QString* question, QString* itemLink,
+                                const QString& pageHtml);
+    static QStringList extractPair(bool* found, const QString& startA, const QString& endA,
+                                   const QString& startB, const QString& endB, const QString& text);
+    static QString pickBetween(bool* ok, const QString& start, const QString& end,
+                               const QString& text);
+    // Only links under one of the configured item-page prefixes are fetched.
+    static bool isItemLink(const QString& link);
+
+    QString pluginPageSource(const QString& url) const;
+    QString decodeCharRefs(const QString& text) const;
+
+    QString decodingPagePath() const;
+    QString pluginPath() const;
+
+    // The decoding page's `code` literal: where its body starts and how long
+    // it is, or -1 when the page holds none.
+    static qsizetype codeLiteralStart(const QString& page, qsizetype* length);
+    // The body of a script string literal that holds exactly `text`.
+    static QString scriptLiteralBody(const QString& text);
+
+    // How long a hidden page may take before its caller goes on without it.
+    static constexpr int kPageTimeoutMs = 30000;
+    static constexpr int kMaxAnswerLength = 20;
+
+private:
+    QString answerFromSources(const QString& itemLink, const QString& question) const;
+    static QString valueAfter(const QString& question, const QString& separator,
+                              const QString& source);
+    static QString firstValue(const QString& question, const QStringList& separators,
+                              const QString& source);
+    QString runDecodingPage(const QString& pageText) const;
+
+    QString m_programFolder;
+};

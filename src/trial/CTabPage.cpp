@@ -1,0 +1,115 @@
+#include "CTabPage.h"
+
+#include "persistence/RecordDatabase.h"
+#include "ui/CSoftSetDlg.h"
+
+#include <QEventLoop>
+#include <QIcon>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextCodec>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QByteArray declaredCharset(const QByteArray& contentType)
+{
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return charset.match(QString::fromLatin1(contentType)).captured(1).toLatin1();
+}
+
+} // namespace
+
+CTabPage::CTabPage(QWidget* parent) : QDialog(parent, Qt::WindowFlags()) {}
+
+void CTabPage::showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,
+                          QLabel* tipLabel)
+{
+    if (countLabel) {
+        countLabel->setText(QStringLiteral("<font size=5>成功次数:%1 失败次数:%2</font>")
+                                .arg(successCount)
+                                .arg(failureCount));
+    }
+    if (tipLabel)
+        tipLabel->setText(QStringLiteral("<font size=5>该商品试用结束...</font>"));
+    if (applyOk)
+        return;
+    if (tipLabel) {
+        tipLabel->setText(
+            QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
+                           "在功能设置里重新设置免费申请按钮位置即可</font>"));
+    }
+    auto* settings = new CSoftSetDlg(this);
+    settings->setWindowTitle(QStringLiteral("功能设置"));
+    settings->show();
+}
+
+void CTabPage::saveSuccessCount(int count)
+{
+    RecordDatabase::saveSuccessCount(count);
+}
+
+void CTabPage::saveUserRecord(const QString& title, const QString& url, const QString& account,
+                              const QString& day, int outcome)
+{
+    if (account.isEmpty() || title.isEmpty() || url.isEmpty()) {
+        qDebug("user||url||title empty");
+        return;
+    }
+    RecordDatabase::addUserRecord(title, url, account, day,
+                                  outcome == 1 ? RecordDatabase::AppliedState
+                                               : RecordDatabase::FailedState);
+}
+
+QString CTabPage::fetchPageSource(const QString& url, int timeoutMs)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        deadline.start(timeoutMs);
+        loop.exec();
+    }
+    const QByteArray body = reply->readAll();
+    const QByteArray contentType = reply->rawHeader("Content-Type");
+    reply->abort();
+    return decodePage(body, contentType);
+}
+
+QString CTabPage::decodePage(const QByteArray& body, const QByteArray& contentType)
+{
+    QTextCodec* codec = nullptr;
+    const QByteArray charset = declaredCharset(contentType);
+    if (!charset.isEmpty())
+        codec = QTextCodec::codecForName(charset);
+    if (!codec)
+        codec = QTextCodec::codecForHtml(body, QTextCodec::codecForLocale());
+    return codec->toUnicode(body);
+}
+
+void CTabPage::styleButton(QPushButton* button, const QString& iconPath)
+{
+    const QPixmap pixmap(iconPath);
+    button->setIcon(QIcon(pixmap));
+    button->setIconSize(pixmap.size());
+    button->setFixedSize(180, 34);
+    button->setStyleSheet(QStringLiteral("QPushButton{border-radius:5px; background:rgb(110, 190, "
+                                         "10); color:white;}QPushButton:hover{background:rgb(140, "
+                                         "220, 35);}"));
+}

@@ -1,0 +1,50 @@
+// The common base of the trial tabs. It holds no state: its operations work
+// on what the calling tab hands them (labels, counters, strings).
+#pragma once
+
+#include "CTrialView.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+class CTabPage : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CTabPage(QWidget* parent = nullptr);
+
+    // Count label and end-of-item text; a failure also opens a settings
+    // dialog, since it usually means the stored positions do not fit.
+    void showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,
+                    QLabel* tipLabel);
+    void saveSuccessCount(int count);
+    // outcome 1: applied, 0: failed. Nothing is stored without account,
+    // title or address.
+    void saveUserRecord(const QString& title, const QString& url, const QString& account,
+                        const QString& day, int outcome);
+    // An anonymous GET whose body is returned as text; redirects are not
+    // followed. Waits at most `timeoutMs` and then returns what has arrived.
+    static QString fetchPageSource(const QString& url, int timeoutMs = 30000);
+    // Decodes a page by the charset its Content-Type names, else by its meta
+    // tag, else by the local code page.
+    static QString decodePage(const QByteArray& body, const QByteArray& contentType = {});
+    void styleButton(QPushButton* button, const QString& iconPath);
+
+    // Builds a tab's browser as a child of the tab and connects it to the
+    // tab's slotFinishWeb(bool), slotOpenUrl(QUrl) and slotUrlProgress(int).
+    template <typename Tab> static CTrialView* createTrialView(Tab* tab);
+};
+
+template <typename Tab> CTrialView* CTabPage::createTrialView(Tab* tab)
+{
+    auto* view = new CTrialView(tab);
+    connect(view, &CTrialView::pageLoadFinished, tab, &Tab::slotFinishWeb);
+    connect(view, &CTrialView::linkClicked, tab, &Tab::slotOpenUrl);
+    connect(view, &QWebEngineView::loadProgress, tab, &Tab::slotUrlProgress);
+    return view;
+}

@@ -1,0 +1,34 @@
+// The trial views' page: it never follows a clicked link itself but reports
+// it, also for links that ask for a new window, and it reports only loads
+// that really ran: the navigations it refused itself end in a stopped load,
+// which is not passed on.
+#pragma once
+
+#include <QList>
+#include <QUrl>
+#include <QWebEnginePage>
+
+class QWebEngineLoadingInfo;
+
+class CTrialWebPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    explicit CTrialWebPage(QWebEngineProfile* profile, QObject* parent = nullptr);
+
+signals:
+    void linkClicked(const QUrl& url);
+    // Like loadFinished, without the refused navigations.
+    void pageLoadFinished(bool ok);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private slots:
+    void slotLoadingChanged(const QWebEngineLoadingInfo& info);
+
+private:
+    QList<QUrl> m_refused;
+};

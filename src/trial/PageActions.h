@@ -1,0 +1,28 @@
+// What the trial tabs do to a page besides looking for answers: write the
+// answer into the application form, fill in and submit the saved login, and
+// take the account name from the login cookie.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QNetworkCookieJar;
+class QWebEnginePage;
+
+class PageActions
+{
+public:
+    PageActions() = delete;
+
+    // Scrolls to the top left and sets the answer field; true when the page
+    // had the field.
+    static bool fillAnswer(QWebEnginePage* page, const QString& answer);
+    // Only while automatic login is on and `currentAddress` is exactly the
+    // configured login address: fills in the saved user name and password
+    // and clicks every login button whose "type" is "submit". Returns how
+    // many buttons it clicked.
+    static int autoLogin(const QString& currentAddress, QWebEnginePage* page);
+    // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for `pageUrl`,
+    // once per run.
+    static void captureAccountName(QNetworkCookieJar* jar, const QUrl& pageUrl);
+};

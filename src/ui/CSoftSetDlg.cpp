@@ -1,0 +1,292 @@
+#include "ui/CSoftSetDlg.h"
+
+#include "app/CCommon.h"
+#include "app/Globals.h"
+#include "persistence/CConfig.h"
+#include "persistence/ConfigValues.h"
+#include "ui/CHelpBrowser.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace {
+
+// A field's number: blanks around it dropped, anything but a number is 0.
+int fieldNumber(const QLineEdit* field)
+{
+    return field->text().trimmed().toInt(nullptr, 10);
+}
+
+QLineEdit* numberField(const QString& name)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    // Room for a pixel position; a full-width field for four digits looks odd.
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    return field;
+}
+
+// Named by its column, so the columns can be lined up once all rows exist.
+QLabel* captionLabel(const QString& text, const QString& column)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(column);
+    return label;
+}
+
+// Gives labels one width, so the fields after them line up in a column.
+void alignLabels(const QList<QLabel*>& labels)
+{
+    int width = 0;
+    for (const QLabel* label : labels)
+        width = qMax(width, label->sizeHint().width());
+    for (QLabel* label : labels)
+        label->setMinimumWidth(width);
+}
+
+QString configFile()
+{
+    if (G_CONFIG)
+        return G_CONFIG->configFile();
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + G_CONFIGFILE;
+}
+
+void openHelpWindow(const QWidget* dialog, const QString& title, const QSize& size,
+                    const QString& resource)
+{
+    // No parent: the page stays open after the settings dialog is gone.
+    auto* window = new QWidget(nullptr, dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    window->setWindowIcon(dialog->windowIcon());
+    window->setFixedSize(size);
+    CCommon::setBackColor(window, 255, 255, 255);
+
+    // A missing page leaves the window empty; it still opens.
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(new CHelpBrowser(resource));
+    window->show();
+}
+
+} // namespace
+
+CSoftSetDlg::CSoftSetDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(QStringLiteral("功能设置"));
+    setWindowIcon(QIcon(QStringLiteral(":/image/title/set.png")));
+    // Every opening makes a new dialog; a closed one is not kept around.
+    setAttribute(Qt::WA_DeleteOnClose);
+    CCommon::setBackColor(this, 255, 255, 255);
+
+    auto* notice = new QLabel(QStringLiteral(
+        "<font color='red'>注意:如果配置更改生效请按确定，直接关闭窗口无法生效。</font>"));
+    auto* sure = new QPushButton(QStringLiteral("确定"));
+    sure->setObjectName(QStringLiteral("sureButton"));
+    // Enter in a field confirms, never opens a help page.
+    sure->setDefault(true);
+    connect(sure, &QPushButton::clicked, this, &CSoftSetDlg::slotSureClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(notice, 0, Qt::AlignLeft);
+    layout->addWidget(buildButtonGroup());
+    layout->addWidget(buildWalkGroup());
+    layout->addWidget(buildLoginGroup());
+    layout->addWidget(sure, 0, Qt::AlignHCenter);
+    for (const char* column : {"rowCaption", "firstCaption", "secondCaption", "loginCaption"})
+        alignLabels(findChildren<QLabel*>(QLatin1String(column)));
+
+    fillFromMemory();
+}
+
+CSoftSetDlg::~CSoftSetDlg() = default;
+
+QHBoxLayout* CSoftSetDlg::buildPointRow(const QString& caption, const QString& firstCaption,
+                                        QLineEdit*& first, const QString& secondCaption,
+                                        QLineEdit*& second)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(captionLabel(caption, QStringLiteral("rowCaption")));
+    row->addWidget(captionLabel(firstCaption, QStringLiteral("firstCaption")));
+    row->addWidget(first);
+    row->addSpacing(12);
+    row->addWidget(captionLabel(secondCaption, QStringLiteral("secondCaption")));
+    row->addWidget(second);
+    row->addStretch();
+    return row;
+}
+
+QGroupBox* CSoftSetDlg::buildButtonGroup()
+{
+    m_showCursor = new QCheckBox(QStringLiteral("移动点击过程中显示光标"));
+    m_showCursor->setObjectName(QStringLiteral("showCursorBox"));
+    m_waitWin = new QComboBox;
+    m_waitWin->setObjectName(QStringLiteral("waitWinBox"));
+    for (int seconds = 4; seconds <= 10; ++seconds)
+        m_waitWin->addItem(QString::number(seconds));
+    auto* waitRow = new QHBoxLayout;
+    waitRow->addWidget(new QLabel(QStringLiteral("申请后计算机延时最长秒数:")));
+    waitRow->addWidget(m_waitWin);
+    waitRow->addStretch();
+
+    m_applyX = numberField(QStringLiteral("applyXEdit"));
+    m_applyY = numberField(QStringLiteral("applyYEdit"));
+    m_submitX = numberField(QStringLiteral("submitXEdit"));
+    m_submitY = numberField(QStringLiteral("submitYEdit"));
+    auto* help = new QPushButton(QStringLiteral("免费按钮位置设置使用文档"));
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this, &CSoftSetDlg::slotShenPosShuoM);
+
+    auto* group = new QGroupBox(QStringLiteral("免费申请,提交按钮位置设置"));
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(m_showCursor);
+    layout->addLayout(waitRow);
+    layout->addLayout(buildPointRow(QStringLiteral("免费申请按钮"), QStringLiteral("X:"), m_applyX,
+                                    QStringLiteral("Y:"), m_applyY));
+    layout->addLayout(buildPointRow(QStringLiteral("提交按钮"), QStringLiteral("X:"), m_submitX,
+                                    QStringLiteral("Y:"), m_submitY));
+    layout->addWidget(help, 0, Qt::AlignLeft);
+    return group;
+}
+
+QGroupBox* CSoftSetDlg::buildWalkGroup()
+{
+    m_walkX = numberField(QStringLiteral("walkXEdit"));
+    m_walkY = numberField(QStringLiteral("walkYEdit"));
+    m_walkWidth = numberField(QStringLiteral("walkWidthEdit"));
+    m_walkHeight = numberField(QStringLiteral("walkHeightEdit"));
+    auto* help = new QPushButton(QStringLiteral("随机试用设置使用文档"));
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this, &CSoftSetDlg::slotZhiPagePosShuoM);
+
+    auto* group = new QGroupBox(QStringLiteral("随机自动试用设置"));
+    group->setEnabled(true);
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(buildPointRow(QStringLiteral("鼠标初始化位置"), QStringLiteral("X:"), m_walkX,
+                                    QStringLiteral("Y:"), m_walkY));
+    layout->addLayout(buildPointRow(QStringLiteral("鼠标每次移动值:"), QStringLiteral("宽度:"),
+                                    m_walkWidth, QStringLiteral("高度:"), m_walkHeight));
+    layout->addWidget(help, 0, Qt::AlignLeft);
+    return group;
+}
+
+QGroupBox* CSoftSetDlg::buildLoginGroup()
+{
+    m_user = new QLineEdit;
+    m_user->setObjectName(QStringLiteral("userEdit"));
+    m_password = new QLineEdit;
+    m_password->setObjectName(QStringLiteral("passwordEdit"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_autoLogin = new QCheckBox(QStringLiteral("保存信息，下次自动登录。"));
+    m_autoLogin->setObjectName(QStringLiteral("autoLoginBox"));
+
+    auto* userRow = new QHBoxLayout;
+    userRow->addWidget(captionLabel(QStringLiteral("用户名:"), QStringLiteral("loginCaption")));
+    userRow->addWidget(m_user);
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(captionLabel(QStringLiteral("密码:"), QStringLiteral("loginCaption")));
+    passwordRow->addWidget(m_password);
+
+    auto* group = new QGroupBox(QStringLiteral("自动登录淘宝"));
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(userRow);
+    layout->addLayout(passwordRow);
+    layout->addWidget(m_autoLogin);
+    layout->addWidget(new QLabel(QStringLiteral("注意:如淘宝提示验证码，请手动输入")));
+    return group;
+}
+
+void CSoftSetDlg::fillFromMemory()
+{
+    m_showCursor->setChecked(G_MAIN_SHOWCURSOR == 1);
+    m_waitWin->setCurrentIndex(qMax(0, m_waitWin->findText(QString::number(G_MAIN_WAITWIN))));
+
+    m_applyX->setText(QString::number(G_POSTION_MAIN_X));
+    m_applyY->setText(QString::number(G_POSTION_MAIN_Y));
+    m_submitX->setText(QString::number(G_POSTION_TIBTN_X));
+    m_submitY->setText(QString::number(G_POSTION_TIBTN_Y));
+    m_walkX->setText(QString::number(G_POSTION_ZHI_X));
+    m_walkY->setText(QString::number(G_POSTION_ZHI_Y));
+    m_walkWidth->setText(QString::number(G_POSTION_ZHI_W));
+    m_walkHeight->setText(QString::number(G_POSTION_ZHI_H));
+
+    // A hand-edited value other than 0 or 1 shows no saved login.
+    if (G_MAIN_AUTOLOGIN != 0 && G_MAIN_AUTOLOGIN != 1)
+        return;
+    m_autoLogin->setChecked(G_MAIN_AUTOLOGIN == 1);
+    m_user->setText(G_MAIN_LGUSER);
+    m_password->setText(G_MAIN_LGPASSWD);
+}
+
+void CSoftSetDlg::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+}
+
+void CSoftSetDlg::slotSureClick()
+{
+    G_SETTINGSCHANGED = true;
+    storeSettings();
+    accept();
+}
+
+void CSoftSetDlg::storeSettings()
+{
+    QSettings settings(configFile(), QSettings::IniFormat);
+
+    G_MAIN_SHOWCURSOR = m_showCursor->isChecked() ? 1 : 0;
+    settings.setValue(QStringLiteral("main/showcursor"), G_MAIN_SHOWCURSOR.load());
+
+    struct Position
+    {
+        const char* key;
+        const QLineEdit* field;
+        std::atomic<int>& value;
+    };
+    const Position positions[] = {
+        {"main_x", m_applyX, G_POSTION_MAIN_X},    {"main_y", m_applyY, G_POSTION_MAIN_Y},
+        {"tibtn_x", m_submitX, G_POSTION_TIBTN_X}, {"tibtn_y", m_submitY, G_POSTION_TIBTN_Y},
+        {"zhi_x", m_walkX, G_POSTION_ZHI_X},       {"zhi_y", m_walkY, G_POSTION_ZHI_Y},
+        {"zhi_w", m_walkWidth, G_POSTION_ZHI_W},   {"zhi_h", m_walkHeight, G_POSTION_ZHI_H},
+    };
+    for (const Position& position : positions) {
+        position.value = fieldNumber(position.field);
+        settings.setValue(CConfig::positionKey(QLatin1String(position.key)), position.value.load());
+    }
+
+    G_MAIN_AUTOLOGIN = m_autoLogin->isChecked() ? 1 : 0;
+    settings.setValue(QStringLiteral("main/autologin"), G_MAIN_AUTOLOGIN);
+
+    // The login is kept even when auto-login is switched off.
+    G_MAIN_LGUSER = m_user->text().trimmed();
+    G_MAIN_LGPASSWD = m_password->text().trimmed();
+    settings.setValue(QStringLiteral("main/lguser"), CConfig::encodeBase64Text(G_MAIN_LGUSER));
+    settings.setValue(QStringLiteral("main/lgpasswd"), CConfig::protectedText(G_MAIN_LGPASSWD));
+
+    G_MAIN_WAITWIN = m_waitWin->currentText().toInt();
+    settings.setValue(QStringLiteral("main/waitwin"), G_MAIN_WAITWIN.load());
+}
+
+void CSoftSetDlg::slotShenPosShuoM()
+{
+    openHelpWindow(this, QStringLiteral("免费申请,提交按钮位置设置值"), QSize(990, 618),
+                   QStringLiteral(":/html/shou_exp.html"));
+}
+
+void CSoftSetDlg::slotZhiPagePosShuoM()
+{
+    openHelpWindow(this, QStringLiteral("随机自动试用设置值"), QSize(1019, 723),
+                   QStringLiteral(":/html/zhi_exp.html"));
+}

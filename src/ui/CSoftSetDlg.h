@@ -1,0 +1,52 @@
+// The settings dialog: shows the in-memory settings of the clicker, the
+// pointer walk and the saved login, and stores them only on "确定".
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
+
+class CSoftSetDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CSoftSetDlg(QWidget* parent = nullptr);
+    ~CSoftSetDlg() override;
+
+protected:
+    // Closing by the title bar only hides the dialog; nothing is stored.
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void slotSureClick();
+    void slotShenPosShuoM();
+    void slotZhiPagePosShuoM();
+
+private:
+    QGroupBox* buildButtonGroup();
+    QGroupBox* buildWalkGroup();
+    QGroupBox* buildLoginGroup();
+    QHBoxLayout* buildPointRow(const QString& caption, const QString& firstCaption,
+                               QLineEdit*& first, const QString& secondCaption, QLineEdit*& second);
+    void fillFromMemory();
+    void storeSettings();
+
+    QCheckBox* m_showCursor = nullptr;
+    QComboBox* m_waitWin = nullptr;
+    QLineEdit* m_applyX = nullptr;
+    QLineEdit* m_applyY = nullptr;
+    QLineEdit* m_submitX = nullptr;
+    QLineEdit* m_submitY = nullptr;
+    QLineEdit* m_walkX = nullptr;
+    QLineEdit* m_walkY = nullptr;
+    QLineEdit* m_walkWidth = nullptr;
+    QLineEdit* m_walkHeight = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QCheckBox* m_autoLogin = nullptr;
+};

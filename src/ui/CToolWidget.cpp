@@ -1,0 +1,127 @@
+#include "ui/CToolWidget.h"
+
+#include "app/Globals.h"
+#include "mail/CJiangX.h"
+#include "persistence/ConfigValues.h"
+#include "ui/AboutUsDialog.h"
+#include "ui/CDailiDlg.h"
+#include "ui/CSoftExplainDlg.h"
+#include "ui/CSoftSetDlg.h"
+#include "ui/CToolButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalMapper>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kToolBarHeight = 70;
+
+struct Entry
+{
+    const char* icon;
+    const char* label;
+    // Empty: the dialog keeps the title it gives itself.
+    const char* title;
+};
+
+// Indexed by CToolWidget::Page.
+const Entry& entryOf(int page)
+{
+    static const Entry entries[] = {
+        {":/image/title/explain.png", "使用介绍", "使用说明"},
+        {":/image/title/daili.png", "代理合作", "代理合作"},
+        {":/image/title/set.png", "功能设置", "功能设置"},
+        {":/image/title/jiang.png", "有奖参与", ""},
+        {":/image/title/about.png", "关于软件", "关于软件"},
+    };
+    return entries[page];
+}
+
+} // namespace
+
+CToolWidget::CToolWidget(QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout;
+    auto* labelColumn = new QVBoxLayout;
+
+    m_pages = {Page::Usage};
+    if (G_SHOW_SHOWDAILI == 1)
+        m_pages.append(Page::Agents);
+    m_pages.append({Page::Settings, Page::MoodMail, Page::About});
+
+    addButtons();
+    for (CToolButton* button : std::as_const(m_buttons))
+        row->addWidget(button, 0, Qt::AlignTop);
+
+    addLabels();
+    row->addStretch(0);
+    labelColumn->addWidget(m_countLabel, 0, Qt::AlignLeft);
+    labelColumn->addWidget(m_tipLabel, 0, Qt::AlignLeft);
+    labelColumn->addWidget(m_coordinateLabel, 0, Qt::AlignLeft);
+    labelColumn->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(labelColumn);
+    for (int i = 0; i < 4; ++i)
+        row->addStretch(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    setLayout(row);
+    setFixedHeight(kToolBarHeight);
+}
+
+void CToolWidget::addButtons()
+{
+    auto* mapper = new QSignalMapper(this);
+    for (int position = 0; position < m_pages.size(); ++position) {
+        const Entry& entry = entryOf(static_cast<int>(m_pages[position]));
+        auto* button = new CToolButton(QString::fromUtf8(entry.icon), this, kToolBarHeight);
+        m_buttons.append(button);
+        connect(button, &CToolButton::myToolClicked, mapper, qOverload<>(&QSignalMapper::map));
+        mapper->setMapping(button, QString::number(position));
+    }
+    connect(mapper, &QSignalMapper::mappedString, this, &CToolWidget::slotTurnPage);
+    for (int position = 0; position < m_pages.size(); ++position) {
+        const Entry& entry = entryOf(static_cast<int>(m_pages[position]));
+        m_buttons[position]->setText(QString::fromUtf8(entry.label));
+    }
+}
+
+void CToolWidget::addLabels()
+{
+    m_countLabel = new QLabel(this);
+    m_tipLabel = new QLabel(this);
+    m_coordinateLabel = new QLabel(this);
+    m_countLabel->setText(
+        QStringLiteral("<font size=5>成功次数:%1 失败次数:0</font>").arg(G_SUCCESSCOUNT));
+}
+
+void CToolWidget::slotTurnPage(const QString& index)
+{
+    for (int position = 0; position < m_pages.size(); ++position) {
+        if (index != QString::number(position))
+            continue;
+        QWidget* dialog = createDialog(m_pages[position]);
+        const QString title = QString::fromUtf8(entryOf(static_cast<int>(m_pages[position])).title);
+        if (!title.isEmpty())
+            dialog->setWindowTitle(title);
+        dialog->show();
+        return;
+    }
+}
+
+QWidget* CToolWidget::createDialog(Page page)
+{
+    switch (page) {
+    case Page::Usage:
+        return new CSoftExplainDlg(this);
+    case Page::Agents:
+        return new CDailiDlg(this);
+    case Page::Settings:
+        return new CSoftSetDlg(this);
+    case Page::MoodMail:
+        return new CJiangX(this);
+    case Page::About:
+        return new AboutUsDialog(this);
+    }
+    return nullptr;
+}

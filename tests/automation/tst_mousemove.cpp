@@ -1,0 +1,541 @@
+// The clicker against a real X server with a window manager: real pointer
+// clicks, clicks handed to the window, and the screen-change test.
+#include "TargetWindow.h"
+#include "app/CCommon.h"
+#include "app/Globals.h"
+#include "app/Startup.h"
+#include "automation/CMouseMove.h"
+#include "persistence/ConfigValues.h"
+#include "platform/Platform.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString kTitle = QStringLiteral("PindorV5 点击测试");
+const QRect kFullScreen(0, 0, 1280, 800);
+// Long enough for the window to repaint after a click, short enough to keep
+// the tests quick.
+constexpr int kPauseMs = 250;
+constexpr int kWorkerLimitMs = 120000;
+
+QMutex g_linesMutex;
+QStringList g_lines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordClickerLines(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg && (message.contains(QLatin1String("wait ")) ||
+                               message.contains(QLatin1String("pos is error")))) {
+        QMutexLocker lock(&g_linesMutex);
+        g_lines << message;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QStringList clickerLines()
+{
+    QMutexLocker lock(&g_linesMutex);
+    return g_lines;
+}
+
+QPoint pointer()
+{
+    const platform::Point at = platform::instance().cursorPosition();
+    return QPoint(at.x, at.y);
+}
+
+// Runs `work` on a thread of its own while this thread keeps handling
+// events, as the GUI thread does while the clicker works.
+void runInWorker(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done) {
+        QTest::qWait(10);
+        if (waited.elapsed() > kWorkerLimitMs)
+            qFatal("the clicker did not come back");
+    }
+    worker.join();
+}
+
+void stopProgram(QProcess& program)
+{
+    program.kill();
+    program.waitForFinished();
+}
+
+QString imagePath(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/image/%1.png").arg(name);
+}
+
+QStringList waitLines(const QString& name, int attempts)
+{
+    QStringList lines;
+    for (int i = 0; i < attempts; ++i)
+        lines << QStringLiteral("\"wait %1\" %2").arg(name).arg(i);
+    return lines;
+}
+
+} // namespace
+
+class TestMouseMove : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sequenceAppliesSubmitsAndCloses_data();
+    void sequenceAppliesSubmitsAndCloses();
+    void applyWithoutChangeGivesUp_data();
+    void applyWithoutChangeGivesUp();
+    void submitWithoutChangeSkipsClose();
+    void clickModes_data();
+    void clickModes();
+    void changeUnderAnotherProgramIsNotAccepted();
+    void waitsWhileAnotherProgramIsInFront();
+    void thresholdIsStrict_data();
+    void thresholdIsStrict();
+    void clickPositionWaitsASecond();
+    void realTimeSequence();
+
+private:
+    bool showWindow(const QRect& geometry);
+    bool startOtherProgram(QProcess& other);
+    void useTargetPositions();
+    CMouseMove::Sleeper shortSleeper(std::function<void()> onSleep = {});
+    QList<int> sleeps() const;
+
+    std::unique_ptr<TargetWindow> m_window;
+    mutable QMutex m_sleepMutex;
+    QList<int> m_sleeps;
+};
+
+void TestMouseMove::initTestCase()
+{
+    // The foreground test compares the owner of the front window with this name.
+    G_EXENAME = Startup::exeFileName();
+    QVERIFY(QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("image")));
+    g_previousHandler = qInstallMessageHandler(recordClickerLines);
+}
+
+void TestMouseMove::init()
+{
+    {
+        QMutexLocker lock(&g_linesMutex);
+        g_lines.clear();
+    }
+    {
+        QMutexLocker lock(&m_sleepMutex);
+        m_sleeps.clear();
+    }
+    G_WINDOWTITLE = kTitle;
+    G_MAIN_SHOWCURSOR = 1;
+    G_MAIN_SHENDIFF = 1000;
+    G_MAIN_WAITWIN = 2;
+}
+
+void TestMouseMove::cleanup()
+{
+    m_window.reset();
+}
+
+bool TestMouseMove::showWindow(const QRect& geometry)
+{
+    m_window = std::make_unique<TargetWindow>(kTitle);
+    m_window->setGeometry(geometry);
+    m_window->show();
+    m_window->activateWindow();
+    const bool ready = QTest::qWaitForWindowActive(m_window.get()) && QTest::qWaitFor([&] {
+                           return m_window->mapToGlobal(QPoint(0, 0)) == geometry.topLeft();
+                       }) &&
+                       QTest::qWaitFor([] { return CMouseMove::ownsForeground(); });
+    QTest::qWait(100); // the first paint
+    return ready;
+}
+
+bool TestMouseMove::startOtherProgram(QProcess& other)
+{
+    other.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pindor_testwindow"),
+                {QStringLiteral("another program")});
+    return other.waitForStarted() &&
+           QTest::qWaitFor(
+               [] {
+                   return CCommon::foregroundProcessName() == QLatin1String("pindor_testwindow");
+               },
+               10000);
+}
+
+// The window lies at 0, 0, so its coordinates are also screen coordinates.
+void TestMouseMove::useTargetPositions()
+{
+    G_POSTION_MAIN_X = m_window->applyCentre().x();
+    G_POSTION_MAIN_Y = m_window->applyCentre().y();
+    G_POSTION_TIBTN_X = m_window->submitCentre().x();
+    G_POSTION_TIBTN_Y = m_window->submitCentre().y();
+    G_POSTION_TICLOSE_X = m_window->closeCentre().x();
+    G_POSTION_TICLOSE_Y = m_window->closeCentre().y();
+}
+
+CMouseMove::Sleeper TestMouseMove::shortSleeper(std::function<void()> onSleep)
+{
+    return [this, onSleep](int ms) {
+        {
+            QMutexLocker lock(&m_sleepMutex);
+            m_sleeps << ms;
+        }
+        if (onSleep)
+            onSleep();
+        QThread::msleep(kPauseMs);
+    };
+}
+
+QList<int> TestMouseMove::sleeps() const
+{
+    QMutexLocker lock(&m_sleepMutex);
+    return m_sleeps;
+}
+
+void TestMouseMove::sequenceAppliesSubmitsAndCloses_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("manual request, real pointer") << true << 1;
+    QTest::newRow("automatic request, window events") << false << 0;
+}
+
+void TestMouseMove::sequenceAppliesSubmitsAndCloses()
+{
+    QFETCH(bool, manual);
+    QFETCH(int, mode);
+    QVERIFY(showWindow(kFullScreen));
+    useTargetPositions();
+    G_MAIN_SHOWCURSOR = mode;
+    const QPoint neutral = m_window->emptySpot();
+    QCursor::setPos(neutral);
+    QTRY_COMPARE(pointer(), neutral);
+    const QStringList names{"mainsize", "shenqsize", "sucessSize"};
+    for (const QString& name : names)
+        QFile::remove(imagePath(name));
+
+    // Wired as the main window wires it: the clicker in a thread of its own.
+    CMouseMove clicker;
+    clicker.setSleeper(shortSleeper());
+    QThread thread;
+    clicker.moveToThread(&thread);
+    QList<bool> manualResults;
+    QList<bool> automaticResults;
+    connect(&clicker, &CMouseMove::sigShouShenQFinish, this, [&](bool ok) { manualResults << ok; });
+    connect(&clicker, &CMouseMove::sigZhiShenQFinish, this,
+            [&](bool ok) { automaticResults << ok; });
+    thread.start();
+    QMetaObject::invokeMethod(&clicker,
+                              manual ? &CMouseMove::slotShouMoveMess : &CMouseMove::slotZhiMoveMess,
+                              Qt::QueuedConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(manualResults.size() + automaticResults.size(), 1, kWorkerLimitMs);
+    thread.quit();
+    QVERIFY(thread.wait());
+
+    QCOMPARE(manual ? manualResults : automaticResults, QList<bool>{true});
+    QTRY_COMPARE(m_window->presses(), (QStringList{"apply", "submit", "close"}));
+    QTRY_COMPARE(m_window->releases(), (QStringList{"apply", "submit", "close"}));
+    QTRY_VERIFY(!m_window->panelShown());
+    QCOMPARE(pointer(), mode == 0 ? neutral : m_window->closeCentre());
+
+    // Foreground poll, at least one wait per change test, the pause before
+    // the close click, the closing pause.
+    const QList<int> slept = sleeps();
+    QVERIFY2(slept.size() >= 5, qPrintable(QString::number(slept.size())));
+    QCOMPARE(slept.last(), 2000);
+    QCOMPARE(slept.mid(0, slept.size() - 1), QList<int>(slept.size() - 1, 1000));
+
+    const QStringList lines = clickerLines();
+    QVERIFY2(lines.contains("\"wait shenqsize\" 0"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains("\"wait sucessSize\" 0"), qPrintable(lines.join('\n')));
+    QVERIFY(!lines.join('\n').contains("pos is error"));
+    for (const QString& name : names)
+        QCOMPARE(QImage(imagePath(name)).size(), QSize(1300, 845));
+}
+
+void TestMouseMove::applyWithoutChangeGivesUp_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("attempts");
+    QTest::newRow("limit 2") << 2 << 3;
+    QTest::newRow("limit 0") << 0 << 1;
+    QTest::newRow("limit -1") << -1 << 1;
+}
+
+void TestMouseMove::applyWithoutChangeGivesUp()
+{
+    QFETCH(int, limit);
+    QFETCH(int, attempts);
+    QVERIFY(showWindow(kFullScreen));
+    useTargetPositions();
+    G_POSTION_MAIN_X = m_window->emptySpot().x();
+    G_POSTION_MAIN_Y = m_window->emptySpot().y();
+    G_MAIN_WAITWIN = limit;
+
+    CMouseMove clicker;
+    clicker.setSleeper(shortSleeper());
+    bool ok = true;
+    runInWorker([&] { ok = clicker.applySequence(); });
+
+    QVERIFY(!ok);
+    QTest::qWait(200);
+    QVERIFY(m_window->presses().isEmpty());
+    QCOMPARE(sleeps(), QList<int>(1 + attempts, 1000));
+    const QStringList expected = waitLines("shenqsize", attempts) << "\"shenqsize pos is error\""
+                                                                  << "shenqsize pos is error";
+    QCOMPARE(clickerLines(), expected);
+}
+
+void TestMouseMove::submitWithoutChangeSkipsClose()
+{
+    QVERIFY(showWindow(kFullScreen));
+    useTargetPositions();
+    m_window->setSubmitChangesPanel(false);
+    G_MAIN_WAITWIN = 1;
+
+    CMouseMove clicker;
+    clicker.setSleeper(shortSleeper());
+    bool ok = true;
+    runInWorker([&] { ok = clicker.applySequence(); });
+
+    QVERIFY(!ok);
+    QTest::qWait(200);
+    QCOMPARE(m_window->presses(), (QStringList{"apply", "submit"}));
+    QVERIFY(m_window->panelShown());
+    const QList<int> slept = sleeps();
+    QCOMPARE(slept.last(), 2000);
+    QCOMPARE(slept.mid(slept.size() - 3), (QList<int>{1000, 1000, 2000}));
+
+    const QStringList lines = clickerLines();
+    QCOMPARE(lines.filter("wait sucessSize"), waitLines("sucessSize", 2));
+    QCOMPARE(lines.last(), QStringLiteral("\"sucessSize pos is error\""));
+    QVERIFY(!lines.contains("shenqsize pos is error"));
+}
+
+void TestMouseMove::clickModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("screenCoordinates");
+    QTest::addColumn<bool>("titleMatches");
+    QTest::addColumn<bool>("fromWorker");
+    QTest::addColumn<bool>("pressed");
+
+    QTest::newRow("real pointer") << 1 << true << true << true << true;
+    QTest::newRow("window events") << 0 << false << true << true << true;
+    QTest::newRow("window events from the GUI thread") << 0 << false << true << false << true;
+    QTest::newRow("window events, no window has the title") << 0 << false << false << true << false;
+    QTest::newRow("mode 2, screen coordinates") << 2 << true << true << true << false;
+    QTest::newRow("mode -1, window coordinates") << -1 << false << true << true << false;
+}
+
+void TestMouseMove::clickModes()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, screenCoordinates);
+    QFETCH(bool, titleMatches);
+    QFETCH(bool, fromWorker);
+    QFETCH(bool, pressed);
+
+    // Away from the screen's corner, so window and screen coordinates differ.
+    const QRect geometry(150, 100, 900, 600);
+    QVERIFY(showWindow(geometry));
+    const QPoint outside(1200, 750);
+    QCursor::setPos(outside);
+    QTRY_COMPARE(pointer(), outside);
+    G_MAIN_SHOWCURSOR = mode;
+    if (!titleMatches)
+        G_WINDOWTITLE = QStringLiteral("no window has this title");
+
+    const QPoint target =
+        m_window->submitCentre() + (screenCoordinates ? geometry.topLeft() : QPoint());
+    CMouseMove clicker;
+    auto click = [&] { clicker.clickAt(target.x(), target.y()); };
+    if (fromWorker)
+        runInWorker(click);
+    else
+        click();
+
+    const QStringList expected = pressed ? QStringList{"submit"} : QStringList{};
+    if (mode == 0) {
+        // The clicker came back only after the window had both events.
+        QCOMPARE(m_window->presses(), expected);
+        QCOMPARE(m_window->releases(), expected);
+    }
+    QTest::qWait(200);
+    QTRY_COMPARE(m_window->presses(), expected);
+    QTRY_COMPARE(m_window->releases(), expected);
+    QCOMPARE(pointer(), mode == 1 ? target : outside);
+}
+
+void TestMouseMove::changeUnderAnotherProgramIsNotAccepted()
+{
+    QVERIFY(showWindow(kFullScreen));
+    G_MAIN_WAITWIN = 0;
+    CMouseMove clicker;
+    clicker.setSleeper(shortSleeper());
+    const int baseline = clicker.captureSize(0, 0, 1300, 845, QString());
+
+    QProcess other;
+    const auto stopOther = qScopeGuard([&] { stopProgram(other); });
+    QVERIFY(startOtherProgram(other));
+    m_window->openPanel();
+    QTest::qWait(200);
+
+    int last = -1;
+    bool changed = true;
+    runInWorker(
+        [&] { changed = clicker.waitForChange(QStringLiteral("shenqsize"), baseline, &last); });
+    QVERIFY(!changed);
+    QVERIFY2(std::abs(last - baseline) > 1000,
+             qPrintable(QStringLiteral("%1 %2").arg(last).arg(baseline)));
+    QCOMPARE(sleeps(), QList<int>{1000});
+
+    // The same change counts once this program is in front again.
+    QVERIFY(CCommon::raiseWindowByTitle(kTitle));
+    QTRY_VERIFY(CMouseMove::ownsForeground());
+    runInWorker(
+        [&] { changed = clicker.waitForChange(QStringLiteral("shenqsize"), baseline, &last); });
+    QVERIFY(changed);
+}
+
+void TestMouseMove::waitsWhileAnotherProgramIsInFront()
+{
+    QVERIFY(showWindow(kFullScreen));
+    QProcess other;
+    const auto stopOther = qScopeGuard([&] { stopProgram(other); });
+    QVERIFY(startOtherProgram(other));
+
+    CMouseMove clicker;
+    int polls = 0;
+    // Brings this program back during the third poll; the two before found
+    // the other one in front.
+    clicker.setSleeper(shortSleeper([&polls] {
+        if (++polls == 3)
+            CCommon::raiseWindowByTitle(kTitle);
+    }));
+    runInWorker([&] { clicker.waitOwnForeground(); });
+
+    QVERIFY2(sleeps().size() >= 3, qPrintable(QString::number(sleeps().size())));
+    QCOMPARE(sleeps(), QList<int>(sleeps().size(), 1000));
+    QVERIFY(CMouseMove::ownsForeground());
+}
+
+void TestMouseMove::thresholdIsStrict_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("exactly the threshold") << 1000 << 1000 << false;
+    QTest::newRow("one byte under") << 1000 << 999 << false;
+    QTest::newRow("one byte over") << 1000 << 1001 << true;
+    QTest::newRow("exactly the threshold, shrunk") << 1000 << -1000 << false;
+    QTest::newRow("one byte over, shrunk") << 1000 << -1001 << true;
+    QTest::newRow("small threshold, exactly") << 37 << 37 << false;
+    QTest::newRow("small threshold, one over") << 37 << -38 << true;
+}
+
+void TestMouseMove::thresholdIsStrict()
+{
+    QFETCH(int, threshold);
+    QFETCH(int, offset);
+    QFETCH(bool, changed);
+    QVERIFY(showWindow(kFullScreen));
+    m_window->openPanel();
+    G_MAIN_SHENDIFF = threshold;
+    G_MAIN_WAITWIN = 0;
+
+    CMouseMove clicker;
+    clicker.setSleeper(shortSleeper());
+    int measured = 0;
+    // Same length before and after the window had a chance to repaint.
+    auto screenIsStill = [&] {
+        measured = clicker.captureSize(0, 0, 1300, 845, QString());
+        QTest::qWait(150);
+        return measured == clicker.captureSize(0, 0, 1300, 845, QString());
+    };
+    QTRY_VERIFY(screenIsStill());
+
+    int last = -1;
+    bool result = !changed;
+    runInWorker([&] {
+        result = clicker.waitForChange(QStringLiteral("shenqsize"), measured - offset, &last);
+    });
+    QCOMPARE(result, changed);
+    QCOMPARE(last, measured);
+    QCOMPARE(sleeps(), QList<int>{1000});
+}
+
+void TestMouseMove::clickPositionWaitsASecond()
+{
+    QVERIFY(showWindow(kFullScreen));
+    const QPoint target = m_window->applyCentre();
+
+    CMouseMove clicker;
+    QThread thread;
+    clicker.moveToThread(&thread);
+    thread.start();
+    QElapsedTimer timer;
+    timer.start();
+    QMetaObject::invokeMethod(&clicker, "slotClickPostion", Qt::QueuedConnection,
+                              Q_ARG(int, target.x()), Q_ARG(int, target.y()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->presses(), QStringList{"apply"}, 10000);
+    QVERIFY2(timer.elapsed() >= 1000, qPrintable(QString::number(timer.elapsed())));
+    thread.quit();
+    QVERIFY(thread.wait());
+    QCOMPARE(pointer(), target);
+}
+
+void TestMouseMove::realTimeSequence()
+{
+    QVERIFY(showWindow(kFullScreen));
+    useTargetPositions();
+
+    CMouseMove clicker;
+    QThread thread;
+    clicker.moveToThread(&thread);
+    QList<bool> results;
+    connect(&clicker, &CMouseMove::sigShouShenQFinish, this, [&](bool ok) { results << ok; });
+    thread.start();
+    QElapsedTimer timer;
+    timer.start();
+    QMetaObject::invokeMethod(&clicker, &CMouseMove::slotShouMoveMess, Qt::QueuedConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 60000);
+    const qint64 took = timer.elapsed();
+    thread.quit();
+    QVERIFY(thread.wait());
+
+    QCOMPARE(results, QList<bool>{true});
+    QCOMPARE(m_window->presses(), (QStringList{"apply", "submit", "close"}));
+    // Foreground poll, two change tests, the pause before closing and the closing pause.
+    QVERIFY2(took >= 6000, qPrintable(QString::number(took)));
+}
+
+QTEST_MAIN(TestMouseMove)
+#include "tst_mousemove.moc"

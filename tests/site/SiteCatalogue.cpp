@@ -1,0 +1,120 @@
+#include "SiteCatalogue.h"
+
+namespace {
+
+using Form = SiteItem::Form;
+using Delivery = SiteItem::Delivery;
+using State = SiteItem::State;
+using Link = SiteItem::Link;
+
+SiteItem make(int id, const char* title, const char* question, const char* lineMarkup,
+              const char* answer, const char* categoryId)
+{
+    SiteItem item;
+    item.id = id;
+    item.title = QString::fromUtf8(title);
+    item.question = QString::fromUtf8(question);
+    item.lineMarkup = QString::fromUtf8(lineMarkup);
+    item.answer = QString::fromUtf8(answer);
+    item.categoryId = QString::fromUtf8(categoryId);
+    return item;
+}
+
+QList<SiteItem> buildItems()
+{
+    QList<SiteItem> items;
+
+    items << make(1, "Pindor 真空保温杯", "颜色分类", ":红色", "红色", "50016235");
+
+    SiteItem spaced = make(2, "Pindor 蓝牙耳机", "品牌", ":&nbsp;小米", "小米", "50005050");
+    items << spaced;
+
+    SiteItem plain = make(3, "Pindor 跑步鞋", "型号", ":X100", "X100", "50012043");
+    plain.form = Form::Plain;
+    plain.link = Link::LocalhostHost;
+    items << plain;
+
+    SiteItem scripted =
+        make(4, "Pindor 茶叶礼盒", "产地", ":&nbsp;中国大陆", "中国大陆", "50050359");
+    scripted.delivery = Delivery::Script;
+    items << scripted;
+
+    SiteItem gbk = make(5, "Pindor 纯棉T恤", "材质", ":纯棉", "纯棉", "50000671");
+    gbk.delivery = Delivery::GbkHeader;
+    items << gbk;
+
+    SiteItem gbkMeta = make(6, "Pindor 羊毛袜", "尺码", ":&nbsp;均码", "均码", "50000671");
+    gbkMeta.form = Form::Plain;
+    gbkMeta.delivery = Delivery::GbkMeta;
+    items << gbkMeta;
+
+    items << make(7, "Pindor 金属书签", "货号", ":&#20013;&#22269;&#34;A\\B&#92;", "中国\"A\\B\\",
+                  "50011742");
+
+    items << make(8, "Pindor 护眼台灯", "适用场景", ":客厅卧室书房办公室阳台厨房卫生间餐厅玄关",
+                  "客厅卧室书房办公室阳台厨房卫生间餐厅玄关", "50001713");
+    items << make(9, "Pindor 落地灯", "适用场景", ":客厅卧室书房办公室阳台厨房卫生间餐厅玄关外",
+                  "客厅卧室书房办公室阳台厨房卫生间餐厅玄关外", "50001713");
+
+    SiteItem foreign = make(10, "Pindor 滋润口红", "色号", ":01", "", "50010815");
+    foreign.form = Form::Plain;
+    foreign.link = Link::Foreign;
+    items << foreign;
+
+    SiteItem report = make(11, "Pindor 补水面膜", "", "", "试用报告", "50010793");
+    report.form = Form::Report;
+    report.reportNote = true;
+    items << report;
+
+    SiteItem query = make(12, "Pindor 软毛牙刷", "规格", ":软毛", "软毛", "50012906");
+    query.link = Link::WithQuery;
+    items << query;
+
+    SiteItem missing = make(13, "Pindor 晴雨伞", "伞面材质", "", "", "50010369");
+    missing.delivery = Delivery::Missing;
+    items << missing;
+
+    SiteItem applied = make(14, "Pindor 玻璃水杯", "容量", ":500ml", "500ml", "50016235");
+    applied.state = State::Applied;
+    items << applied;
+
+    SiteItem winners = make(15, "Pindor 双肩背包", "颜色", ":黑色", "黑色", "50012010");
+    winners.state = State::Winners;
+    items << winners;
+
+    SiteItem review = make(16, "Pindor 耳机支架", "材质", ":铝合金", "铝合金", "50005050");
+    review.state = State::Review;
+    items << review;
+
+    SiteItem drive = make(17, "Pindor 新车试驾", "试驾申请请填写手机验证码", "", "", "50008090");
+    drive.form = Form::Plain;
+    drive.delivery = Delivery::Missing;
+    items << drive;
+
+    items << make(18, "Pindor 羊绒围巾", "颜色", ":&nbsp;灰色&nbsp;条纹", "灰色条纹", "50009578");
+
+    SiteItem foreignReport = make(19, "Pindor 洗面奶", "净含量", ":100g", "试用报告", "50010793");
+    foreignReport.form = Form::Plain;
+    foreignReport.link = Link::Foreign;
+    foreignReport.reportNote = true;
+    items << foreignReport;
+
+    return items;
+}
+
+} // namespace
+
+const QList<SiteItem>& SiteCatalogue::items()
+{
+    static const QList<SiteItem> all = buildItems();
+    return all;
+}
+
+const SiteItem* SiteCatalogue::item(int id)
+{
+    for (const SiteItem& candidate : items()) {
+        if (candidate.id == id)
+            return &candidate;
+    }
+    return nullptr;
+}

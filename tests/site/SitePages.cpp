@@ -1,0 +1,416 @@
+#include "SitePages.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextCodec>
+
+namespace {
+
+const QByteArray kUtf8Html = "text/html; charset=utf-8";
+
+struct Category
+{
+    const char* name;
+    const char* id;
+};
+
+struct Group
+{
+    const char* name;
+    const char* id;
+    QList<Category> categories;
+};
+
+// The category tree of the list page. "其他试用" is the last group, as on the
+// real site, and ends at the tips marker instead of another heading.
+const QList<Group>& groups()
+{
+    static const QList<Group> all = {
+        {"数码家电", "50002766", {{"蓝牙耳机", "50005050"}, {"台灯", "50001713"}}},
+        {"服饰鞋包",
+         "50000436",
+         {{"T恤", "50000671"},
+          {"跑步鞋", "50012043"},
+          {"双肩包", "50012010"},
+          {"围巾", "50009578"}}},
+        {"美容护理", "50010788", {{"口红", "50010815"}, {"面膜", "50010793"}}},
+        {"家居日用",
+         "50008163",
+         {{"保温杯", "50016235"},
+          {"雨伞", "50010369"},
+          {"书签", "50011742"},
+          {"牙刷", "50012906"},
+          {"茶叶", "50050359"}}},
+        {"其他试用", "50099999", {{"汽车", "50008090"}}},
+    };
+    return all;
+}
+
+QString groupOf(const QString& categoryId)
+{
+    for (const Group& group : groups()) {
+        for (const Category& category : group.categories) {
+            if (categoryId == QLatin1String(category.id))
+                return QString::fromLatin1(group.id);
+        }
+    }
+    return {};
+}
+
+SitePages::Page utf8Page(const QString& html)
+{
+    return {html.toUtf8(), kUtf8Html};
+}
+
+QString head(const QString& title, const QString& style = {})
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                          "<style>body{margin:0;font-family:sans-serif;font-size:14px}%2</style>"
+                          "</head>")
+        .arg(SitePages::htmlEscape(title), style);
+}
+
+QString catalogueNavigation()
+{
+    QString nav = QStringLiteral("<div class=\"catalogue\" style=\"position:absolute;left:%1px;"
+                                 "top:%2px;width:760px\"><div class=\"all\">"
+                                 "<a href=\"javascript:void(0)\">所有试用品</a></div>")
+                      .arg(SitePages::GridLeft)
+                      .arg(SitePages::GridTop + 3 * SitePages::CellHeight + 40);
+    for (const Group& group : groups()) {
+        nav += QStringLiteral("<h4><a class=\"item-title J_ListLink\" data-route=\"o_cat_id=%1\" "
+                              "href=\"javascript:void(0)\">%2</a></h4><ul class=\"sub\">")
+                   .arg(QLatin1String(group.id), QString::fromUtf8(group.name));
+        for (const Category& category : group.categories) {
+            nav += QStringLiteral("<li><a data-route=\"o_cat_id=%1\" "
+                                  "href=\"javascript:void(0)\">%2</a></li>")
+                       .arg(QLatin1String(category.id), QString::fromUtf8(category.name));
+        }
+        nav += QStringLiteral("</ul>");
+    }
+    nav += QStringLiteral("<s class=\"tips-l\"></s></div>"
+                          "<div class=\"footer\" style=\"position:absolute;left:%1px;top:%2px\">"
+                          "<a href=\"/list.htm\">消费者指南</a></div>")
+               .arg(SitePages::GridLeft)
+               .arg(SitePages::GridTop + 3 * SitePages::CellHeight + 420);
+    return nav;
+}
+
+// Shows the cells of the category and page named in the address's fragment,
+// two columns and three rows, as the trial centre's own script does.
+const char* kListScript = R"(<script>
+(function () {
+  function showPage() {
+    var cat = /o_cat_id=(\d+)/.exec(location.hash);
+    var page = /page=(\d+)/.exec(location.hash);
+    var id = cat ? cat[1] : '100';
+    var first = ((page ? parseInt(page[1], 10) : 1) - 1) * 6;
+    var cells = [].slice.call(document.querySelectorAll('#J_ItemList .item'));
+    var shown = cells.filter(function (c) {
+      return id === '100' || c.getAttribute('data-cat') === id || c.getAttribute('data-group') === id;
+    }).slice(first, first + 6);
+    cells.forEach(function (c) { c.style.display = 'none'; });
+    shown.forEach(function (c, i) {
+      c.style.display = 'block';
+      c.style.left = (GRID_LEFT + (i % 2) * CELL_WIDTH) + 'px';
+      c.style.top = (GRID_TOP + Math.floor(i / 2) * CELL_HEIGHT) + 'px';
+    });
+    document.getElementById('J_Empty').style.display = shown.length ? 'none' : 'block';
+  }
+  window.addEventListener('hashchange', showPage);
+  showPage();
+})();
+</script>)";
+
+// The apply and submit buttons take real pointer clicks only; a scripted
+// element.click() is counted in data-ignored and changes nothing else.
+const char* kApplyScript = R"(<script>
+(function () {
+  var body = document.body;
+  var ignored = 0;
+  function show(id, on) { document.getElementById(id).style.display = on ? 'block' : 'none'; }
+  function untrusted(e) {
+    if (e.isTrusted)
+      return false;
+    body.setAttribute('data-ignored', String(++ignored));
+    return true;
+  }
+  document.getElementById('J_ApplyBtn').addEventListener('click', function (e) {
+    if (untrusted(e))
+      return;
+    show('J_Dialog', true);
+    body.setAttribute('data-state', 'dialog');
+  });
+  document.getElementById('J_SubmitBtn').addEventListener('click', function (e) {
+    if (untrusted(e))
+      return;
+    var request = new XMLHttpRequest();
+    request.open('POST', '/apply');
+    request.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');
+    request.onload = function () {
+      show('J_Dialog', false);
+      show('J_Done', true);
+      body.setAttribute('data-state', 'done');
+    };
+    request.send('id=ITEM_ID&answer=' + encodeURIComponent(document.getElementById('J_AnswerInput').value));
+  });
+  document.getElementById('J_CloseBtn').addEventListener('click', function () {
+    show('J_Done', false);
+    body.setAttribute('data-state', 'closed');
+  });
+})();
+</script>)";
+
+const char* kApplyStyle =
+    "#J_AnswerInput{position:absolute;left:200px;top:340px;width:300px;height:32px}"
+    "#J_ApplyBtn{position:absolute;left:520px;top:330px;width:160px;height:52px;"
+    "background:#f40;color:#fff;font-size:20px;border:0}"
+    "#J_Dialog,#J_Done{display:none;position:absolute;left:300px;top:150px;width:480px;"
+    "height:280px;background:#fff;border:4px solid #f40;z-index:10}"
+    "#J_SubmitBtn{position:absolute;left:120px;top:180px;width:140px;height:48px;"
+    "background:#f40;color:#fff;font-size:20px;border:0}"
+    "#J_CloseBtn{position:absolute;left:440px;top:10px;width:32px;height:32px;"
+    "font-size:28px;text-align:center;cursor:pointer}"
+    ".status{position:absolute;left:200px;top:330px;font-size:18px;color:#f40}";
+
+QString questionBlock(const SiteItem& item, const QString& baseUrl)
+{
+    const QString link = SitePages::htmlEscape(SitePages::itemLink(item, baseUrl));
+    switch (item.form) {
+    case SiteItem::Form::Attribute:
+        return QStringLiteral("<p class=\"question\">请在<a href=\"%1\" target=\"_blank\">"
+                              "宝贝详情页的属性描述</a>中&nbsp;\"<em>%2</em>\"&nbsp;一栏找到答案，"
+                              "<a href=\"%1\" target=\"_blank\">去宝贝详情页</a></p>")
+            .arg(link, item.question);
+    case SiteItem::Form::Plain:
+        return QStringLiteral("<p class=\"question\">申请问题 : <em>%2</em></p>"
+                              "<p>答案请到<a href=\"%1\" target=\"_blank\">宝贝详情页</a>查找</p>")
+            .arg(link, item.question);
+    case SiteItem::Form::Report:
+        break;
+    }
+    return {};
+}
+
+QString stateBlock(const SiteItem& item, bool appliedByAccount, const QString& baseUrl)
+{
+    if (item.state == SiteItem::State::Applied || appliedByAccount)
+        return QStringLiteral("<div class=\"status\">您已提交申请，请耐心等待审核结果</div>");
+    if (item.state == SiteItem::State::Winners)
+        return QStringLiteral("<div class=\"status\">共有 5 人获得该试用品，"
+                              "<a href=\"/list.htm\">看看其他试用</a></div>");
+    if (item.state == SiteItem::State::Review)
+        return QStringLiteral("<div class=\"status\">申请已结束，名单审核中</div>");
+
+    QString block = QStringLiteral("<div id=\"J_ApplyBox\"><p class=\"rule\">"
+                                   "所有会员都可以免费申请</p>");
+    block += questionBlock(item, baseUrl);
+    if (item.reportNote)
+        block += QStringLiteral("<p class=\"note\">试用品申请成功后需提交一篇试用报告</p>");
+    block +=
+        QStringLiteral("<textarea id=\"J_AnswerInput\" placeholder=\"请输入答案\"></textarea>"
+                       "<button id=\"J_ApplyBtn\" type=\"button\">免费申请</button></div>"
+                       "<div id=\"J_Dialog\"><p style=\"margin:20px\">确认提交申请吗？</p>"
+                       "<button id=\"J_SubmitBtn\" type=\"button\">提交</button></div>"
+                       "<div id=\"J_Done\"><p style=\"margin:20px;font-size:20px\">申请成功！</p>"
+                       "<a id=\"J_CloseBtn\">×</a></div>");
+    block += QString::fromUtf8(kApplyScript)
+                 .replace(QStringLiteral("ITEM_ID"), QString::number(item.id));
+    return block;
+}
+
+} // namespace
+
+SitePages::Page SitePages::login(const QStringList& buttonTypes, bool hold, const QString& error)
+{
+    QString html = head(QStringLiteral("淘宝网 - 淘！我喜欢"),
+                        QStringLiteral("#J_Login{position:absolute;left:360px;top:100px;"
+                                       "width:360px;padding:20px;border:1px solid #ccc}"
+                                       "input{display:block;width:300px;height:28px;"
+                                       "margin:8px 0}"));
+    html += QStringLiteral("<body><div id=\"J_Login\"><h3>密码登录</h3>");
+    if (!error.isEmpty())
+        html += QStringLiteral("<div class=\"error\">%1</div>").arg(htmlEscape(error));
+    html += QStringLiteral("<form id=\"J_Form\" method=\"post\" action=\"/member/login.jhtml\">"
+                           "<input id=\"TPL_username_1\" name=\"TPL_username\" type=\"text\" "
+                           "placeholder=\"会员名/邮箱/手机号\">"
+                           "<input id=\"TPL_password_1\" name=\"TPL_password\" type=\"password\" "
+                           "placeholder=\"密码\">");
+    for (const QString& type : buttonTypes) {
+        const QString typeAttribute =
+            type.isEmpty() ? QString() : QStringLiteral(" type=\"%1\"").arg(htmlEscape(type));
+        html += QStringLiteral("<button id=\"J_SubmitStatic\"%1>登 录</button>").arg(typeAttribute);
+    }
+    html += QStringLiteral("</form><div id=\"J_Clicks\">0</div></div><script>\n"
+                           "var clicks = 0;\n"
+                           "document.querySelectorAll('button[id=J_SubmitStatic]').forEach("
+                           "function (b) { b.addEventListener('click', function () {"
+                           " document.getElementById('J_Clicks').textContent = String(++clicks);"
+                           " }); });\n");
+    if (hold) {
+        html += QStringLiteral("document.getElementById('J_Form').addEventListener('submit', "
+                               "function (e) { e.preventDefault(); });\n");
+    }
+    html += QStringLiteral("</script></body></html>");
+    return utf8Page(html);
+}
+
+SitePages::Page SitePages::account(const QString& accountName)
+{
+    QString html = head(QStringLiteral("我的淘宝"));
+    html += QStringLiteral("<body><div class=\"site-nav\">亲，<span id=\"J_Nick\">%1</span> "
+                           "<a href=\"/list.htm\">免费试用</a></div>"
+                           "<ul class=\"my-menu\"><li><a href=\"/my.htm#orders\">已买到的宝贝</a>"
+                           "</li><li><a href=\"/my.htm#address\">我的收货地址</a></li></ul>"
+                           "</body></html>")
+                .arg(htmlEscape(accountName));
+    return utf8Page(html);
+}
+
+SitePages::Page SitePages::list(const QString& keyword)
+{
+    QString html = head(QStringLiteral("淘宝试用中心"),
+                        QStringLiteral(".item{position:absolute;display:none;width:%1px;"
+                                       "height:%2px;box-sizing:border-box;border:1px solid #ddd;"
+                                       "padding:12px;color:#333;text-decoration:none}"
+                                       ".tabs li{display:inline;margin-right:20px}")
+                            .arg(CellWidth - 10)
+                            .arg(CellHeight - 10));
+    html += QStringLiteral("<body><ul class=\"tabs\"><li>正在进行</li><li>近期预告</li>"
+                           "<li>试用报告</li></ul>"
+                           "<form action=\"/list.htm\" method=\"get\" class=\"search\">"
+                           "<input id=\"q\" name=\"q\" type=\"text\">"
+                           "<button class=\"btn-list\" type=\"submit\">搜索</button></form>"
+                           "<div id=\"J_ItemList\">");
+    for (const SiteItem& item : SiteCatalogue::items()) {
+        if (!keyword.isEmpty() && !item.title.contains(keyword))
+            continue;
+        html += QStringLiteral("<a class=\"item\" id=\"J_Item%1\" data-cat=\"%2\" "
+                               "data-group=\"%3\" href=\"/apply.htm?id=%1\" target=\"_blank\">"
+                               "<b>%4</b><br>限量 5 份</a>")
+                    .arg(item.id)
+                    .arg(item.categoryId, groupOf(item.categoryId), htmlEscape(item.title));
+    }
+    html += QStringLiteral("</div><div id=\"J_Empty\" style=\"display:none\">没有找到试用品</div>");
+    html += catalogueNavigation();
+    html += QString::fromUtf8(kListScript)
+                .replace(QStringLiteral("GRID_LEFT"), QString::number(GridLeft))
+                .replace(QStringLiteral("GRID_TOP"), QString::number(GridTop))
+                .replace(QStringLiteral("CELL_WIDTH"), QString::number(CellWidth))
+                .replace(QStringLiteral("CELL_HEIGHT"), QString::number(CellHeight));
+    html += QStringLiteral("</body></html>");
+    return utf8Page(html);
+}
+
+SitePages::Page SitePages::application(const SiteItem& item, const QString& baseUrl,
+                                       bool appliedByAccount)
+{
+    QString html = head(item.title + QStringLiteral(" - 淘宝试用"), QString::fromUtf8(kApplyStyle));
+    html += QStringLiteral("<body data-state=\"form\"><div class=\"crumbs\">"
+                           "<a href=\"/list.htm\">免费试用</a> &gt; "
+                           "<span class=\"current\">%1</span></div>"
+                           "<div class=\"info\"><span class=\"second\">免费提供</span> "
+                           "<em>5</em> 份</div>")
+                .arg(htmlEscape(item.title));
+    html += stateBlock(item, appliedByAccount, baseUrl);
+    html += QStringLiteral("</body></html>");
+    return utf8Page(html);
+}
+
+SitePages::Page SitePages::itemPage(const SiteItem& item)
+{
+    const bool gbk = item.delivery == SiteItem::Delivery::GbkHeader ||
+                     item.delivery == SiteItem::Delivery::GbkMeta;
+    QString html = QStringLiteral("<!DOCTYPE html><html><head>");
+    html += gbk ? QStringLiteral("<meta http-equiv=\"Content-Type\" "
+                                 "content=\"text/html; charset=gbk\">")
+                : QStringLiteral("<meta charset=\"utf-8\">");
+    html += QStringLiteral("<title>%1-tmall.com天猫</title></head><body>"
+                           "<h1 class=\"tb-main-title\">%1</h1>"
+                           "<ul id=\"J_AttrUL\" class=\"attributes-list\">"
+                           "<li title=\"Pindor\">品牌名称:&nbsp;Pindor</li>")
+                .arg(htmlEscape(item.title));
+    switch (item.delivery) {
+    case SiteItem::Delivery::Utf8:
+    case SiteItem::Delivery::GbkHeader:
+    case SiteItem::Delivery::GbkMeta:
+        html += QStringLiteral("<li>%1%2</li>").arg(item.question, item.lineMarkup);
+        break;
+    case SiteItem::Delivery::Script:
+    case SiteItem::Delivery::Missing:
+        break;
+    }
+    html += QStringLiteral("<li title=\"2024\">上市时间:&nbsp;2024年春季</li></ul>");
+    if (item.delivery == SiteItem::Delivery::Script) {
+        // The line exists only once the script ran; the served text never
+        // holds ">" directly before the question.
+        html += QStringLiteral("<script>var line = document.createElement('li');"
+                               "line.innerHTML = %1 + %2;"
+                               "document.getElementById('J_AttrUL').appendChild(line);</script>")
+                    .arg(jsString(item.question), jsString(item.lineMarkup));
+    }
+    html += QStringLiteral("</body></html>");
+
+    if (!gbk)
+        return utf8Page(html);
+    QTextCodec* codec = QTextCodec::codecForName("GBK");
+    const QByteArray type = item.delivery == SiteItem::Delivery::GbkHeader
+                                ? QByteArrayLiteral("text/html; charset=GBK")
+                                : QByteArrayLiteral("text/html");
+    return {codec->fromUnicode(html), type};
+}
+
+SitePages::Page SitePages::taskPage()
+{
+    QString html = head(QStringLiteral("会员中心"));
+    html += QStringLiteral("<body><div class=\"task\"><a href=\"/member/task.htm\">做任务赚金币</a>"
+                           "</div><div class=\"user-grow-rank\">你打败了 80% 的会员</div>"
+                           "</body></html>");
+    return utf8Page(html);
+}
+
+SitePages::Page SitePages::index(const QString& baseUrl)
+{
+    QString html = head(QStringLiteral("Pindor 本地试用中心"));
+    html += QStringLiteral("<body><ul><li><a href=\"/member/login.jhtml\">登录</a></li>"
+                           "<li><a href=\"/list.htm\">试用列表</a></li>"
+                           "<li><a href=\"/member/task.htm\">会员任务</a></li>"
+                           "<li><a href=\"/applied\">已记录的申请</a></li></ul><ul>");
+    for (const SiteItem& item : SiteCatalogue::items()) {
+        html += QStringLiteral("<li>%1: <a href=\"/apply.htm?id=%1\">%2</a> · "
+                               "<a href=\"%3\">宝贝详情</a></li>")
+                    .arg(item.id)
+                    .arg(htmlEscape(item.title), htmlEscape(itemLink(item, baseUrl)));
+    }
+    html += QStringLiteral("</ul></body></html>");
+    return utf8Page(html);
+}
+
+QString SitePages::itemLink(const SiteItem& item, const QString& baseUrl)
+{
+    switch (item.link) {
+    case SiteItem::Link::Local:
+        break;
+    case SiteItem::Link::LocalhostHost: {
+        QString local = baseUrl;
+        return local.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")) +
+               QStringLiteral("/item.htm?id=%1").arg(item.id);
+    }
+    case SiteItem::Link::WithQuery:
+        return baseUrl + QStringLiteral("/item.htm?id=%1&spm=a1z0d.trial").arg(item.id);
+    case SiteItem::Link::Foreign:
+        return QStringLiteral("http://shop.example.com/item.htm?id=%1").arg(item.id);
+    }
+    return baseUrl + QStringLiteral("/item.htm?id=%1").arg(item.id);
+}
+
+QString SitePages::htmlEscape(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString SitePages::jsString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}

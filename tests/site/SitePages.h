@@ -1,0 +1,43 @@
+// The markup of the local trial centre's pages. Everything the program looks
+// for is written here literally, independent of the program's own constants,
+// so that a wrong marker in the program shows up as a failing test.
+#pragma once
+
+#include "SiteCatalogue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class SitePages
+{
+public:
+    SitePages() = delete;
+
+    // A page body with its Content-Type header.
+    struct Page
+    {
+        QByteArray body;
+        QByteArray contentType;
+    };
+
+    // Page coordinates (CSS pixels from the page's top left, not scrolled).
+    static constexpr int GridLeft = 200;
+    static constexpr int GridTop = 180;
+    static constexpr int CellWidth = 380;
+    static constexpr int CellHeight = 157;
+
+    // buttonTypes: one login button per entry, its "type" attribute ("" for
+    // none). hold: clicks are counted in #J_Clicks but the form never posts.
+    static Page login(const QStringList& buttonTypes, bool hold, const QString& error);
+    static Page account(const QString& accountName);
+    static Page list(const QString& keyword);
+    static Page application(const SiteItem& item, const QString& baseUrl, bool appliedByAccount);
+    static Page itemPage(const SiteItem& item);
+    static Page taskPage();
+    static Page index(const QString& baseUrl);
+
+    static QString itemLink(const SiteItem& item, const QString& baseUrl);
+    static QString htmlEscape(const QString& text);
+    static QString jsString(const QString& text);
+};

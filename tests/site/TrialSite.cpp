@@ -1,0 +1,320 @@
+#include "TrialSite.h"
+
+#include "SiteCatalogue.h"
+#include "SitePages.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QString text(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+QString param(const httplib::Request& request, const char* name)
+{
+    return text(request.get_param_value(name));
+}
+
+// The raw value of one cookie of the request; empty when it was not sent.
+QByteArray cookie(const httplib::Request& request, const QByteArray& name)
+{
+    const QByteArray header = QByteArray::fromStdString(request.get_header_value("Cookie"));
+    for (const QByteArray& pair : header.split(';')) {
+        const QByteArray trimmed = pair.trimmed();
+        const int equals = trimmed.indexOf('=');
+        if (equals > 0 && trimmed.left(equals) == name)
+            return trimmed.mid(equals + 1);
+    }
+    return {};
+}
+
+QString accountOf(const httplib::Request& request)
+{
+    return QUrl::fromPercentEncoding(cookie(request, "lgc"));
+}
+
+void send(httplib::Response& response, const SitePages::Page& page)
+{
+    response.set_content(page.body.toStdString(), page.contentType.toStdString());
+}
+
+void notFound(httplib::Response& response)
+{
+    response.status = 404;
+    response.set_content("<html><body>没有这个宝贝</body></html>", "text/html; charset=utf-8");
+}
+
+const SiteItem* requestedItem(const httplib::Request& request)
+{
+    return SiteCatalogue::item(param(request, "id").toInt());
+}
+
+} // namespace
+
+class TrialSite::Server
+{
+public:
+    Server() { addRoutes(); }
+
+    bool start(int wanted)
+    {
+        stopping = false;
+        port = wanted == 0 ? http.bind_to_any_port("127.0.0.1")
+                           : (http.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
+        if (port <= 0)
+            return false;
+        thread = std::thread([this] { http.listen_after_bind(); });
+        while (!http.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) {
+            http.stop();
+            thread.join();
+        }
+    }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    QList<SiteApplication> applications;
+    QList<SiteLogin> logins;
+
+private:
+    void addRoutes()
+    {
+        http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+            send(response, SitePages::index(baseUrl()));
+        });
+        http.Get("/member/login.jhtml", [](const httplib::Request& request,
+                                           httplib::Response& response) {
+            QStringList types{QStringLiteral("submit")};
+            if (request.has_param("buttons")) {
+                types = param(request, "buttons").split(QLatin1Char(','));
+                std::replace(types.begin(), types.end(), QStringLiteral("none"), QString());
+            }
+            send(response, SitePages::login(types, param(request, "hold") == "1", {}));
+        });
+        http.Post("/member/login.jhtml",
+                  [this](const httplib::Request& request, httplib::Response& response) {
+                      login(request, response);
+                  });
+        http.Get("/my.htm", [](const httplib::Request& request, httplib::Response& response) {
+            const QString account = accountOf(request);
+            if (account.isEmpty()) {
+                response.set_redirect("/member/login.jhtml");
+                return;
+            }
+            send(response, SitePages::account(account));
+        });
+        http.Get("/list.htm", [](const httplib::Request& request, httplib::Response& response) {
+            send(response, SitePages::list(param(request, "q")));
+        });
+        http.Get(
+            "/apply.htm", [this](const httplib::Request& request, httplib::Response& response) {
+                const SiteItem* item = requestedItem(request);
+                if (!item)
+                    return notFound(response);
+                send(response, SitePages::application(*item, baseUrl(),
+                                                      hasApplied(item->id, accountOf(request))));
+            });
+        http.Post("/apply", [this](const httplib::Request& request, httplib::Response& response) {
+            SiteApplication application{param(request, "id").toInt(), accountOf(request),
+                                        param(request, "answer")};
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                applications << application;
+            }
+            response.set_content("{\"result\":\"ok\"}", "application/json");
+        });
+        http.Get("/item.htm", [](const httplib::Request& request, httplib::Response& response) {
+            const SiteItem* item = requestedItem(request);
+            if (!item)
+                return notFound(response);
+            send(response, SitePages::itemPage(*item));
+        });
+        http.Get("/member/task.htm", [](const httplib::Request&, httplib::Response& response) {
+            send(response, SitePages::taskPage());
+        });
+        http.Get("/redirect", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/my.htm");
+            response.set_content("<html><body>moved to /my.htm</body></html>",
+                                 "text/html; charset=utf-8");
+        });
+        http.Get("/hang", [this](const httplib::Request& request, httplib::Response& response) {
+            const int ms = std::clamp(param(request, "ms").toInt(), 0, 60000);
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+            response.set_content("<html><body>late answer</body></html>",
+                                 "text/html; charset=utf-8");
+        });
+        http.Get("/applied", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(appliedJson().toStdString(), "application/json");
+        });
+    }
+
+    void login(const httplib::Request& request, httplib::Response& response)
+    {
+        const SiteLogin attempt{param(request, "TPL_username"), param(request, "TPL_password")};
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            logins << attempt;
+        }
+        if (attempt.user.isEmpty()) {
+            send(response, SitePages::login({QStringLiteral("submit")}, false,
+                                            QStringLiteral("请输入账户名")));
+            return;
+        }
+        const std::string value = QUrl::toPercentEncoding(attempt.user).toStdString();
+        response.set_header("Set-Cookie", "lgc=" + value + "; Path=/");
+        response.set_header("Set-Cookie", "tracknick=" + value + "; Path=/");
+        response.set_redirect("/my.htm");
+    }
+
+    bool hasApplied(int itemId, const QString& account) const
+    {
+        if (account.isEmpty())
+            return false;
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::any_of(
+            applications.cbegin(), applications.cend(), [&](const SiteApplication& application) {
+                return application.itemId == itemId && application.account == account;
+            });
+    }
+
+    QByteArray appliedJson() const
+    {
+        QJsonArray list;
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const SiteApplication& application : applications) {
+            list.append(QJsonObject{{QStringLiteral("item"), application.itemId},
+                                    {QStringLiteral("account"), application.account},
+                                    {QStringLiteral("answer"), application.answer}});
+        }
+        return QJsonDocument(list).toJson(QJsonDocument::Compact);
+    }
+};
+
+TrialSite::TrialSite() : m_server(std::make_unique<Server>()) {}
+
+TrialSite::~TrialSite()
+{
+    stop();
+}
+
+bool TrialSite::start(int port)
+{
+    return m_server->start(port);
+}
+
+void TrialSite::stop()
+{
+    m_server->stop();
+}
+
+bool TrialSite::isRunning() const
+{
+    return m_server->http.is_running();
+}
+
+int TrialSite::port() const
+{
+    return m_server->port;
+}
+
+QString TrialSite::baseUrl() const
+{
+    return m_server->baseUrl();
+}
+
+QUrl TrialSite::url(const QString& pathAndQuery) const
+{
+    return QUrl(baseUrl() + pathAndQuery);
+}
+
+QString TrialSite::loginUrl() const
+{
+    return baseUrl() + QStringLiteral("/member/login.jhtml");
+}
+
+QString TrialSite::manualListUrl() const
+{
+    return baseUrl() + QStringLiteral("/list.htm#!/search/?tab=2&page=1");
+}
+
+QString TrialSite::listTemplateUrl() const
+{
+    return baseUrl() + QStringLiteral("/list.htm?catid=100&spm=pindor.trial#!/search/"
+                                      "?o_cat_id=%speid%&page=%pageid%&tab=0&anchor=true");
+}
+
+QUrl TrialSite::applicationUrl(int itemId) const
+{
+    return url(QStringLiteral("/apply.htm?id=%1").arg(itemId));
+}
+
+QUrl TrialSite::itemUrl(int itemId) const
+{
+    return url(QStringLiteral("/item.htm?id=%1").arg(itemId));
+}
+
+QStringList TrialSite::itemPagePrefixes() const
+{
+    return {baseUrl() + QStringLiteral("/item.htm"),
+            QStringLiteral("http://localhost:%1/item.htm").arg(port())};
+}
+
+void TrialSite::pointConfigAt(const QString& iniFile) const
+{
+    QSettings settings(iniFile, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("main/lurl"), loginUrl());
+    settings.setValue(QStringLiteral("main/shouurl"), manualListUrl());
+    settings.setValue(QStringLiteral("main/mourl"), listTemplateUrl());
+    settings.sync();
+}
+
+QList<SiteApplication> TrialSite::applications() const
+{
+    std::lock_guard<std::mutex> lock(m_server->mutex);
+    return m_server->applications;
+}
+
+QList<SiteLogin> TrialSite::logins() const
+{
+    std::lock_guard<std::mutex> lock(m_server->mutex);
+    return m_server->logins;
+}
+
+void TrialSite::clearRecords()
+{
+    std::lock_guard<std::mutex> lock(m_server->mutex);
+    m_server->applications.clear();
+    m_server->logins.clear();
+}

@@ -1,0 +1,64 @@
+// The local trial centre: a small HTTP server on 127.0.0.1 that serves the
+// login, list, application and item pages the program works with, and
+// records every login and every submitted application for the tests.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+struct SiteApplication
+{
+    int itemId = 0;
+    // Taken from the "lgc" cookie, percent-decoded; empty without a login.
+    QString account;
+    QString answer;
+};
+
+struct SiteLogin
+{
+    QString user;
+    QString password;
+};
+
+class TrialSite
+{
+public:
+    TrialSite();
+    ~TrialSite();
+    TrialSite(const TrialSite&) = delete;
+    TrialSite& operator=(const TrialSite&) = delete;
+
+    // Binds 127.0.0.1 on `port` (0: a free one) and serves from a thread of
+    // its own. False when the port cannot be bound.
+    bool start(int port = 0);
+    void stop();
+    bool isRunning() const;
+
+    int port() const;
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+    QUrl url(const QString& pathAndQuery) const;
+
+    // The addresses as cxauto.xdv holds them.
+    QString loginUrl() const;
+    QString manualListUrl() const;
+    QString listTemplateUrl() const;
+    QUrl applicationUrl(int itemId) const;
+    QUrl itemUrl(int itemId) const;
+    // The two accepted item-page prefixes (127.0.0.1 and localhost).
+    QStringList itemPagePrefixes() const;
+    // Points main/lurl, main/shouurl and main/mourl of an INI file here.
+    void pointConfigAt(const QString& iniFile) const;
+
+    QList<SiteApplication> applications() const;
+    QList<SiteLogin> logins() const;
+    void clearRecords();
+
+private:
+    class Server;
+    std::unique_ptr<Server> m_server;
+};

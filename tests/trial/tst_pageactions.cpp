@@ -1,0 +1,200 @@
+#include "TrialSite.h"
+#include "TrialTestTools.h"
+#include "app/Globals.h"
+#include "persistence/ConfigValues.h"
+#include "trial/CTrialView.h"
+#include "trial/MyCookieJar.h"
+#include "trial/PageActions.h"
+
+#include <QTest>
+#include <QWebEngineProfile>
+
+using trialtest::js;
+
+class TestPageActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void fillAnswerArrivesUnchanged_data();
+    void fillAnswerArrivesUnchanged();
+    void fillAnswerWithoutField();
+    void autoLogin_data();
+    void autoLogin();
+    void autoLoginEntersCredentialsExactly();
+    void captureAccountNameKeepsTheFirst();
+
+private:
+    bool logInThrough(CTrialView* view, const QString& user);
+
+    TrialSite m_site;
+    // Declared before the page: the page must go first.
+    QWebEngineProfile m_profile;
+    QWebEnginePage m_page{&m_profile};
+};
+
+void TestPageActions::initTestCase()
+{
+    QVERIFY(m_site.start());
+}
+
+void TestPageActions::init()
+{
+    G_MAIN_AUTOLOGIN = 1;
+    G_MAIN_LGUSER = QStringLiteral("tester");
+    G_MAIN_LGPASSWD = QStringLiteral("pa55word");
+    G_MAIN_LURL = m_site.loginUrl();
+    G_ACCOUNTNAME.clear();
+    m_site.clearRecords();
+}
+
+void TestPageActions::fillAnswerArrivesUnchanged_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("apostrophe") << "it's mine";
+    QTest::newRow("double quote") << "say \"hi\"";
+    QTest::newRow("backslash") << "C:\\new\\table\\";
+    QTest::newRow("line break") << "first\nsecond";
+    QTest::newRow("script end") << "</script><b>x</b>');alert(1);//";
+    QTest::newRow("line separator") << QString(QChar(0x2028)) + QStringLiteral("x") + QChar(0x2029);
+    QTest::newRow("chinese") << "中国大陆";
+}
+
+void TestPageActions::fillAnswerArrivesUnchanged()
+{
+    QFETCH(QString, answer);
+    QVERIFY(trialtest::loadAndWait(&m_page, m_site.applicationUrl(1)));
+    QCOMPARE(js(&m_page, "document.body.style.height = '4000px'; window.scrollTo(0, 900);"
+                         "window.scrollY")
+                 .toInt(),
+             900);
+
+    trialtest::DebugCapture capture;
+    QVERIFY(PageActions::fillAnswer(&m_page, answer));
+
+    QCOMPARE(js(&m_page, "document.getElementById('J_AnswerInput').value").toString(), answer);
+    QCOMPARE(js(&m_page, "window.scrollY").toInt(), 0);
+    QCOMPARE(trialtest::DebugCapture::lines(), QStringList{"准备开始写答案"});
+}
+
+void TestPageActions::fillAnswerWithoutField()
+{
+    QVERIFY(trialtest::loadAndWait(&m_page, m_site.url("/list.htm")));
+    QVERIFY(!PageActions::fillAnswer(&m_page, QStringLiteral("红色")));
+}
+
+void TestPageActions::autoLogin_data()
+{
+    QTest::addColumn<QString>("query");
+    // How the configured login address differs from the page's.
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<int>("autologin");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("filled");
+
+    QTest::newRow("one submit button") << "hold=1"
+                                       << "same" << 1 << 1 << true;
+    QTest::newRow("trailing slash") << "hold=1"
+                                    << "slash" << 1 << 0 << false;
+    QTest::newRow("letter case") << "hold=1"
+                                 << "case" << 1 << 0 << false;
+    QTest::newRow("switched off") << "hold=1"
+                                  << "same" << 0 << 0 << false;
+    QTest::newRow("submit and button") << "hold=1&buttons=submit,button"
+                                       << "same" << 1 << 1 << true;
+    QTest::newRow("no type and submit") << "hold=1&buttons=none,submit"
+                                        << "same" << 1 << 1 << true;
+    QTest::newRow("two submit buttons") << "hold=1&buttons=submit,submit"
+                                        << "same" << 1 << 2 << true;
+    QTest::newRow("no submit button") << "hold=1&buttons=button,none"
+                                      << "same" << 1 << 0 << true;
+}
+
+void TestPageActions::autoLogin()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, configured);
+    QFETCH(int, autologin);
+    QFETCH(int, clicks);
+    QFETCH(bool, filled);
+
+    const QString address = m_site.loginUrl() + QLatin1Char('?') + query;
+    QVERIFY(trialtest::loadAndWait(&m_page, QUrl(address)));
+    G_MAIN_AUTOLOGIN = autologin;
+    G_MAIN_LURL = address;
+    if (configured == QLatin1String("slash"))
+        G_MAIN_LURL.replace(QStringLiteral("login.jhtml"), QStringLiteral("login.jhtml/"));
+    else if (configured == QLatin1String("case"))
+        G_MAIN_LURL.replace(QStringLiteral("/member/"), QStringLiteral("/Member/"));
+
+    trialtest::DebugCapture capture;
+    QCOMPARE(PageActions::autoLogin(address, &m_page), clicks);
+
+    QCOMPARE(js(&m_page, "document.getElementById('J_Clicks').textContent").toString(),
+             QString::number(clicks));
+    QCOMPARE(js(&m_page, "document.getElementById('TPL_username_1').value").toString(),
+             filled ? QStringLiteral("tester") : QString());
+    QCOMPARE(js(&m_page, "document.getElementById('TPL_password_1').value").toString(),
+             filled ? QStringLiteral("pa55word") : QString());
+    QCOMPARE(trialtest::DebugCapture::lines(), QStringList(clicks, QStringLiteral("autologin")));
+}
+
+void TestPageActions::autoLoginEntersCredentialsExactly()
+{
+    G_MAIN_LGUSER = QStringLiteral("O'Brien \"张\"");
+    G_MAIN_LGPASSWD = QStringLiteral("it's \\ \"x\" ');alert(1);//\n密码");
+    QVERIFY(trialtest::loadAndWait(&m_page, QUrl(m_site.loginUrl())));
+
+    trialtest::DebugCapture capture;
+    QSignalSpy finished(&m_page, &QWebEnginePage::loadFinished);
+    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page), 1);
+    QVERIFY(finished.wait(20000));
+
+    // The password field drops line breaks, as any browser does.
+    const QString typed = QString(G_MAIN_LGPASSWD).remove(QLatin1Char('\n'));
+    QCOMPARE(m_site.logins().size(), 1);
+    QCOMPARE(m_site.logins().at(0).user, G_MAIN_LGUSER);
+    QCOMPARE(m_site.logins().at(0).password, typed);
+    QCOMPARE(m_page.url().path(), QStringLiteral("/my.htm"));
+    for (const QString& line : trialtest::DebugCapture::lines())
+        QVERIFY2(!line.contains(QStringLiteral("密码")) && !line.contains(QStringLiteral("alert")),
+                 "the password reached the log");
+}
+
+bool TestPageActions::logInThrough(CTrialView* view, const QString& user)
+{
+    G_MAIN_LGUSER = user;
+    if (!trialtest::loadAndWait(view->page(), QUrl(m_site.loginUrl())))
+        return false;
+    QSignalSpy finished(view, &CTrialView::pageLoadFinished);
+    return PageActions::autoLogin(m_site.loginUrl(), view->page()) == 1 && finished.wait(20000) &&
+           view->url().path() == QLatin1String("/my.htm");
+}
+
+void TestPageActions::captureAccountNameKeepsTheFirst()
+{
+    CTrialView view;
+    PageActions::captureAccountName(view.cookieJar(), m_site.url("/my.htm"));
+    QVERIFY(G_ACCOUNTNAME.isEmpty());
+
+    // Taken as the tabs take it: as soon as the logged-in page has loaded.
+    QVERIFY(logInThrough(&view, QStringLiteral("tester")));
+    PageActions::captureAccountName(view.cookieJar(), view.url());
+    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("tester"));
+
+    QVERIFY(logInThrough(&view, QStringLiteral("other")));
+    QTRY_COMPARE(trialtest::cookieFor(view.cookieJar(), view.url(), "lgc"), QByteArray("other"));
+    PageActions::captureAccountName(view.cookieJar(), view.url());
+    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("tester"));
+
+    // The cookie's text as it is, not percent-decoded.
+    G_ACCOUNTNAME.clear();
+    QVERIFY(logInThrough(&view, QStringLiteral("张三")));
+    PageActions::captureAccountName(view.cookieJar(), view.url());
+    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("%E5%BC%A0%E4%B8%89"));
+}
+
+QTEST_MAIN(TestPageActions)
+#include "tst_pageactions.moc"

@@ -1,0 +1,339 @@
+#include "TrialSite.h"
+#include "TrialTestTools.h"
+#include "app/Globals.h"
+#include "persistence/RecordDatabase.h"
+#include "trial/CTabPage.h"
+#include "ui/CSoftSetDlg.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCodec>
+
+namespace {
+
+const QString kEndOfItem = QStringLiteral("<font size=5>该商品试用结束...</font>");
+const QString kResolutionHint =
+    QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
+                   "在功能设置里重新设置免费申请按钮位置即可</font>");
+
+QByteArray gbk(const QString& text)
+{
+    return QTextCodec::codecForName("GBK")->fromUnicode(text);
+}
+
+// Every tbUser row as "mname|murl|muser|mdate|mstate", oldest first.
+QStringList userRows()
+{
+    QSqlQuery query(G_DATABASE);
+    QStringList rows;
+    if (!query.exec(QStringLiteral("select mname, murl, muser, mdate, mstate from tbUser "
+                                   "order by rowid")))
+        return {QStringLiteral("<query failed>")};
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < 5; ++i)
+            fields << query.value(i).toString();
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestTabPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void showCounts_data();
+    void showCounts();
+    void everyFailureOpensAnotherSettingsDialog();
+    void saveSuccessCount();
+    void saveUserRecord_data();
+    void saveUserRecord();
+    void saveUserRecordNeedsAccountTitleAndAddress_data();
+    void saveUserRecordNeedsAccountTitleAndAddress();
+    void fetchPageSource_data();
+    void fetchPageSource();
+    void fetchPageSourceClosedPort();
+    void fetchPageSourceGivesUpOnSilentServer();
+    void decodePage_data();
+    void decodePage();
+    void styleButton();
+
+private:
+    TrialSite m_site;
+    QTemporaryDir m_folder;
+};
+
+void TestTabPage::initTestCase()
+{
+    QVERIFY(m_site.start());
+    QVERIFY(m_folder.isValid());
+    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+}
+
+void TestTabPage::cleanupTestCase()
+{
+    G_DATABASE.close();
+}
+
+void TestTabPage::showCounts_data()
+{
+    QTest::addColumn<bool>("applyOk");
+    QTest::addColumn<int>("successes");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QString>("countText");
+    QTest::addColumn<QString>("tipText");
+    QTest::addColumn<int>("dialogs");
+
+    QTest::newRow("success") << true << 3 << 1 << "<font size=5>成功次数:3 失败次数:1</font>"
+                             << kEndOfItem << 0;
+    QTest::newRow("failure") << false << 0 << 12 << "<font size=5>成功次数:0 失败次数:12</font>"
+                             << kResolutionHint << 1;
+}
+
+void TestTabPage::showCounts()
+{
+    QFETCH(bool, applyOk);
+    QFETCH(int, successes);
+    QFETCH(int, failures);
+    QFETCH(QString, countText);
+    QFETCH(QString, tipText);
+    QFETCH(int, dialogs);
+
+    CTabPage tab;
+    QLabel countLabel;
+    QLabel tipLabel;
+    tab.showCounts(applyOk, successes, failures, &countLabel, &tipLabel);
+    QCOMPARE(countLabel.text(), countText);
+    QCOMPARE(tipLabel.text(), tipText);
+    QCOMPARE(tab.findChildren<CSoftSetDlg*>().size(), dialogs);
+}
+
+void TestTabPage::everyFailureOpensAnotherSettingsDialog()
+{
+    CTabPage tab;
+    QLabel tipLabel;
+    tab.showCounts(false, 0, 1, nullptr, &tipLabel);
+    tab.showCounts(false, 0, 2, nullptr, nullptr);
+    QCOMPARE(tipLabel.text(), kResolutionHint);
+
+    const QList<CSoftSetDlg*> opened = tab.findChildren<CSoftSetDlg*>();
+    QCOMPARE(opened.size(), 2);
+    for (CSoftSetDlg* dialog : opened) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("功能设置"));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+    }
+    tab.showCounts(true, 1, 2, nullptr, &tipLabel);
+    QCOMPARE(tipLabel.text(), kEndOfItem);
+    QCOMPARE(tab.findChildren<CSoftSetDlg*>().size(), 2);
+}
+
+void TestTabPage::saveSuccessCount()
+{
+    CTabPage tab;
+    tab.saveSuccessCount(7);
+    QSqlQuery query(G_DATABASE);
+    query.prepare(QStringLiteral("select mscu from tbResult where mdate = ?"));
+    query.addBindValue(RecordDatabase::dateText(QDate::currentDate()));
+    QVERIFY(query.exec() && query.next());
+    QCOMPARE(query.value(0).toInt(), 7);
+}
+
+void TestTabPage::saveUserRecord_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("double quotes") << "Pindor \"保温杯\""
+                                   << "http://h/apply.htm?id=1&t=\"x\""
+                                   << "O\"Neil" << 1 << "申请成功";
+    QTest::newRow("apostrophes") << "it's"
+                                 << "http://h/apply.htm?q='1'"
+                                 << "d'Arcy" << 0 << "申请失败";
+    QTest::newRow("backslashes") << "a\\b\\"
+                                 << "http://h/a\\b"
+                                 << "c:\\" << 1 << "申请成功";
+    QTest::newRow("statement text") << "x'); drop table tbUser; --"
+                                    << "http://h/'--"
+                                    << "';--" << 0 << "申请失败";
+}
+
+void TestTabPage::saveUserRecord()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, url);
+    QFETCH(QString, account);
+    QFETCH(int, outcome);
+    QFETCH(QString, state);
+
+    const QStringList before = userRows();
+    CTabPage tab;
+    tab.saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), outcome);
+    const QStringList after = userRows();
+    QCOMPARE(after.mid(0, before.size()), before);
+    const QString row = QStringList{title, url, account, "2024-03-10", state}.join('|');
+    QCOMPARE(after.mid(before.size()), QStringList{row});
+}
+
+void TestTabPage::saveUserRecordNeedsAccountTitleAndAddress_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("account");
+    QTest::newRow("no account") << "标题"
+                                << "http://h/apply.htm?id=1"
+                                << "";
+    QTest::newRow("no title") << ""
+                              << "http://h/apply.htm?id=1"
+                              << "tester";
+    QTest::newRow("no address") << "标题"
+                                << ""
+                                << "tester";
+}
+
+void TestTabPage::saveUserRecordNeedsAccountTitleAndAddress()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, url);
+    QFETCH(QString, account);
+
+    const QStringList before = userRows();
+    trialtest::DebugCapture capture;
+    CTabPage tab;
+    tab.saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), 1);
+    QCOMPARE(userRows(), before);
+    QCOMPARE(trialtest::DebugCapture::lines(), QStringList{"user||url||title empty"});
+}
+
+void TestTabPage::fetchPageSource_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("absent");
+
+    QTest::newRow("utf-8") << "/item.htm?id=1"
+                           << "<li>颜色分类:红色</li>"
+                           << "";
+    QTest::newRow("gbk named by the header") << "/item.htm?id=5"
+                                             << "<li>材质:纯棉</li>"
+                                             << "";
+    QTest::newRow("gbk named by the meta tag") << "/item.htm?id=6"
+                                               << "<li>尺码:&nbsp;均码</li>"
+                                               << "";
+    QTest::newRow("redirect") << "/redirect"
+                              << "moved to /my.htm"
+                              << "我的收货地址";
+    // Anonymous: no login cookie reaches the site, so it sends to the login page.
+    QTest::newRow("no cookies") << "/my.htm"
+                                << ""
+                                << "我的收货地址";
+}
+
+void TestTabPage::fetchPageSource()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QFETCH(QString, absent);
+
+    const QString source = CTabPage::fetchPageSource(m_site.url(path).toString());
+    QVERIFY2(source.contains(expected), qPrintable(source.left(400)));
+    if (!absent.isEmpty())
+        QVERIFY(!source.contains(absent));
+}
+
+void TestTabPage::fetchPageSourceClosedPort()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString source =
+        CTabPage::fetchPageSource(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    QVERIFY(source.isEmpty());
+    // It came back on the refused connection, not on the 30 s limit.
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestTabPage::fetchPageSourceGivesUpOnSilentServer()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString source = CTabPage::fetchPageSource(m_site.url("/hang?ms=30000").toString(), 800);
+    const qint64 waited = clock.elapsed();
+    QVERIFY(source.isEmpty());
+    // It waited for the limit and no longer.
+    QVERIFY2(waited >= 700 && waited < 15000, qPrintable(QString::number(waited)));
+}
+
+void TestTabPage::decodePage_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("text");
+
+    const QString cotton = QStringLiteral("<p>材质:纯棉</p>");
+    const QByteArray gbkMeta = "<html><head><meta http-equiv=\"Content-Type\" "
+                               "content=\"text/html; charset=gbk\"></head>";
+    const QByteArray html5Meta = "<html><head><meta charset=\"gb2312\"></head>";
+    QTest::newRow("header") << gbk(cotton) << QByteArray("text/html; charset=GBK") << cotton;
+    QTest::newRow("quoted header")
+        << gbk(cotton) << QByteArray("text/html;charset=\"gbk\"") << cotton;
+    QTest::newRow("meta tag") << gbkMeta + gbk(cotton) << QByteArray("text/html")
+                              << QString::fromLatin1(gbkMeta) + cotton;
+    QTest::newRow("html5 meta tag")
+        << html5Meta + gbk(cotton) << QByteArray() << QString::fromLatin1(html5Meta) + cotton;
+    QTest::newRow("unknown header charset, meta tag")
+        << gbkMeta + gbk(cotton) << QByteArray("text/html; charset=x-nonsense")
+        << QString::fromLatin1(gbkMeta) + cotton;
+    QTest::newRow("header before meta tag")
+        << gbkMeta + cotton.toUtf8() << QByteArray("text/html; charset=utf-8")
+        << QString::fromLatin1(gbkMeta) + cotton;
+    QTest::newRow("nothing declared") << cotton.toUtf8() << QByteArray() << cotton;
+}
+
+void TestTabPage::decodePage()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, text);
+    QCOMPARE(CTabPage::decodePage(body, contentType), text);
+}
+
+void TestTabPage::styleButton()
+{
+    QPixmap pixmap(24, 16);
+    pixmap.fill(Qt::red);
+    const QString iconPath = m_folder.filePath("icon.png");
+    QVERIFY(pixmap.save(iconPath));
+
+    CTabPage tab;
+    QPushButton button(QStringLiteral("查找"));
+    tab.styleButton(&button, iconPath);
+    QVERIFY(!button.icon().isNull());
+    QCOMPARE(button.iconSize(), QSize(24, 16));
+    QCOMPARE(button.minimumSize(), QSize(180, 34));
+    QCOMPARE(button.maximumSize(), QSize(180, 34));
+    QCOMPARE(button.styleSheet(),
+             QStringLiteral("QPushButton{border-radius:5px; background:rgb(110, 190, 10); "
+                            "color:white;}QPushButton:hover{background:rgb(140, 220, 35);}"));
+}
+
+QTEST_MAIN(TestTabPage)
+#include "tst_tabpage.moc"

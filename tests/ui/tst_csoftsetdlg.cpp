@@ -1,0 +1,667 @@
+// The settings dialog on a real X server with a window manager, against a
+// copy of the delivered configuration file.
+#include "app/Globals.h"
+#include "persistence/CConfig.h"
+#include "persistence/ConfigValues.h"
+#include "ui/CSoftSetDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <memory>
+
+// Xlib's macros (None, Bool, ...) must come after every Qt header.
+#include "platform/Platform.h"
+#include "platform/x11/XDisplay.h"
+
+namespace {
+
+using Values = QMap<QString, QString>;
+
+const QStringList kPositionNames = {"main_x", "tibtn_x", "zhi_x", "zhi_w",
+                                    "main_y", "tibtn_y", "zhi_y", "zhi_h"};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Values fileValues(const QString& path)
+{
+    const QSettings settings(path, QSettings::IniFormat);
+    Values values;
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys)
+        values.insert(key, settings.value(key).toString());
+    return values;
+}
+
+// Every in-memory value the dialog may touch, so a run can be compared whole.
+QStringList memoryValues()
+{
+    return {QString::number(G_MAIN_SHOWCURSOR),
+            QString::number(G_MAIN_WAITWIN),
+            QString::number(G_POSTION_MAIN_X),
+            QString::number(G_POSTION_MAIN_Y),
+            QString::number(G_POSTION_TIBTN_X),
+            QString::number(G_POSTION_TIBTN_Y),
+            QString::number(G_POSTION_ZHI_X),
+            QString::number(G_POSTION_ZHI_Y),
+            QString::number(G_POSTION_ZHI_W),
+            QString::number(G_POSTION_ZHI_H),
+            QString::number(G_MAIN_AUTOLOGIN),
+            G_MAIN_LGUSER,
+            G_MAIN_LGPASSWD,
+            QString::number(G_SETTINGSCHANGED)};
+}
+
+template <typename T> T* child(QWidget* parent, const char* name)
+{
+    return parent->findChild<T*>(QLatin1String(name));
+}
+
+QList<QLineEdit*> positionFields(QWidget* dialog)
+{
+    // Same order as kPositionNames.
+    QList<QLineEdit*> fields;
+    for (const char* name : {"applyXEdit", "submitXEdit", "walkXEdit", "walkWidthEdit",
+                             "applyYEdit", "submitYEdit", "walkYEdit", "walkHeightEdit"})
+        fields.append(child<QLineEdit>(dialog, name));
+    return fields;
+}
+
+QList<int> memoryPositions()
+{
+    return {G_POSTION_MAIN_X, G_POSTION_TIBTN_X, G_POSTION_ZHI_X, G_POSTION_ZHI_W,
+            G_POSTION_MAIN_Y, G_POSTION_TIBTN_Y, G_POSTION_ZHI_Y, G_POSTION_ZHI_H};
+}
+
+QPushButton* buttonWithText(QWidget* parent, const QString& text)
+{
+    const QList<QPushButton*> buttons = parent->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// A real pointer click through XTest, in the middle of the widget; on a
+// check box in the middle of its box, as the row may be wider than its text.
+bool realClick(QWidget* widget)
+{
+    QPoint at = widget->rect().center();
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        at = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    }
+    at = widget->mapToGlobal(at);
+    return platform::instance().click(platform::Point{at.x(), at.y()});
+}
+
+// Asks the window manager to close the window, as its title-bar button does.
+bool closeByWindowManager(QWidget* window)
+{
+    platform::XDisplay display;
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window->winId());
+    event.xclient.message_type = display.atom("_NET_CLOSE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // sent on the user's behalf
+    XSendEvent(display.get(), display.root(), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display.get());
+    return true;
+}
+
+// The window manager's stacking order, not only Qt's idea of the active window.
+bool isOnTop(QWidget* window)
+{
+    platform::XDisplay display;
+    const auto stack = display.windowList(display.root(), "_NET_CLIENT_LIST_STACKING");
+    return !stack.empty() && stack.back() == static_cast<Window>(window->winId());
+}
+
+QWidget* topLevelTitled(const QString& title, QWidget* notThis = nullptr)
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window != notThis && window->isVisible() && window->windowTitle() == title)
+            return window;
+    }
+    return nullptr;
+}
+
+// Texts of the dialog's labels, boxes and buttons in the order they are laid out.
+void collectTexts(QLayout* layout, QStringList& texts);
+
+void collectWidgetTexts(QWidget* widget, QStringList& texts)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        texts.append(label->text());
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        texts.append(button->text());
+    else if (qobject_cast<QComboBox*>(widget))
+        texts.append(QStringLiteral("[combo]"));
+    else if (qobject_cast<QLineEdit*>(widget))
+        texts.append(QStringLiteral("[edit]"));
+    else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        texts.append(QStringLiteral("{") + group->title());
+        collectTexts(group->layout(), texts);
+        texts.append(QStringLiteral("}"));
+    }
+}
+
+void collectTexts(QLayout* layout, QStringList& texts)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget())
+            collectWidgetTexts(item->widget(), texts);
+        else if (item->layout()) {
+            texts.append(QStringLiteral("("));
+            collectTexts(item->layout(), texts);
+            texts.append(QStringLiteral(")"));
+        }
+    }
+}
+
+} // namespace
+
+class TestCSoftSetDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowAsBuilt();
+    void opensFromMemory_data();
+    void opensFromMemory();
+    void sureWritesOnlyItsKeys();
+    void fieldTexts_data();
+    void fieldTexts();
+    void delayOutsideTheList_data();
+    void delayOutsideTheList();
+    void autoLoginOffKeepsTheLogin();
+    void closingStoresNothing();
+    void passwordIsNeverShownOrStoredInClear();
+    void helpWindows_data();
+    void helpWindows();
+
+private:
+    CSoftSetDlg* openDialog();
+    void pressSure();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CConfig> m_config;
+    QPointer<CSoftSetDlg> m_dialog;
+};
+
+void TestCSoftSetDlg::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    QVERIFY2(screen->virtualGeometry().size() == QSize(1280, 800), "needs a 1280x800 X screen");
+}
+
+void TestCSoftSetDlg::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    const QString delivered = QFINDTESTDATA("../../dist/cxauto.xdv");
+    QVERIFY(!delivered.isEmpty());
+    const QString copy = m_dir->filePath(G_CONFIGFILE);
+    QVERIFY(QFile::copy(delivered, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+    m_config = std::make_unique<CConfig>(nullptr, m_dir->path());
+    m_config->loadConfig();
+    G_SETTINGSCHANGED = false;
+}
+
+void TestCSoftSetDlg::cleanup()
+{
+    delete m_dialog;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_config.reset();
+    m_dir.reset();
+}
+
+CSoftSetDlg* TestCSoftSetDlg::openDialog()
+{
+    m_dialog = new CSoftSetDlg;
+    m_dialog->show();
+    m_dialog->activateWindow();
+    // Real clicks land on whatever is on top.
+    if (!QTest::qWaitForWindowActive(m_dialog) ||
+        !QTest::qWaitFor([this] { return isOnTop(m_dialog); }))
+        return nullptr;
+    return m_dialog;
+}
+
+void TestCSoftSetDlg::pressSure()
+{
+    QPushButton* sure = child<QPushButton>(m_dialog, "sureButton");
+    QVERIFY(sure);
+    QVERIFY(realClick(sure));
+    QTRY_VERIFY(m_dialog.isNull());
+}
+
+void TestCSoftSetDlg::windowAsBuilt()
+{
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("功能设置"));
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(dialog->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(!dialog->isModal());
+
+    const QStringList expected = {
+        "<font color='red'>注意:如果配置更改生效请按确定，直接关闭窗口无法生效。</font>",
+        "{免费申请,提交按钮位置设置",
+        "移动点击过程中显示光标",
+        "(",
+        "申请后计算机延时最长秒数:",
+        "[combo]",
+        ")",
+        "(",
+        "免费申请按钮",
+        "X:",
+        "[edit]",
+        "Y:",
+        "[edit]",
+        ")",
+        "(",
+        "提交按钮",
+        "X:",
+        "[edit]",
+        "Y:",
+        "[edit]",
+        ")",
+        "免费按钮位置设置使用文档",
+        "}",
+        "{随机自动试用设置",
+        "(",
+        "鼠标初始化位置",
+        "X:",
+        "[edit]",
+        "Y:",
+        "[edit]",
+        ")",
+        "(",
+        "鼠标每次移动值:",
+        "宽度:",
+        "[edit]",
+        "高度:",
+        "[edit]",
+        ")",
+        "随机试用设置使用文档",
+        "}",
+        "{自动登录淘宝",
+        "(",
+        "用户名:",
+        "[edit]",
+        ")",
+        "(",
+        "密码:",
+        "[edit]",
+        ")",
+        "保存信息，下次自动登录。",
+        "注意:如淘宝提示验证码，请手动输入",
+        "}",
+        "确定"};
+    QStringList texts;
+    collectTexts(dialog->layout(), texts);
+    QCOMPARE(texts, expected);
+
+    auto* waitWin = child<QComboBox>(dialog, "waitWinBox");
+    QStringList entries;
+    for (int i = 0; i < waitWin->count(); ++i)
+        entries.append(waitWin->itemText(i));
+    QCOMPARE(entries, (QStringList{"4", "5", "6", "7", "8", "9", "10"}));
+
+    // Nothing cut off: every text fits its control.
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    for (const QLabel* label : labels)
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+}
+
+void TestCSoftSetDlg::opensFromMemory_data()
+{
+    QTest::addColumn<int>("showCursor");
+    QTest::addColumn<int>("autoLogin");
+    QTest::addColumn<bool>("cursorChecked");
+    QTest::addColumn<bool>("loginChecked");
+    QTest::addColumn<bool>("loginShown");
+
+    QTest::newRow("both on") << 1 << 1 << true << true << true;
+    QTest::newRow("both off") << 0 << 0 << false << false << true;
+    QTest::newRow("other values") << 2 << 5 << false << false << false;
+    QTest::newRow("negative values") << -1 << -1 << false << false << false;
+}
+
+void TestCSoftSetDlg::opensFromMemory()
+{
+    QFETCH(int, showCursor);
+    QFETCH(int, autoLogin);
+    QFETCH(bool, cursorChecked);
+    QFETCH(bool, loginChecked);
+    QFETCH(bool, loginShown);
+    // Memory only: the dialog must not read the file.
+    const QList<int> positions = {101, 202, 303, 404, 105, 206, 307, 408};
+    G_POSTION_MAIN_X = positions[0];
+    G_POSTION_TIBTN_X = positions[1];
+    G_POSTION_ZHI_X = positions[2];
+    G_POSTION_ZHI_W = positions[3];
+    G_POSTION_MAIN_Y = positions[4];
+    G_POSTION_TIBTN_Y = positions[5];
+    G_POSTION_ZHI_Y = positions[6];
+    G_POSTION_ZHI_H = positions[7];
+    G_MAIN_WAITWIN = 9;
+    G_MAIN_SHOWCURSOR = showCursor;
+    G_MAIN_AUTOLOGIN = autoLogin;
+    G_MAIN_LGUSER = QStringLiteral("试用者");
+    G_MAIN_LGPASSWD = QStringLiteral("pw-in-memory");
+
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    QStringList shown;
+    for (const QLineEdit* field : positionFields(dialog))
+        shown.append(field->text());
+    QStringList expected;
+    for (int value : positions)
+        expected.append(QString::number(value));
+    QCOMPARE(shown, expected);
+    QCOMPARE(child<QComboBox>(dialog, "waitWinBox")->currentText(), QStringLiteral("9"));
+    QCOMPARE(child<QCheckBox>(dialog, "showCursorBox")->isChecked(), cursorChecked);
+    QCOMPARE(child<QCheckBox>(dialog, "autoLoginBox")->isChecked(), loginChecked);
+    QCOMPARE(child<QLineEdit>(dialog, "userEdit")->text(), loginShown ? G_MAIN_LGUSER : QString());
+    QCOMPARE(child<QLineEdit>(dialog, "passwordEdit")->text(),
+             loginShown ? G_MAIN_LGPASSWD : QString());
+}
+
+void TestCSoftSetDlg::sureWritesOnlyItsKeys()
+{
+    const QString file = m_config->configFile();
+    const Values before = fileValues(file);
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    const QList<QLineEdit*> fields = positionFields(dialog);
+    for (int i = 0; i < fields.size(); ++i)
+        fields[i]->setText(QString::number(1000 + i));
+    QVERIFY(realClick(child<QCheckBox>(dialog, "showCursorBox")));
+    QTRY_VERIFY(child<QCheckBox>(dialog, "showCursorBox")->isChecked());
+    child<QComboBox>(dialog, "waitWinBox")->setCurrentText(QStringLiteral("7"));
+    child<QLineEdit>(dialog, "userEdit")->setText(QStringLiteral(" 买家\t"));
+
+    pressSure();
+
+    const Values after = fileValues(file);
+    Values expected = before;
+    QList<int> expectedMemory;
+    for (int i = 0; i < kPositionNames.size(); ++i) {
+        expected[QStringLiteral("postion1280800/") + kPositionNames[i]] = QString::number(1000 + i);
+        expectedMemory.append(1000 + i);
+    }
+    expected[QStringLiteral("main/showcursor")] = QStringLiteral("1");
+    expected[QStringLiteral("main/waitwin")] = QStringLiteral("7");
+    expected[QStringLiteral("main/lguser")] = CConfig::encodeBase64Text(QStringLiteral("买家"));
+    QCOMPARE(after, expected);
+    QCOMPARE(memoryPositions(), expectedMemory);
+    QCOMPARE(G_MAIN_SHOWCURSOR.load(), 1);
+    QCOMPARE(G_MAIN_WAITWIN.load(), 7);
+    QCOMPARE(G_MAIN_LGUSER, QStringLiteral("买家"));
+    QVERIFY(G_SETTINGSCHANGED);
+
+    // What was stored is what the next load reads.
+    const QStringList stored = memoryValues();
+    m_config->loadConfig();
+    QCOMPARE(memoryValues(), stored);
+}
+
+void TestCSoftSetDlg::fieldTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("blanks around") << QStringLiteral("  815 ") << 815;
+    QTest::newRow("tabs around") << QStringLiteral("\t42\t") << 42;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("only blanks") << QStringLiteral("   ") << 0;
+    QTest::newRow("letters") << QStringLiteral("abc") << 0;
+    QTest::newRow("number then letters") << QStringLiteral("12px") << 0;
+    QTest::newRow("blank inside") << QStringLiteral("1 2") << 0;
+    QTest::newRow("too large for int") << QStringLiteral("99999999999") << 0;
+    QTest::newRow("negative") << QStringLiteral(" -7") << -7;
+}
+
+void TestCSoftSetDlg::fieldTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    for (QLineEdit* field : positionFields(dialog))
+        field->setText(text);
+
+    pressSure();
+
+    const Values after = fileValues(m_config->configFile());
+    for (const QString& name : kPositionNames)
+        QCOMPARE(after.value(QStringLiteral("postion1280800/") + name), QString::number(number));
+    QCOMPARE(memoryPositions(), QList<int>(kPositionNames.size(), number));
+}
+
+void TestCSoftSetDlg::delayOutsideTheList_data()
+{
+    QTest::addColumn<int>("waitWin");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("below") << 3 << QStringLiteral("4");
+    QTest::newRow("above") << 11 << QStringLiteral("4");
+    QTest::newRow("zero") << 0 << QStringLiteral("4");
+    QTest::newRow("negative") << -6 << QStringLiteral("4");
+    QTest::newRow("last entry") << 10 << QStringLiteral("10");
+    QTest::newRow("inside") << 5 << QStringLiteral("5");
+}
+
+void TestCSoftSetDlg::delayOutsideTheList()
+{
+    QFETCH(int, waitWin);
+    QFETCH(QString, shown);
+    CConfig::writeValue(m_config->configFile(), QStringLiteral("main/waitwin"),
+                        QString::number(waitWin));
+    m_config->loadConfig();
+    QCOMPARE(G_MAIN_WAITWIN.load(), waitWin);
+
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(child<QComboBox>(dialog, "waitWinBox")->currentText(), shown);
+    pressSure();
+
+    QCOMPARE(fileValues(m_config->configFile()).value(QStringLiteral("main/waitwin")), shown);
+    QCOMPARE(G_MAIN_WAITWIN.load(), shown.toInt());
+}
+
+void TestCSoftSetDlg::autoLoginOffKeepsTheLogin()
+{
+    const QString file = m_config->configFile();
+    CConfig::writeValue(file, QStringLiteral("main/autologin"), QStringLiteral("1"));
+    CConfig::writeValue(file, QStringLiteral("main/lguser"),
+                        CConfig::encodeBase64Text(QStringLiteral("淘宝用户")));
+    CConfig::writeValue(file, QStringLiteral("main/lgpasswd"),
+                        CConfig::protectedText(QStringLiteral("s3cret-登录")));
+    m_config->loadConfig();
+    QCOMPARE(G_MAIN_LGPASSWD, QStringLiteral("s3cret-登录"));
+
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    auto* autoLogin = child<QCheckBox>(dialog, "autoLoginBox");
+    QVERIFY(autoLogin->isChecked());
+    QVERIFY(realClick(autoLogin));
+    QTRY_VERIFY(!autoLogin->isChecked());
+    pressSure();
+
+    const Values after = fileValues(file);
+    QCOMPARE(after.value(QStringLiteral("main/autologin")), QStringLiteral("0"));
+    QCOMPARE(CConfig::decodeBase64Text(after.value(QStringLiteral("main/lguser"))),
+             QStringLiteral("淘宝用户"));
+    QCOMPARE(CConfig::passwordFrom(after.value(QStringLiteral("main/lgpasswd"))),
+             QStringLiteral("s3cret-登录"));
+    QCOMPARE(G_MAIN_AUTOLOGIN, 0);
+    QCOMPARE(G_MAIN_LGUSER, QStringLiteral("淘宝用户"));
+    QCOMPARE(G_MAIN_LGPASSWD, QStringLiteral("s3cret-登录"));
+}
+
+void TestCSoftSetDlg::closingStoresNothing()
+{
+    const QString file = m_config->configFile();
+    const QByteArray before = readAll(file);
+    const QStringList memoryBefore = memoryValues();
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    for (QLineEdit* field : positionFields(dialog))
+        field->setText(QStringLiteral("1"));
+    child<QLineEdit>(dialog, "userEdit")->setText(QStringLiteral("someone"));
+    child<QLineEdit>(dialog, "passwordEdit")->setText(QStringLiteral("typed"));
+    QVERIFY(realClick(child<QCheckBox>(dialog, "autoLoginBox")));
+    QTRY_VERIFY(child<QCheckBox>(dialog, "autoLoginBox")->isChecked());
+    child<QComboBox>(dialog, "waitWinBox")->setCurrentIndex(6);
+
+    QVERIFY(closeByWindowManager(dialog));
+    QTRY_VERIFY(m_dialog.isNull() || !m_dialog->isVisible());
+
+    QCOMPARE(readAll(file), before);
+    QCOMPARE(memoryValues(), memoryBefore);
+}
+
+void TestCSoftSetDlg::passwordIsNeverShownOrStoredInClear()
+{
+    const QString password = QStringLiteral("Hunter2-口令");
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    auto* field = child<QLineEdit>(dialog, "passwordEdit");
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    field->setFocus();
+    // keyClicks types Latin-1 only; the rest comes as an input method would give it.
+    QTest::keyClicks(field, QStringLiteral("  Hunter2-"));
+    field->insert(QStringLiteral("口令 "));
+    QCOMPARE(field->text().trimmed(), password);
+    QVERIFY(!field->displayText().contains(QStringLiteral("Hunter")));
+
+    // Copying out of the field gives nothing of the password.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    field->selectAll();
+    field->copy();
+    QVERIFY(!QApplication::clipboard()->text().contains(QStringLiteral("Hunter")));
+
+    pressSure();
+
+    const QByteArray content = readAll(m_config->configFile());
+    QVERIFY(!content.isEmpty());
+    QVERIFY(!content.contains(password.toUtf8()));
+    QVERIFY(!content.contains("Hunter"));
+    QVERIFY(!content.contains(password.toUtf8().toBase64()));
+    const QString stored = fileValues(m_config->configFile()).value("main/lgpasswd");
+    QVERIFY(platform::instance().isProtected([&] {
+        const QByteArray blob = QByteArray::fromBase64(stored.toLatin1());
+        return std::vector<uint8_t>(blob.begin(), blob.end());
+    }()));
+    QCOMPARE(CConfig::passwordFrom(stored), password);
+    QCOMPARE(G_MAIN_LGPASSWD, password);
+}
+
+void TestCSoftSetDlg::helpWindows_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("resource");
+
+    QTest::newRow("button positions") << QStringLiteral("免费按钮位置设置使用文档")
+                                      << QStringLiteral("免费申请,提交按钮位置设置值")
+                                      << QSize(990, 618) << QStringLiteral(":/html/shou_exp.html");
+    QTest::newRow("pointer walk") << QStringLiteral("随机试用设置使用文档")
+                                  << QStringLiteral("随机自动试用设置值") << QSize(1019, 723)
+                                  << QStringLiteral(":/html/zhi_exp.html");
+}
+
+void TestCSoftSetDlg::helpWindows()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(QSize, size);
+    QFETCH(QString, resource);
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    QPushButton* help = buttonWithText(dialog, button);
+    QVERIFY(help);
+
+    QVERIFY(realClick(help));
+    QTRY_VERIFY(topLevelTitled(title));
+    QPointer<QWidget> first = topLevelTitled(title);
+    QVERIFY(QTest::qWaitForWindowExposed(first));
+    QCOMPARE(first->parentWidget(), nullptr);
+    QVERIFY(!first->isModal());
+    QCOMPARE(first->size(), size);
+    QCOMPARE(first->minimumSize(), size);
+    QCOMPARE(first->maximumSize(), size);
+    QVERIFY(!(first->windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(first->palette().color(QPalette::Window), QColor(Qt::white));
+
+    auto* browser = first->findChild<QTextBrowser*>();
+    QVERIFY(browser);
+    QVERIFY(!browser->openLinks());
+    QVERIFY(!browser->openExternalLinks());
+    QCOMPARE(browser->styleSheet(),
+             QStringLiteral("QTextBrowser{border-width:0;border-style:outset}"));
+    QTextDocument page;
+    QFile html(resource);
+    if (html.open(QIODevice::ReadOnly))
+        page.setHtml(QString::fromUtf8(html.readAll()));
+    QCOMPARE(browser->toPlainText(), page.toPlainText());
+
+    // The dialog going away leaves the page open; another click opens another.
+    child<QLineEdit>(dialog, "userEdit")->setText(QStringLiteral("x"));
+    dialog->raise();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTRY_VERIFY(isOnTop(dialog));
+    QVERIFY(realClick(help));
+    QTRY_VERIFY(topLevelTitled(title, first));
+    delete m_dialog;
+    QVERIFY(!first.isNull());
+    QVERIFY(first->isVisible());
+}
+
+QTEST_MAIN(TestCSoftSetDlg)
+#include "tst_csoftsetdlg.moc"

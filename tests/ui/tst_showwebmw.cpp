@@ -1,0 +1,238 @@
+// The main window built by its constructor, from a program folder that holds
+// the delivered configuration file, under the test's X server.
+#include "app/Globals.h"
+#include "automation/CMouseMove.h"
+#include "persistence/ConfigValues.h"
+#include "ui/CShowWebMw.h"
+#include "ui/CTitleWidget.h"
+#include "ui/CToolWidget.h"
+#include "ui/PushButton.h"
+
+#include "XTestPointer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QString coordinateText(const QPoint& at)
+{
+    return QStringLiteral("<font size=4 color='white'><B>鼠标当前坐标X:%1 Y:%2</B></font>")
+        .arg(at.x())
+        .arg(at.y());
+}
+
+} // namespace
+
+class TestShowWebMw : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void titleIsTheConfiguredOne();
+    void stacksTitleBarToolBarAndTabs();
+    void coordinateLabelFollowsTheCursor_data();
+    void coordinateLabelFollowsTheCursor();
+    void coordinateLabelChangesAtMostTwiceASecond();
+    void qieHuanShowsTheManualTab_data();
+    void qieHuanShowsTheManualTab();
+    void minimiseButtonMinimises();
+    void clickerWorksInItsOwnThread();
+
+private:
+    QLabel* coordinateLabel() const;
+
+    XTestPointer m_pointer;
+    CShowWebMw* m_window = nullptr;
+};
+
+void TestShowWebMw::initTestCase()
+{
+    QVERIFY(m_pointer.isOpen());
+    m_window = new CShowWebMw;
+    m_window->showFullScreen();
+    m_window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestShowWebMw::cleanupTestCase()
+{
+    delete m_window;
+}
+
+QLabel* TestShowWebMw::coordinateLabel() const
+{
+    auto* toolBar = m_window->findChild<CToolWidget*>();
+    return toolBar ? toolBar->coordinateLabel() : nullptr;
+}
+
+void TestShowWebMw::titleIsTheConfiguredOne()
+{
+    const QSettings file(QCoreApplication::applicationDirPath() + "/cxauto.xdv",
+                         QSettings::IniFormat);
+    const QString title = file.value("show/title").toString();
+    QVERIFY(!title.isEmpty());
+    QCOMPARE(m_window->windowTitle(), title);
+    QCOMPARE(G_WINDOWTITLE, title);
+    auto* titleBar = m_window->findChild<CTitleWidget*>();
+    QVERIFY(titleBar);
+    QCOMPARE(titleBar->findChild<QLabel*>()->text(), title);
+}
+
+void TestShowWebMw::stacksTitleBarToolBarAndTabs()
+{
+    QLayout* layout = m_window->layout();
+    QVERIFY(layout);
+    QCOMPARE(layout->count(), 3);
+    auto* titleBar = qobject_cast<CTitleWidget*>(layout->itemAt(0)->widget());
+    auto* toolBar = qobject_cast<CToolWidget*>(layout->itemAt(1)->widget());
+    auto* tabs = qobject_cast<QTabWidget*>(layout->itemAt(2)->widget());
+    QVERIFY(titleBar && toolBar && tabs);
+    const int width = m_window->width();
+    QTRY_COMPARE(titleBar->geometry(), QRect(0, 0, width, 20));
+    QCOMPARE(toolBar->geometry(), QRect(0, 20, width, 70));
+    QCOMPARE(tabs->geometry(), QRect(0, 90, width, m_window->height() - 90));
+    for (QLabel* label : {toolBar->countLabel(), toolBar->tipLabel(), toolBar->coordinateLabel()})
+        QVERIFY(m_window->isAncestorOf(label));
+}
+
+void TestShowWebMw::coordinateLabelFollowsTheCursor_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("top left") << QPoint(0, 0);
+    QTest::newRow("middle") << QPoint(640, 400);
+    QTest::newRow("bottom right") << QPoint(1279, 799);
+    QTest::newRow("over the tabs") << QPoint(123, 456);
+}
+
+void TestShowWebMw::coordinateLabelFollowsTheCursor()
+{
+    QFETCH(QPoint, at);
+    QLabel* label = coordinateLabel();
+    QVERIFY(label);
+    m_pointer.moveTo(at);
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), coordinateText(at), 2000);
+}
+
+void TestShowWebMw::coordinateLabelChangesAtMostTwiceASecond()
+{
+    QLabel* label = coordinateLabel();
+    QVERIFY(label);
+    // The pointer moves every 20 ms; the label must still be rewritten only by the timer.
+    QList<qint64> changes;
+    QString shown = label->text();
+    QElapsedTimer clock;
+    clock.start();
+    int step = 0;
+    while (clock.elapsed() < 3200) {
+        m_pointer.moveTo(QPoint(200 + (step % 400), 300 + (step % 200)));
+        ++step;
+        QTest::qWait(20);
+        if (label->text() != shown) {
+            shown = label->text();
+            changes.append(clock.elapsed());
+        }
+    }
+    QVERIFY2(changes.size() >= 4, qPrintable(QString::number(changes.size())));
+    for (int i = 1; i < changes.size(); ++i) {
+        const qint64 gap = changes[i] - changes[i - 1];
+        QVERIFY2(gap >= 400, qPrintable(QStringLiteral("changed again after %1 ms").arg(gap)));
+    }
+}
+
+void TestShowWebMw::qieHuanShowsTheManualTab_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("urls");
+    QTest::newRow("from the second") << 1 << QStringList{"https://item.example/1"};
+    QTest::newRow("from the third") << 2 << QStringList{"a", "b"};
+    QTest::newRow("empty list") << 2 << QStringList();
+}
+
+void TestShowWebMw::qieHuanShowsTheManualTab()
+{
+    QFETCH(int, current);
+    QFETCH(QStringList, urls);
+    auto* tabs = m_window->findChild<QTabWidget*>();
+    QVERIFY(tabs);
+    // Stand-ins for the trial tabs, which the window does not hold yet.
+    QList<QWidget*> added;
+    while (tabs->count() < 3) {
+        added.append(new QWidget);
+        tabs->addTab(added.last(), QString::number(tabs->count()));
+    }
+    tabs->setCurrentIndex(current);
+    m_window->slotQieHuan(urls);
+    const int shown = tabs->currentIndex();
+    qDeleteAll(added);
+    QCOMPARE(shown, 0);
+}
+
+void TestShowWebMw::minimiseButtonMinimises()
+{
+    auto* titleBar = m_window->findChild<CTitleWidget*>();
+    QVERIFY(titleBar);
+    PushButton* minimise = titleBar->findChildren<PushButton*>().value(0);
+    QVERIFY(minimise);
+    m_pointer.click(minimise->mapToGlobal(minimise->rect().center()));
+    QTRY_VERIFY(m_window->windowState() & Qt::WindowMinimized);
+}
+
+// CShowWebMw reads cxauto.xdv beside the program, so the test runs a copy of
+// itself from a temporary program folder that holds the delivered file.
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QString folder = QCoreApplication::applicationDirPath();
+    if (QFile::exists(folder + "/cxauto.xdv")) {
+        TestShowWebMw test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&test, argc, argv);
+    }
+
+    QTemporaryDir programFolder;
+    const QString copy = programFolder.filePath(QFileInfo(app.applicationFilePath()).fileName());
+    if (!QFile::copy(app.applicationFilePath(), copy) ||
+        !QFile::copy(PINDOR_DIST_DIR "/cxauto.xdv", programFolder.filePath("cxauto.xdv"))) {
+        qCritical("cannot prepare the program folder %s", qPrintable(programFolder.path()));
+        return 1;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains("XDG_DATA_HOME"))
+        environment.insert("XDG_DATA_HOME", programFolder.filePath("data"));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(copy, app.arguments().mid(1));
+    if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit)
+        return 1;
+    return run.exitCode();
+}
+
+#include "tst_showwebmw.moc"
+
+void TestShowWebMw::clickerWorksInItsOwnThread()
+{
+    CMouseMove* clicker = m_window->clicker();
+    QVERIFY(clicker);
+    QThread* worker = clicker->thread();
+    QVERIFY(worker != QThread::currentThread());
+    QVERIFY(worker->isRunning());
+    QThread* ranOn = nullptr;
+    QMetaObject::invokeMethod(
+        clicker, [&ranOn] { ranOn = QThread::currentThread(); }, Qt::BlockingQueuedConnection);
+    QCOMPARE(ranOn, worker);
+}

@@ -1,0 +1,242 @@
+// The toolbar: its entries with and without the agents entry, and the
+// dialogs that real clicks on them open.
+#include "app/Globals.h"
+#include "mail/CJiangX.h"
+#include "persistence/ConfigValues.h"
+#include "ui/CToolButton.h"
+#include "ui/CToolWidget.h"
+
+#include "XTestPointer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+const QPoint kAway(1270, 790);
+
+QList<QDialog*> dialogsOf(const CToolWidget& toolBar)
+{
+    return toolBar.findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+}
+
+QImage iconOf(const CToolButton& button)
+{
+    for (const QLabel* label : button.findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull())
+            return label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return {};
+}
+
+} // namespace
+
+class TestToolWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void entries_data();
+    void entries();
+    void labelsStartWithTheCounts();
+    void clickOpensDialog_data();
+    void clickOpensDialog();
+    void everyClickOpensANewDialog();
+    void otherIndexTextsOpenNothing_data();
+    void otherIndexTextsOpenNothing();
+
+private:
+    // Shows a toolbar built with the given show/showdaili value.
+    std::unique_ptr<CToolWidget> showToolBar(int showDaili);
+    // Clicks the entry and returns the one dialog that the click added.
+    QDialog* clickEntry(CToolWidget& toolBar, int position);
+
+    XTestPointer m_pointer;
+};
+
+void TestToolWidget::init()
+{
+    QVERIFY(m_pointer.isOpen());
+    m_pointer.moveTo(kAway);
+}
+
+void TestToolWidget::cleanup()
+{
+    m_pointer.releaseAll();
+    G_SHOW_SHOWDAILI = 0;
+}
+
+std::unique_ptr<CToolWidget> TestToolWidget::showToolBar(int showDaili)
+{
+    G_SHOW_SHOWDAILI = showDaili;
+    auto toolBar = std::make_unique<CToolWidget>();
+    toolBar->move(20, 20);
+    toolBar->show();
+    if (!QTest::qWaitForWindowExposed(toolBar.get()))
+        return nullptr;
+    return toolBar;
+}
+
+QDialog* TestToolWidget::clickEntry(CToolWidget& toolBar, int position)
+{
+    const QList<QDialog*> before = dialogsOf(toolBar);
+    CToolButton* button = toolBar.buttons().value(position);
+    if (!button)
+        return nullptr;
+    m_pointer.click(button->mapToGlobal(button->rect().center()));
+    if (!QTest::qWaitFor([&] { return dialogsOf(toolBar).size() > before.size(); }))
+        return nullptr;
+    QTest::qWait(100);
+    QList<QDialog*> added = dialogsOf(toolBar);
+    for (QDialog* old : before)
+        added.removeOne(old);
+    return added.size() == 1 ? added.first() : nullptr;
+}
+
+void TestToolWidget::entries_data()
+{
+    QTest::addColumn<int>("showDaili");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("icons");
+    QTest::newRow("without agents")
+        << 0 << QStringList{"使用介绍", "功能设置", "有奖参与", "关于软件"}
+        << QStringList{"explain", "set", "jiang", "about"};
+    QTest::newRow("with agents") << 1
+                                 << QStringList{"使用介绍", "代理合作", "功能设置", "有奖参与",
+                                                "关于软件"}
+                                 << QStringList{"explain", "daili", "set", "jiang", "about"};
+    // Only 1 switches the entry on.
+    QTest::newRow("other value") << 2 << QStringList{"使用介绍", "功能设置", "有奖参与", "关于软件"}
+                                 << QStringList{"explain", "set", "jiang", "about"};
+}
+
+void TestToolWidget::entries()
+{
+    QFETCH(int, showDaili);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, icons);
+    const auto toolBar = showToolBar(showDaili);
+    QVERIFY(toolBar);
+    QCOMPARE(toolBar->height(), 70);
+    const QList<CToolButton*> buttons = toolBar->buttons();
+    QCOMPARE(buttons.size(), labels.size());
+    for (int i = 0; i < buttons.size(); ++i) {
+        QCOMPARE(buttons[i]->text(), labels[i]);
+        QCOMPARE(buttons[i]->height(), 70);
+        const QImage icon = QImage(QStringLiteral(":/image/title/%1.png").arg(icons[i]))
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(icon.size(), QSize(32, 32));
+        QCOMPARE(iconOf(*buttons[i]), icon);
+        if (i > 0)
+            QVERIFY(buttons[i - 1]->geometry().right() < buttons[i]->geometry().left());
+    }
+}
+
+void TestToolWidget::labelsStartWithTheCounts()
+{
+    G_SUCCESSCOUNT = 17;
+    CToolWidget toolBar;
+    G_SUCCESSCOUNT = 0;
+    QCOMPARE(toolBar.countLabel()->text(),
+             QStringLiteral("<font size=5>成功次数:17 失败次数:0</font>"));
+    QVERIFY(toolBar.tipLabel()->text().isEmpty());
+    QVERIFY(toolBar.coordinateLabel()->text().isEmpty());
+    for (QLabel* label : {toolBar.countLabel(), toolBar.tipLabel(), toolBar.coordinateLabel()})
+        QCOMPARE(label->parentWidget(), &toolBar);
+}
+
+void TestToolWidget::clickOpensDialog_data()
+{
+    QTest::addColumn<int>("showDaili");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QByteArray>("dialogClass");
+    // Empty: the dialog keeps the title it gives itself.
+    QTest::addColumn<QString>("title");
+    QTest::newRow("0 of 4") << 0 << 0 << QByteArray("CSoftExplainDlg") << "使用说明";
+    QTest::newRow("1 of 4") << 0 << 1 << QByteArray("CSoftSetDlg") << "功能设置";
+    QTest::newRow("2 of 4") << 0 << 2 << QByteArray("CJiangX") << "";
+    QTest::newRow("3 of 4") << 0 << 3 << QByteArray("AboutUsDialog") << "关于软件";
+    QTest::newRow("0 of 5") << 1 << 0 << QByteArray("CSoftExplainDlg") << "使用说明";
+    QTest::newRow("1 of 5") << 1 << 1 << QByteArray("CDailiDlg") << "代理合作";
+    QTest::newRow("2 of 5") << 1 << 2 << QByteArray("CSoftSetDlg") << "功能设置";
+    QTest::newRow("3 of 5") << 1 << 3 << QByteArray("CJiangX") << "";
+    QTest::newRow("4 of 5") << 1 << 4 << QByteArray("AboutUsDialog") << "关于软件";
+}
+
+void TestToolWidget::clickOpensDialog()
+{
+    QFETCH(int, showDaili);
+    QFETCH(int, position);
+    QFETCH(QByteArray, dialogClass);
+    QFETCH(QString, title);
+    G_SHOW_TITLE = QStringLiteral("TitleOfTheProgramV1.2");
+    const auto toolBar = showToolBar(showDaili);
+    QVERIFY(toolBar);
+
+    QDialog* dialog = clickEntry(*toolBar, position);
+    QVERIFY(dialog);
+    QCOMPARE(QByteArray(dialog->metaObject()->className()), dialogClass);
+    if (title.isEmpty())
+        title = CJiangX().windowTitle();
+    QCOMPARE(dialog->windowTitle(), title);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestToolWidget::everyClickOpensANewDialog()
+{
+    const auto toolBar = showToolBar(1);
+    QVERIFY(toolBar);
+    for (int position = 0; position < toolBar->buttons().size(); ++position) {
+        QDialog* first = clickEntry(*toolBar, position);
+        QVERIFY(first);
+        // Out of the way, so that the second click reaches the button; the
+        // wait lets the X server unmap it before the click arrives.
+        first->hide();
+        QTest::qWait(300);
+        QDialog* second = clickEntry(*toolBar, position);
+        QVERIFY2(second, qPrintable(QString::number(position)));
+        QVERIFY(second != first);
+        QCOMPARE(QByteArray(second->metaObject()->className()),
+                 QByteArray(first->metaObject()->className()));
+        QVERIFY(second->isVisible());
+        second->hide();
+        QTest::qWait(300);
+    }
+    QCOMPARE(dialogsOf(*toolBar).size(), 2 * toolBar->buttons().size());
+}
+
+void TestToolWidget::otherIndexTextsOpenNothing_data()
+{
+    QTest::addColumn<int>("showDaili");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("past the end of 4") << 0 << "4";
+    QTest::newRow("past the end of 5") << 1 << "5";
+    QTest::newRow("negative") << 1 << "-1";
+    QTest::newRow("leading zero") << 1 << "01";
+    QTest::newRow("blank around") << 1 << " 1";
+    QTest::newRow("empty") << 1 << "";
+    QTest::newRow("word") << 1 << "one";
+}
+
+void TestToolWidget::otherIndexTextsOpenNothing()
+{
+    QFETCH(int, showDaili);
+    QFETCH(QString, index);
+    G_SHOW_SHOWDAILI = showDaili;
+    CToolWidget toolBar;
+    toolBar.slotTurnPage(index);
+    QTest::qWait(100);
+    QVERIFY(dialogsOf(toolBar).isEmpty());
+    // The same toolbar does open a dialog for a valid position.
+    toolBar.slotTurnPage(QStringLiteral("0"));
+    QCOMPARE(dialogsOf(toolBar).size(), 1);
+}
+
+QTEST_MAIN(TestToolWidget)
+#include "tst_toolwidget.moc"
