@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "TestSupport.h"
+
 #include <httplib.h>
 
 #include <thread>
@@ -191,10 +193,7 @@ void TestCCommon::loadPageHtmlRunsScripts()
 
 void TestCCommon::loadPageHtmlOnClosedPortReturns()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = TestSupport::closedLocalPort();
 
     QElapsedTimer clock;
     clock.start();

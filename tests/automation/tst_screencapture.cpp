@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QtEndian>
 
+#include "TestSupport.h"
+
 #include <memory>
 
 namespace {
@@ -18,19 +20,6 @@ namespace {
 const QColor kRed(230, 20, 30);
 const QColor kBlue(20, 40, 220);
 const QColor kGreen(30, 200, 60);
-
-std::unique_ptr<QWidget> colouredWindow(const QRect& geometry, const QColor& colour)
-{
-    auto window =
-        std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, colour);
-    window->setPalette(palette);
-    window->setGeometry(geometry);
-    window->show();
-    return window;
-}
 
 QColor screenPixel(int x, int y)
 {
@@ -103,8 +92,8 @@ void TestScreenCapture::cleanup()
 // Red above y = 150, blue below it, around x = 100..300.
 void TestScreenCapture::showStripes()
 {
-    m_upper = colouredWindow(QRect(100, 100, 200, 50), kRed);
-    m_lower = colouredWindow(QRect(100, 150, 200, 50), kBlue);
+    m_upper = TestSupport::colouredWindow(QRect(100, 100, 200, 50), kRed);
+    m_lower = TestSupport::colouredWindow(QRect(100, 150, 200, 50), kBlue);
     QVERIFY(QTest::qWaitForWindowExposed(m_upper.get()));
     QVERIFY(QTest::qWaitForWindowExposed(m_lower.get()));
     QTRY_COMPARE(screenPixel(150, 120), kRed);
@@ -213,7 +202,7 @@ void TestScreenCapture::offScreenPartsAreBlack()
 {
     QFETCH(QRect, area);
     const QRect screen(0, 0, 1280, 800);
-    auto cover = colouredWindow(screen, kGreen);
+    auto cover = TestSupport::colouredWindow(screen, kGreen);
     QVERIFY(QTest::qWaitForWindowExposed(cover.get()));
     QTRY_COMPARE(screenPixel(1279, 799), kGreen);
     QTRY_COMPARE(screenPixel(0, 0), kGreen);

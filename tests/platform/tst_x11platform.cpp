@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "TestSupport.h"
+
 // Xlib's macros (None, Bool, ...) must come after every Qt header.
 #include "platform/Platform.h"
 #include "platform/x11/X11Platform.h"
@@ -26,19 +28,6 @@ protected:
         lastPress = event->globalPosition().toPoint();
     }
 };
-
-std::unique_ptr<QWidget> colouredWindow(const QRect& geometry, const QColor& colour)
-{
-    auto window =
-        std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, colour);
-    window->setPalette(palette);
-    window->setGeometry(geometry);
-    window->show();
-    return window;
-}
 
 QColor pixelAt(const platform::ScreenImage& image, int x, int y)
 {
@@ -231,8 +220,8 @@ void TestX11Platform::clickLandsWhereAsked()
 void TestX11Platform::captureBlacksOutOffScreenParts()
 {
     // Known colours in two corners of the 1280x800 screen.
-    auto topLeft = colouredWindow(QRect(0, 0, 60, 60), QColor(250, 20, 30));
-    auto bottomRight = colouredWindow(QRect(1220, 740, 60, 60), QColor(10, 200, 40));
+    auto topLeft = TestSupport::colouredWindow(QRect(0, 0, 60, 60), QColor(250, 20, 30));
+    auto bottomRight = TestSupport::colouredWindow(QRect(1220, 740, 60, 60), QColor(10, 200, 40));
     QVERIFY(QTest::qWaitForWindowExposed(topLeft.get()));
     QVERIFY(QTest::qWaitForWindowExposed(bottomRight.get()));
 

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTextCodec>
 
+#include "TestSupport.h"
+
 namespace {
 
 const QString kEndOfItem = QStringLiteral("<font size=5>该商品试用结束...</font>");
@@ -257,10 +259,7 @@ void TestTabPage::fetchPageSource()
 
 void TestTabPage::fetchPageSourceClosedPort()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = TestSupport::closedLocalPort();
 
     QElapsedTimer clock;
     clock.start();

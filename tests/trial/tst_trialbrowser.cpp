@@ -11,6 +11,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include "TestSupport.h"
+
 using trialtest::cookieFor;
 using trialtest::js;
 
@@ -152,10 +154,7 @@ void TestTrialBrowser::refusedLinkIsNoLoad()
 
 void TestTrialBrowser::failedLoadIsReported()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
+    const quint16 closedPort = TestSupport::closedLocalPort();
 
     LinkFollowingTab tab;
     tab.view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
