@@ -8,7 +8,6 @@
 #include "persistence/ConfigValues.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDebug>
@@ -226,7 +225,7 @@ void CJiangX::sendMail()
     qDebug() << "sendmail finish";
 }
 
-void CJiangX::closeEvent(QCloseEvent* event)
+void CJiangX::done(int result)
 {
     CConfig::writeValue(configFile(), QStringLiteral("mail/address"),
                         CConfig::encodeBase64Text(m_addressEdit->text()));
@@ -234,7 +233,7 @@ void CJiangX::closeEvent(QCloseEvent* event)
                         CConfig::protectedText(m_passwordEdit->text()));
     G_MAIL_ADDRESS = m_addressEdit->text().trimmed();
     G_MAIL_PASSWD = m_passwordEdit->text().trimmed();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void CJiangX::slotSaveMailCheck(int state)

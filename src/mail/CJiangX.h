@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class QCheckBox;
-class QCloseEvent;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -28,8 +27,9 @@ public:
     static QString mailHostFor(const QString& address);
 
 protected:
-    // Stores the address and the password whatever the save box says.
-    void closeEvent(QCloseEvent* event) override;
+    // Every way out (title bar, Esc, after a mail) stores the address and the
+    // password, whatever the save box says: nothing typed is lost.
+    void done(int result) override;
 
 private slots:
     void slotSaveMailCheck(int state);

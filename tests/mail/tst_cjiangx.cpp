@@ -443,13 +443,16 @@ void TestCJiangX::oncePerDayAlsoAfterRestart()
 void TestCJiangX::closingStoresAccount_data()
 {
     QTest::addColumn<int>("save");
-    QTest::newRow("save off") << 0;
-    QTest::newRow("save on") << 1;
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("save off, closed") << 0 << false;
+    QTest::newRow("save on, closed") << 1 << false;
+    QTest::newRow("save on, Esc") << 1 << true;
 }
 
 void TestCJiangX::closingStoresAccount()
 {
     QFETCH(int, save);
+    QFETCH(bool, byEscape);
     writeKey(QStringLiteral("mail/address"),
              CConfig::encodeBase64Text(QStringLiteral("old@163.com")));
     writeKey(QStringLiteral("mail/passwd"), CConfig::protectedText(QStringLiteral("old-pw")));
@@ -467,7 +470,11 @@ void TestCJiangX::closingStoresAccount()
 
     const QString typedPassword = QStringLiteral("fresh-Secret-9");
     type(dialog, QStringLiteral("new@126.com"), typedPassword);
-    dialog.close();
+    if (byEscape)
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else
+        dialog.close();
+    QVERIFY(!dialog.isVisible());
 
     QCOMPARE(readKey(QStringLiteral("mail/address")),
              CConfig::encodeBase64Text(QStringLiteral("new@126.com")));
