@@ -51,6 +51,18 @@ void BM_CaptureSize(benchmark::State& state)
 }
 BENCHMARK(BM_CaptureSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same without the file, to tell the write's share.
+void BM_CaptureSizeNoFile(benchmark::State& state)
+{
+    CMouseMove clicker;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clicker.captureSize(CMouseMove::kWatchLeft, CMouseMove::kWatchTop,
+                                                     CMouseMove::kWatchWidth,
+                                                     CMouseMove::kWatchHeight, QString()));
+    }
+}
+BENCHMARK(BM_CaptureSizeNoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ImportSameArea(benchmark::State& state)
 {
     for (auto _ : state) {

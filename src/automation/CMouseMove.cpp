@@ -112,7 +112,7 @@ void CMouseMove::waitOwnForeground()
 int CMouseMove::captureSize(int left, int top, int width, int height, const QString& name)
 {
     CScreenCapture capture(nullptr, left, top, width, height);
-    const QImage image = capture.captureImage();
+    const QImage image = capture.takeImage();
 
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);

@@ -80,6 +80,24 @@ QImage CScreenCapture::captureImage()
     return image;
 }
 
+QImage CScreenCapture::takeImage()
+{
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+    return captureImage();
+#else
+    grabScreen();
+    if (!m_held)
+        return {};
+    // Blue, green, red, 0 in memory is what RGB32 holds on a little-endian
+    // machine; the image owns the pixels from here on.
+    auto* pixels = new std::vector<uint8_t>(std::move(m_held->pixels));
+    release();
+    return QImage(
+        pixels->data(), m_width, m_height, qsizetype(m_width) * 4, QImage::Format_RGB32,
+        [](void* data) { delete static_cast<std::vector<uint8_t>*>(data); }, pixels);
+#endif
+}
+
 void CScreenCapture::release()
 {
     m_held.reset();

@@ -24,6 +24,9 @@ public:
     QByteArray toBmpBytes() const;
     // grabScreen(), decoded from toBmpBytes(); releases the picture afterwards.
     QImage captureImage();
+    // grabScreen() handed over as it is: the same pixels as captureImage()
+    // without the bitmap round trip, for callers that measure often.
+    QImage takeImage();
 
     static constexpr int kFileHeaderSize = 14;
     static constexpr int kInfoHeaderSize = 40;

@@ -65,6 +65,7 @@ private slots:
     void emptyRectangleGivesNothing_data();
     void emptyRectangleGivesNothing();
 
+    void takeImageMatchesTheDecodedBitmap();
     void captureSizeReplacesTheNamedFile();
     void captureSizeWithoutNameWritesNothing();
     void captureSizeKeepsMeasuringWhenTheFileFails();
@@ -187,6 +188,25 @@ void TestScreenCapture::captureImageDecodesAndReleases()
     QCOMPARE(image.pixelColor(3, 9), kRed);
     QCOMPARE(image.pixelColor(0, 10), kBlue);
     QCOMPARE(image.pixelColor(3, 19), kBlue);
+    QVERIFY(capture.toBmpBytes().isEmpty());
+}
+
+// The measuring path skips the bitmap round trip; its PNG must not differ.
+void TestScreenCapture::takeImageMatchesTheDecodedBitmap()
+{
+    showStripes();
+    CScreenCapture capture(nullptr, 90, 90, 230, 120);
+    const QImage decoded = capture.captureImage();
+    const QImage taken = capture.takeImage();
+    QCOMPARE(taken.format(), decoded.format());
+    QCOMPARE(taken, decoded);
+    auto png = [](const QImage& image) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return buffer.data();
+    };
+    QCOMPARE(png(taken), png(decoded));
     QVERIFY(capture.toBmpBytes().isEmpty());
 }
 

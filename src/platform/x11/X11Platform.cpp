@@ -1,6 +1,7 @@
 #include "platform/x11/X11Platform.h"
 
 #include "platform/x11/LockFileGuard.h"
+#include "platform/x11/SharedImage.h"
 #include "platform/x11/SodiumProtector.h"
 #include "platform/x11/XDisplay.h"
 
@@ -242,9 +243,16 @@ ScreenImage X11Platform::captureScreen(Rect area)
     if (right <= left || bottom <= top)
         return result;
 
+    const int width = right - left;
+    const int height = bottom - top;
+    SharedImage shared(display.get(), width, height);
+    if (shared.fetch(display.root(), left, top)) {
+        copyPixels(shared.image(), result, left - area.x, top - area.y);
+        return result;
+    }
     XImage* image =
-        XGetImage(display.get(), display.root(), left, top, static_cast<unsigned>(right - left),
-                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+        XGetImage(display.get(), display.root(), left, top, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image)
         return result;
     copyPixels(image, result, left - area.x, top - area.y);

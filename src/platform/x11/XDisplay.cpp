@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <mutex>
+
 namespace platform {
 
 namespace {
@@ -29,7 +31,23 @@ std::vector<unsigned long> longProperty(Display* display, Window window, Atom pr
 
 } // namespace
 
-XDisplay::XDisplay() : m_display(XOpenDisplay(nullptr)) {}
+namespace {
+
+// Xlib's default handler ends the process on any error, and a window may
+// vanish between listing it and reading its title. Errors here are answered
+// by the calls' own results instead.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+XDisplay::XDisplay() : m_display(XOpenDisplay(nullptr))
+{
+    static std::once_flag handlerSet;
+    std::call_once(handlerSet, [] { XSetErrorHandler(&ignoreError); });
+}
 
 XDisplay::~XDisplay()
 {
