@@ -1,7 +1,8 @@
 // The trial views' page: it never follows a clicked link itself but reports
-// it, also for links that ask for a new window, and it reports only loads
-// that really ran: the navigations it refused itself end in a stopped load,
-// which is not passed on.
+// it, also for links that the user opens in a new window, and it reports only
+// loads that really ran: the navigations it refused itself end in a stopped
+// load, which is not passed on. Windows that a script opens by itself (adverts,
+// timers) open nothing, so they cannot take the tab away from a page.
 #pragma once
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QWebEnginePage>
 
 class QWebEngineLoadingInfo;
+class QWebEngineNewWindowRequest;
 
 class CTrialWebPage : public QWebEnginePage
 {
@@ -24,11 +26,13 @@ signals:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage* createWindow(WebWindowType type) override;
 
 private slots:
     void slotLoadingChanged(const QWebEngineLoadingInfo& info);
+    void slotNewWindowRequested(QWebEngineNewWindowRequest& request);
 
 private:
+    void reportFinished(bool ok);
+
     QList<QUrl> m_refused;
 };

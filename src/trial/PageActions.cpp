@@ -21,9 +21,18 @@ const char* kFillAnswerScript = R"((function (id, answer) {
   return true;
 }))";
 
-// Takes the ids, the saved user name and password, the button selector and
-// the wanted "type"; yields how many buttons it clicked.
-const char* kLoginScript = R"((function (userId, passwordId, user, password, selector, wanted) {
+// Takes the login address, the ids, the saved user name and password, the
+// button selector and the wanted "type"; yields how many buttons it clicked.
+// The script runs some time after the caller checked its address, on whatever
+// page is then showing: the password goes only into a page that is itself at
+// the login address (scheme, host and path; query and fragment may differ).
+const char* kLoginScript = R"((function (login, userId, passwordId, user, password, selector,
+                                        wanted) {
+  var here = new URL(location.href);
+  var wantedPage = new URL(login);
+  if (here.protocol !== wantedPage.protocol || here.host !== wantedPage.host ||
+      here.pathname !== wantedPage.pathname)
+    return 0;
   var userField = document.getElementById(userId);
   if (userField)
     userField.value = user;
@@ -40,21 +49,13 @@ const char* kLoginScript = R"((function (userId, passwordId, user, password, sel
   return clicked;
 }))";
 
-QString call(const char* function, const QStringList& arguments)
-{
-    QStringList literals;
-    for (const QString& argument : arguments)
-        literals << PageScript::literal(argument);
-    return QString::fromUtf8(function) + QLatin1Char('(') + literals.join(QLatin1Char(',')) +
-           QLatin1Char(')');
-}
-
 } // namespace
 
 bool PageActions::fillAnswer(QWebEnginePage* page, const QString& answer)
 {
     qDebug("准备开始写答案");
-    return PageScript::run(page, call(kFillAnswerScript, {TrialMarkers::AnswerInputId, answer}))
+    return PageScript::run(
+               page, PageScript::call(kFillAnswerScript, {TrialMarkers::AnswerInputId, answer}))
         .toBool();
 }
 
@@ -62,10 +63,10 @@ int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page)
 {
     if (G_MAIN_AUTOLOGIN != 1 || currentAddress != G_MAIN_LURL)
         return 0;
-    const QString script =
-        call(kLoginScript,
-             {TrialMarkers::UserNameId, TrialMarkers::PasswordId, G_MAIN_LGUSER, G_MAIN_LGPASSWD,
-              TrialMarkers::LoginButtonSelector, TrialMarkers::SubmitType});
+    const QString script = PageScript::call(
+        kLoginScript,
+        {G_MAIN_LURL, TrialMarkers::UserNameId, TrialMarkers::PasswordId, G_MAIN_LGUSER,
+         G_MAIN_LGPASSWD, TrialMarkers::LoginButtonSelector, TrialMarkers::SubmitType});
     const int clicked = PageScript::run(page, script).toInt();
     for (int i = 0; i < clicked; ++i)
         qDebug("autologin");

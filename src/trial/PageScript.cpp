@@ -53,6 +53,15 @@ QString PageScript::literal(const QString& text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+QString PageScript::call(const char* function, const QStringList& arguments)
+{
+    QStringList literals;
+    for (const QString& argument : arguments)
+        literals << literal(argument);
+    return QString::fromUtf8(function) + QLatin1Char('(') + literals.join(QLatin1Char(',')) +
+           QLatin1Char(')');
+}
+
 QVariant PageScript::run(QWebEnginePage* page, const QString& script, int timeoutMs)
 {
     return waitFor<QVariant>(

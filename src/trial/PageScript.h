@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QWebEnginePage;
@@ -16,6 +17,9 @@ public:
     // A JavaScript string literal that yields exactly `text`; the only way
     // page or user text enters a script.
     static QString literal(const QString& text);
+    // A call of the function expression `function` with each argument as a
+    // string literal.
+    static QString call(const char* function, const QStringList& arguments);
 
     // The script's result; an invalid QVariant when it did not answer in time
     // or the page went away meanwhile.

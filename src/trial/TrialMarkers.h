@@ -16,6 +16,9 @@ inline const QString PasswordId = QStringLiteral("TPL_password_1");
 inline const QString LoginButtonSelector = QStringLiteral("button[id=J_SubmitStatic]");
 inline const QString SubmitType = QStringLiteral("submit");
 inline const QByteArray LoginCookie = QByteArrayLiteral("lgc");
+// The trial centre's keyword search.
+inline const QString SearchBoxId = QStringLiteral("q");
+inline const QString SearchButtonSelector = QStringLiteral("button[class=btn-list]");
 
 // Page states.
 inline const QString LoggedIn = QStringLiteral("我的收货地址");

@@ -7,6 +7,8 @@
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/CShouSWdg.h"
+#include "ui/CGaoJiFunDlg.h"
 #include "ui/CTitleWidget.h"
 #include "ui/CToolWidget.h"
 
@@ -69,8 +71,10 @@ void CShowWebMw::buildWindow()
 
     m_tabWidget = new QTabWidget(this);
     startClicker();
-    // The manual tab, the records page and (with show/showzhi 1) the automatic
-    // tab come here, each wired to the clicker, and are added in that order.
+    buildManualTab();
+    buildRecordsPage();
+    m_tabWidget->addTab(m_shouTab, QStringLiteral("手动试用"));
+    m_tabWidget->addTab(m_recordsPage, QStringLiteral("多账户自动试用"));
     // rgba(): Qt 6 rejects an alpha inside rgb() with a warning.
     m_tabWidget->setStyleSheet(
         QStringLiteral("QTabBar::tab{min-width:40ex; min-height:10ex;}"
@@ -83,6 +87,24 @@ void CShowWebMw::buildWindow()
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 0);
     setLayout(m_layout);
+}
+
+void CShowWebMw::buildManualTab()
+{
+    m_shouTab = new CShouSWdg(this);
+    m_shouTab->setToolLabels(m_countLabel, m_tipLabel);
+    m_shouTab->setMainWindow(this, G_WINDOWTITLE);
+    connect(m_shouTab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
+    connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_shouTab, &CShouSWdg::slotShouShenQFinish);
+}
+
+void CShowWebMw::buildRecordsPage()
+{
+    m_recordsPage = new CGaoJiFunDlg(this);
+    // The list reaches the manual tab before that tab is brought to the front.
+    connect(m_recordsPage, &CGaoJiFunDlg::sigSendUrlList, m_shouTab,
+            &CShouSWdg::slotShouReceiveUrlList);
+    connect(m_recordsPage, &CGaoJiFunDlg::sigSendUrlList, this, &CShowWebMw::slotQieHuan);
 }
 
 void CShowWebMw::startClicker()

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QWidget>
 
+class CGaoJiFunDlg;
 class CMouseMove;
+class CShouSWdg;
 class QLabel;
 class QThread;
 class QTabWidget;
@@ -19,6 +21,8 @@ public:
     explicit CShowWebMw(QWidget* parent = nullptr);
     // The clicker the trial tabs send their requests to.
     CMouseMove* clicker() const { return m_clicker; }
+    CShouSWdg* manualTab() const { return m_shouTab; }
+    CGaoJiFunDlg* recordsPage() const { return m_recordsPage; }
 
 public slots:
     // A URL list from the records page: the manual tab walks it, so bring it to the front.
@@ -32,6 +36,8 @@ private:
     void openRecordDatabase();
     void buildWindow();
     void startClicker();
+    void buildManualTab();
+    void buildRecordsPage();
 
     QVBoxLayout* m_layout = nullptr;
     QTabWidget* m_tabWidget = nullptr;
@@ -39,6 +45,8 @@ private:
     QLabel* m_countLabel = nullptr;
     QLabel* m_tipLabel = nullptr;
     QLabel* m_coordinateLabel = nullptr;
+    CShouSWdg* m_shouTab = nullptr;
+    CGaoJiFunDlg* m_recordsPage = nullptr;
     // The clicker works in a thread of its own; both live until the process ends.
     CMouseMove* m_clicker = nullptr;
     QThread* m_clickerThread = nullptr;

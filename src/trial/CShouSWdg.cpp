@@ -1,0 +1,393 @@
+#include "CShouSWdg.h"
+
+#include "AnswerFinder.h"
+#include "CTrialView.h"
+#include "MyCookieJar.h"
+#include "PageActions.h"
+#include "PageScript.h"
+#include "TrialMarkers.h"
+#include "app/CCommon.h"
+#include "app/Globals.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDialog>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace TrialMarkers;
+
+namespace {
+
+const QString kApplyingTip = QStringLiteral("<font size=5>正在试用途中...</font>");
+
+// Sets the search box and presses every search button whose "type" is
+// "submit"; yields how many it pressed.
+const char* kSearchScript = R"((function (boxId, keyword, selector, wanted) {
+  var box = document.getElementById(boxId);
+  if (box)
+    box.value = keyword;
+  var clicked = 0;
+  document.querySelectorAll(selector).forEach(function (button) {
+    if ((button.getAttribute('type') || '') === wanted) {
+      ++clicked;
+      button.click();
+    }
+  });
+  return clicked;
+}))";
+
+QString timeOfDay()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
+
+} // namespace
+
+CShouSWdg::CShouSWdg(QWidget* parent) : CTabPage(parent), m_successCount(G_SUCCESSCOUNT)
+{
+    CCommon::setMainBackColor(this);
+    buildWidgets();
+    m_homeAddress = G_MAIN_LURL;
+    m_view->load(QUrl(m_homeAddress));
+}
+
+void CShouSWdg::buildWidgets()
+{
+    auto* column = new QVBoxLayout;
+    auto* buttonRow = new QHBoxLayout;
+    m_answerButton = new QPushButton(QStringLiteral("获取答案自动试用（F2）"), this);
+    m_answerButton->setShortcut(Qt::Key_F2);
+    m_answerButton->setEnabled(false);
+    m_findButton = new QPushButton(QStringLiteral("关键字查找或网址直达"), this);
+    m_backButton = new QPushButton(QStringLiteral("返回上一页"), this);
+    connect(m_answerButton, &QPushButton::clicked, this, &CShouSWdg::slotAnswerButton);
+    connect(m_findButton, &QPushButton::clicked, this, &CShouSWdg::slotFindKeyButton);
+    styleButton(m_findButton, QStringLiteral(":/image/content/find.png"));
+    styleButton(m_answerButton, QStringLiteral(":/image/content/answer.png"));
+    styleButton(m_backButton, QStringLiteral(":/image/content/return.png"));
+    buttonRow->addWidget(m_findButton);
+    buttonRow->addWidget(m_answerButton);
+    buttonRow->addWidget(m_backButton);
+
+    m_view = createTrialView(this);
+    connect(m_backButton, &QPushButton::clicked, m_view, &QWebEngineView::back);
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar {border: 2px solid grey;border-radius: 5px;text-align: "
+                       "center;} QProgressBar::chunk {background-color: #05B8CC;width: 20px;}"));
+
+    column->addLayout(buttonRow);
+    column->addWidget(m_view);
+    column->addWidget(m_progressBar);
+    setLayout(column);
+}
+
+void CShouSWdg::setMainWindow(QWidget* mainWindow, const QString& windowTitle)
+{
+    m_mainWindow = mainWindow;
+    m_windowTitle = windowTitle;
+}
+
+void CShouSWdg::setToolLabels(QLabel* countLabel, QLabel* tipLabel)
+{
+    m_countLabel = countLabel;
+    m_tipLabel = tipLabel;
+}
+
+void CShouSWdg::setTip(const QString& text)
+{
+    if (m_tipLabel)
+        m_tipLabel->setText(text);
+}
+
+void CShouSWdg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    CTabPage::keyPressEvent(event);
+}
+
+void CShouSWdg::slotFinishWeb(bool ok)
+{
+    if (!ok) {
+        qDebug("页面加载未完成退出");
+        return;
+    }
+    // Reading the markup and running scripts wait in nested loops, during
+    // which this handler can run again for a newer load: keep this load's
+    // address and markup in locals and give up once overtaken.
+    const quint64 load = ++m_loadSerial;
+    const QUrl address = m_view->url();
+    m_answerButton->setEnabled(false);
+    m_view->page()->runJavaScript(QStringLiteral("window.scrollTo(100, window.scrollY);"));
+    const QString html = PageScript::html(m_view->page());
+    if (overtaken(load))
+        return;
+
+    PageActions::autoLogin(m_homeAddress, m_view->page());
+    if (overtaken(load))
+        return;
+
+    if (html.contains(LoggedIn)) {
+        PageActions::captureAccountName(m_view->cookieJar(), address);
+        qDebug("已经成功登录到淘宝");
+        m_homeAddress = G_MAIN_SHOUURL;
+        qDebug().noquote() << "首页面地址:" + m_homeAddress;
+        m_view->load(QUrl(m_homeAddress));
+        return;
+    }
+    if (html.contains(AlreadyApplied) || html.contains(WinnersPublished) ||
+        html.contains(UnderReview)) {
+        qDebug("此页面已经提交过申请啦 人获得该试用品 申请已结束，名单审核中，因此退出");
+        if (m_syncMode)
+            slotShouShenQFinish(false);
+        return;
+    }
+    if (html.contains(ManualApplicationPage))
+        handleApplicationPage(html, address, load);
+}
+
+void CShouSWdg::handleApplicationPage(const QString& html, const QUrl& address, quint64 load)
+{
+    m_itemTitle.clear();
+    m_question.clear();
+    m_answer.clear();
+    m_itemUrl = address;
+    bool titleFound = false;
+    m_itemTitle = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
+
+    QString question;
+    QString answer;
+    const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer,
+                                                 m_tipLabel, AnswerFinder::ManualMode);
+    // A newer page has come meanwhile: this answer belongs to no form shown now.
+    if (overtaken(load))
+        return;
+    m_question = question;
+    if (found) {
+        m_answer = answer;
+        m_answerButton->setEnabled(true);
+        if (m_syncMode)
+            slotAnswerButton();
+        return;
+    }
+    if (question.contains(TestDrive) && question.contains(VerificationCode)) {
+        setTip(
+            QStringLiteral("<font size=5 color=white>获取失败,需手动填写个人信息才可申请</font>"));
+        return;
+    }
+    qDebug("页面问题没有找到或者答案的网址非正常,因此进入下一条");
+    setTip(QStringLiteral("<font color=white size=5>抱歉，软件未找到答案，自己查看下吧</font>"));
+}
+
+bool CShouSWdg::ownWindowInFront() const
+{
+    return CCommon::foregroundTitle() == m_windowTitle &&
+           CCommon::foregroundProcessName().toLower() == G_EXENAME.toLower();
+}
+
+void CShouSWdg::slotAnswerButton()
+{
+    // The answer belongs to the page it was found on; once the view shows
+    // another one, nothing is written.
+    if (!m_answerButton->isEnabled() || m_applying || m_view->url() != m_itemUrl)
+        return;
+    PageActions::fillAnswer(m_view->page(), m_answer);
+    setTip(kApplyingTip);
+    if (ownWindowInFront()) {
+        requestApply();
+        return;
+    }
+    qDebug("窗体非程序窗口 因此强制将程序切换当前窗口");
+    if (!CCommon::raiseWindowByTitle(m_windowTitle)) {
+        qDebug("setTopWindow is error");
+        return;
+    }
+    if (m_mainWindow) {
+        m_mainWindow->showMaximized();
+        m_mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    }
+    requestApply();
+}
+
+void CShouSWdg::requestApply()
+{
+    m_applying = true;
+    emit sigShouMoveMess();
+}
+
+void CShouSWdg::slotShouShenQFinish(bool ok)
+{
+    m_applying = false;
+    if (ok) {
+        ++m_successCount;
+        qDebug().noquote() << QStringLiteral("申请成功") + timeOfDay() + QLatin1Char('\n');
+        saveSuccessCount(m_successCount);
+    } else {
+        ++m_failureCount;
+        qDebug().noquote() << QStringLiteral("申请失败") + timeOfDay() + QLatin1Char('\n');
+    }
+    m_lastResult = ok;
+    showCounts(m_lastResult, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
+    saveUserRecord(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME,
+                   RecordDatabase::dateText(QDate::currentDate()), m_lastResult ? 1 : 0);
+    moveSyncOn();
+}
+
+void CShouSWdg::moveSyncOn()
+{
+    m_syncMode = false;
+    m_syncList.removeOne(m_syncAddress);
+    if (!m_syncList.isEmpty())
+        startSyncAt(m_syncList.first());
+}
+
+void CShouSWdg::startSyncAt(const QString& url)
+{
+    m_syncMode = true;
+    m_syncAddress = url;
+    qDebug().noquote() << QStringLiteral("同步的网址:") + m_syncAddress;
+    m_view->load(QUrl(m_syncAddress));
+}
+
+void CShouSWdg::slotShouReceiveUrlList(const QStringList& urls)
+{
+    if (urls.isEmpty())
+        return;
+    m_syncList = urls;
+    startSyncAt(m_syncList.first());
+}
+
+void CShouSWdg::slotFindKeyButton()
+{
+    qDebug("点击关键字查找按钮");
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("查找"));
+    dialog->setFixedSize(508, 105);
+    CCommon::setMainBackColor(dialog);
+
+    auto* firstRow = new QHBoxLayout;
+    firstRow->addWidget(new QLabel(QStringLiteral("关键字或网址:"), dialog));
+    m_keywordBox = new QLineEdit(dialog);
+    firstRow->addWidget(m_keywordBox);
+    auto* secondRow = new QHBoxLayout;
+    auto* sure = new QPushButton(QStringLiteral("确定"), dialog);
+    secondRow->addStretch();
+    secondRow->addWidget(sure);
+    secondRow->addStretch();
+    connect(sure, &QPushButton::clicked, this, &CShouSWdg::slotStartFind);
+    connect(sure, &QPushButton::clicked, dialog, &QDialog::close);
+
+    auto* column = new QVBoxLayout(dialog);
+    column->addLayout(firstRow);
+    column->addLayout(secondRow);
+    dialog->show();
+}
+
+QString CShouSWdg::findBoxAddress(const QString& text)
+{
+    static const QStringList addressMarks = {QStringLiteral("http:"), QStringLiteral("/"),
+                                             QStringLiteral("www"), QStringLiteral(".com"),
+                                             QStringLiteral(".net")};
+    const bool isAddress =
+        std::any_of(addressMarks.begin(), addressMarks.end(),
+                    [&text](const QString& mark) { return text.contains(mark); });
+    if (!isAddress)
+        return {};
+    QString address = text;
+    if (!address.startsWith(QLatin1String("www.")) && !address.startsWith(QLatin1String("http://")))
+        address.prepend(QLatin1String("www."));
+    if (!address.startsWith(QLatin1String("http://")))
+        address.prepend(QLatin1String("http://"));
+    return address;
+}
+
+void CShouSWdg::slotStartFind()
+{
+    if (!m_keywordBox)
+        return;
+    const QString text = m_keywordBox->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const QString address = findBoxAddress(text);
+    if (!address.isEmpty()) {
+        m_view->load(QUrl(address));
+        return;
+    }
+    searchKeyword(text);
+}
+
+bool CShouSWdg::waitForHome()
+{
+    const QUrl home(m_homeAddress);
+    const QUrl shown = m_view->url();
+    QEventLoop loop;
+    bool arrived = false;
+    auto arrive = [&arrived, &loop] {
+        arrived = true;
+        loop.quit();
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // The page-finished handler is connected first, so it has run by then.
+    connect(m_view, &CTrialView::pageLoadFinished, &loop, arrive);
+    // Loading an address that differs from the shown one only in its
+    // fragment stays in the document and reports no finished load.
+    const bool sameDocument = shown != home && shown.adjusted(QUrl::RemoveFragment) ==
+                                                   home.adjusted(QUrl::RemoveFragment);
+    if (sameDocument) {
+        connect(m_view, &QWebEngineView::urlChanged, &loop, [&home, arrive](const QUrl& url) {
+            if (url == home)
+                arrive();
+        });
+    }
+    m_view->load(home);
+    deadline.start(kHomeWaitMs);
+    loop.exec();
+    return arrived;
+}
+
+void CShouSWdg::searchKeyword(const QString& keyword)
+{
+    if (!waitForHome()) {
+        qDebug("首页面加载超时,未能查找关键字");
+        return;
+    }
+    PageScript::run(
+        m_view->page(),
+        PageScript::call(kSearchScript, {SearchBoxId, keyword, SearchButtonSelector, SubmitType}));
+}
+
+void CShouSWdg::slotOpenUrl(const QUrl& url)
+{
+    m_view->load(url);
+}
+
+void CShouSWdg::slotUrlProgress(int value)
+{
+    if (m_tipLabel) {
+        if (value < 20)
+            setTip(QStringLiteral("<font size=5>网页正在加载中...</font>"));
+        else if (value == 100)
+            setTip(QStringLiteral("<font size=5>网页加载完成</font>"));
+    }
+    m_progressBar->setValue(value);
+}

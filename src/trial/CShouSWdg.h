@@ -1,0 +1,103 @@
+// The manual trial tab: the user browses the trial centre; once an item's
+// application page has loaded and its answer is found, the answer button (or
+// F2) writes the answer in and asks the clicker to apply. The same tab replays
+// another account's applications from a list of item addresses.
+#pragma once
+
+#include "CTabPage.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class CTrialView;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class CShouSWdg : public CTabPage
+{
+    Q_OBJECT
+
+public:
+    explicit CShouSWdg(QWidget* parent = nullptr);
+
+    // Handed over by the main window once it has built its toolbar.
+    void setMainWindow(QWidget* mainWindow, const QString& windowTitle);
+    void setToolLabels(QLabel* countLabel, QLabel* tipLabel);
+
+    CTrialView* view() const { return m_view; }
+    QPushButton* answerButton() const { return m_answerButton; }
+    QString homeAddress() const { return m_homeAddress; }
+    QString answer() const { return m_answer; }
+    bool isSyncing() const { return m_syncMode; }
+    QStringList syncList() const { return m_syncList; }
+    int successCount() const { return m_successCount; }
+    int failureCount() const { return m_failureCount; }
+
+    // What the find box loads for `text`: an address by the box's rules, or
+    // empty when the text is a keyword.
+    static QString findBoxAddress(const QString& text);
+
+    // How long a keyword search waits for the home page.
+    static constexpr int kHomeWaitMs = 30000;
+
+signals:
+    // Asks the clicker for the apply sequence.
+    void sigShouMoveMess();
+
+public slots:
+    void slotFinishWeb(bool ok);
+    void slotShouShenQFinish(bool ok);
+    void slotAnswerButton();
+    void slotFindKeyButton();
+    void slotStartFind();
+    void slotOpenUrl(const QUrl& url);
+    void slotUrlProgress(int value);
+    void slotShouReceiveUrlList(const QStringList& urls);
+
+protected:
+    // Keys the page leaves unused reach the tab: Esc must not hide it.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildWidgets();
+    void handleApplicationPage(const QString& html, const QUrl& address, quint64 load);
+    bool overtaken(quint64 load) const { return load != m_loadSerial; }
+    bool ownWindowInFront() const;
+    void requestApply();
+    void moveSyncOn();
+    void startSyncAt(const QString& url);
+    void searchKeyword(const QString& keyword);
+    bool waitForHome();
+    void setTip(const QString& text);
+
+    QString m_windowTitle;
+    bool m_lastResult = false;
+    QPointer<QWidget> m_mainWindow;
+    QPointer<QLabel> m_countLabel;
+    QPointer<QLabel> m_tipLabel;
+    QPointer<QLineEdit> m_keywordBox;
+    QString m_homeAddress;
+    QUrl m_itemUrl;
+    QStringList m_syncList;
+    QString m_syncAddress;
+    bool m_syncMode = false;
+    QString m_itemTitle;
+    QString m_question;
+    QString m_answer;
+    QProgressBar* m_progressBar = nullptr;
+    QPushButton* m_answerButton = nullptr;
+    QPushButton* m_findButton = nullptr;
+    QPushButton* m_backButton = nullptr;
+    CTrialView* m_view = nullptr;
+    int m_successCount = 0;
+    int m_failureCount = 0;
+    // Every finished load gets a number; work that waited in a nested loop
+    // drops its result when a newer load has finished meanwhile.
+    quint64 m_loadSerial = 0;
+    // An apply request is out; a second press must not queue another one.
+    bool m_applying = false;
+};

@@ -1,0 +1,218 @@
+#include "ui/CGaoJiFunDlg.h"
+
+#include "app/CCommon.h"
+#include "app/Globals.h"
+#include "persistence/RecordDatabase.h"
+#include "ui/CHelpBrowser.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAddressColumn = 2;
+
+// Header texts of columns 1 to 5 (column 0, the row id, is hidden).
+const QStringList kHeaders = {QStringLiteral("名称"), QStringLiteral("地址(双击打开网页)"),
+                              QStringLiteral("申请用户"), QStringLiteral("时间"),
+                              QStringLiteral("状态")};
+
+void addOnce(QComboBox* selector, const QString& text)
+{
+    if (selector->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        selector->addItem(text);
+}
+
+} // namespace
+
+CGaoJiFunDlg::CGaoJiFunDlg(QWidget* parent) : QDialog(parent)
+{
+    buildLayout();
+    fillSelectors();
+    connect(m_recordsView, &QTableView::doubleClicked, this, &CGaoJiFunDlg::updateDetailedView);
+    connect(m_userSelector, &QComboBox::currentTextChanged, this, &CGaoJiFunDlg::slotUserChanged);
+    connect(m_dateSelector, &QComboBox::currentTextChanged, this, &CGaoJiFunDlg::slotDateChanged);
+    connect(m_successOnly, &QCheckBox::stateChanged, this, &CGaoJiFunDlg::slotSelectCheckValue);
+    connect(m_syncButton, &QPushButton::clicked, this, &CGaoJiFunDlg::slotLoginClick);
+    connect(m_deleteButton, &QPushButton::clicked, this, &CGaoJiFunDlg::slotDelClick);
+    connect(m_helpButton, &QPushButton::clicked, this, &CGaoJiFunDlg::slotJieShaoClick);
+
+    setWindowIcon(QIcon(QStringLiteral(":/image/title/gaofun.png")));
+    setWindowTitle(QStringLiteral("当前记录"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    CCommon::setBackColor(this, 255, 255, 255);
+    showRecords();
+}
+
+void CGaoJiFunDlg::buildLayout()
+{
+    m_userSelector = new QComboBox(this);
+    m_dateSelector = new QComboBox(this);
+    m_helpButton = new QPushButton(QStringLiteral("使用教程"), this);
+    m_syncButton = new QPushButton(QStringLiteral("登录的账号同步以上的数据"), this);
+    m_deleteButton = new QPushButton(QStringLiteral("删除记录"), this);
+    m_successOnly = new QCheckBox(QStringLiteral("同步曾经成功"), this);
+    m_successOnly->setChecked(true);
+    m_recordsView = new QTableView(this);
+    m_recordsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->addWidget(m_userSelector);
+    topRow->addWidget(m_dateSelector);
+    topRow->addWidget(
+        new QLabel(QStringLiteral("<font color='blue'>多账户试用需退出软件后再同步</font>"), this));
+    topRow->addWidget(m_helpButton);
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(m_syncButton);
+    bottomRow->addWidget(m_deleteButton);
+    bottomRow->addWidget(m_successOnly);
+
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(topRow);
+    column->addWidget(m_recordsView);
+    column->addLayout(bottomRow);
+}
+
+void CGaoJiFunDlg::fillSelectors()
+{
+    m_userSelector->addItem(QStringLiteral("请选择用户"));
+    m_dateSelector->addItem(QStringLiteral("请选择时间"));
+    QStringList keys;
+    for (const auto& [user, day] : RecordDatabase::usersAndDays()) {
+        const QString key = user + QLatin1Char('&') + day;
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    for (const QString& key : qAsConst(keys)) {
+        const QStringList parts = key.split(QLatin1Char('&'));
+        if (parts.size() != 2 || parts.at(0).isEmpty() || parts.at(1).isEmpty())
+            continue;
+        addOnce(m_userSelector, parts.at(0));
+        addOnce(m_dateSelector, parts.at(1));
+    }
+}
+
+void CGaoJiFunDlg::showRecords()
+{
+    QSqlTableModel* previous = m_recordsModel;
+    m_recordsModel = RecordDatabase::userRecordModel(m_userSelector->currentText(),
+                                                     m_dateSelector->currentText(), this);
+    for (int i = 0; i < kHeaders.size(); ++i)
+        m_recordsModel->setHeaderData(i + 1, Qt::Horizontal, kHeaders.at(i));
+    m_recordsView->setModel(m_recordsModel);
+    m_recordsView->hideColumn(0);
+    m_recordsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_recordsView->setColumnWidth(1, 211);
+    m_recordsView->setColumnWidth(kAddressColumn, 562);
+    // The view has let go of it; keeping every old model until the page
+    // closes would only grow.
+    delete previous;
+}
+
+void CGaoJiFunDlg::slotUserChanged(const QString&)
+{
+    showRecords();
+}
+
+void CGaoJiFunDlg::slotDateChanged(const QString&)
+{
+    showRecords();
+}
+
+void CGaoJiFunDlg::slotSelectCheckValue(int)
+{
+    // The sync reads the box when it runs.
+}
+
+void CGaoJiFunDlg::updateDetailedView(const QModelIndex& index)
+{
+    if (index.column() != kAddressColumn)
+        return;
+    QDesktopServices::openUrl(QUrl(index.data(Qt::DisplayRole).toString()));
+}
+
+void CGaoJiFunDlg::slotDelClick()
+{
+    const QModelIndex current = m_recordsView->currentIndex();
+    if (!current.isValid())
+        return;
+    m_recordsModel->removeRow(current.row());
+    if (!m_recordsModel->submitAll())
+        m_recordsModel->revertAll();
+}
+
+QStringList CGaoJiFunDlg::urlsToSync() const
+{
+    const bool successOnly = m_successOnly->isChecked();
+    QStringList urls;
+    for (int row = 0; row < m_recordsModel->rowCount(); ++row) {
+        const QSqlRecord record = m_recordsModel->record(row);
+        const QString url = record.value(QStringLiteral("murl")).toString();
+        const QString state = record.value(QStringLiteral("mstate")).toString();
+        if (url.isEmpty() || state.isEmpty())
+            continue;
+        if (!successOnly || state == RecordDatabase::AppliedState)
+            urls.append(url);
+    }
+    return urls;
+}
+
+void CGaoJiFunDlg::slotLoginClick()
+{
+    if (G_ACCOUNTNAME.isEmpty()) {
+        tell(QStringLiteral(
+            "<font color='red' size=5><B>请登录到淘宝试用中心在同步</B><BR></font>"));
+        return;
+    }
+    if (m_userSelector->currentText() == G_ACCOUNTNAME) {
+        tell(QStringLiteral("<font color='red' size=5><B>不能同步当前账号！</B><BR></font>"));
+        return;
+    }
+    const QStringList urls = urlsToSync();
+    if (urls.isEmpty()) {
+        tell(QStringLiteral("<font color='red' size=5><B>没有找到可同步的记录,"
+                            "请重新确认账号和时间选择！</B></font>"));
+        return;
+    }
+    emit sigSendUrlList(urls);
+}
+
+void CGaoJiFunDlg::tell(const QString& text)
+{
+    CCommon::showMessage(QStringLiteral("提示"), text, this);
+}
+
+void CGaoJiFunDlg::slotJieShaoClick()
+{
+    auto* help = new QDialog;
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->setWindowTitle(QStringLiteral("多账户自动试用方法"));
+    help->setFixedSize(990, 618);
+    help->setWindowFlags(help->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    CCommon::setBackColor(help, 255, 255, 255);
+    auto* column = new QVBoxLayout(help);
+    column->addWidget(new CHelpBrowser(QStringLiteral(":/html/gaoji_jieshao.html"), help));
+    help->show();
+}
+
+void CGaoJiFunDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
