@@ -169,6 +169,9 @@ const char* kApplyStyle =
     "height:280px;background:#fff;border:4px solid #f40;z-index:10}"
     "#J_SubmitBtn{position:absolute;left:120px;top:180px;width:140px;height:48px;"
     "background:#f40;color:#fff;font-size:20px;border:0}"
+    "#J_Done{background:#f3fbef}"
+    "#J_Done h3{margin:0;padding:18px 20px;background:#3a9c1a;color:#fff;font-size:22px}"
+    "#J_Done li{margin:6px 0;font-size:15px;color:#333}"
     "#J_CloseBtn{position:absolute;left:440px;top:10px;width:32px;height:32px;"
     "font-size:28px;text-align:center;cursor:pointer}"
     ".status{position:absolute;left:200px;top:330px;font-size:18px;color:#f40}";
@@ -212,7 +215,11 @@ QString stateBlock(const SiteItem& item, bool appliedByAccount, const QString& b
                        "<button id=\"J_ApplyBtn\" type=\"button\">免费申请</button></div>"
                        "<div id=\"J_Dialog\"><p style=\"margin:20px\">确认提交申请吗？</p>"
                        "<button id=\"J_SubmitBtn\" type=\"button\">提交</button></div>"
-                       "<div id=\"J_Done\"><p style=\"margin:20px;font-size:20px\">申请成功！</p>"
+                       "<div id=\"J_Done\"><h3>申请成功！</h3><ul>"
+                       "<li>名单将在申请结束后 3 个工作日内公布，请留意站内消息。</li>"
+                       "<li>获得试用资格后，请在收货后 15 天内提交试用报告。</li>"
+                       "<li>同一账号每天最多可申请 20 件试用品。</li>"
+                       "<li>更多精选试用，尽在试用中心首页。</li></ul>"
                        "<a id=\"J_CloseBtn\">×</a></div>");
     block += QString::fromUtf8(kApplyScript)
                  .replace(QStringLiteral("ITEM_ID"), QString::number(item.id));

@@ -47,6 +47,14 @@ void XTestPointer::click(const QPoint& global, int button)
     release(button);
 }
 
+void XTestPointer::tapKey(const char* keyName)
+{
+    const KeyCode code = XKeysymToKeycode(display(m_display), XStringToKeysym(keyName));
+    XTestFakeKeyEvent(display(m_display), code, True, CurrentTime);
+    XTestFakeKeyEvent(display(m_display), code, False, CurrentTime);
+    sync();
+}
+
 void XTestPointer::releaseAll()
 {
     if (!m_display)

@@ -1,5 +1,5 @@
-// The real pointer of the test's X server, driven through XTest, so that
-// widgets get the same events as from a user's mouse.
+// The real pointer (and keyboard) of the test's X server, driven through
+// XTest, so that widgets get the same events as from a user's mouse.
 #pragma once
 
 #include <QPoint>
@@ -19,6 +19,8 @@ public:
     void press(int button);
     void release(int button);
     void click(const QPoint& global, int button = 1);
+    // Presses and releases one key of the keyboard, named as X names it ("F2").
+    void tapKey(const char* keyName);
     // Lets go of every button still held, so that a failed test leaves none down.
     void releaseAll();
 
