@@ -2,6 +2,7 @@
 
 #include "AnswerFinder.h"
 #include "CTrialView.h"
+#include "CTrialWebPage.h"
 #include "MyCookieJar.h"
 #include "PageActions.h"
 #include "PageScript.h"
@@ -129,16 +130,14 @@ void CShouSWdg::slotFinishWeb(bool ok)
         qDebug("页面加载未完成退出");
         return;
     }
-    // Reading the markup and running scripts wait in nested loops, during
-    // which this handler can run again for a newer load: keep this load's
-    // address and markup in locals and give up once overtaken.
+    // Scripts and the answer search wait in nested loops, during which this
+    // handler can run again for a newer load: keep this load's address and
+    // markup in locals and give up once overtaken.
     const quint64 load = ++m_loadSerial;
     const QUrl address = m_view->url();
     m_answerButton->setEnabled(false);
     m_view->page()->runJavaScript(QStringLiteral("window.scrollTo(100, window.scrollY);"));
-    const QString html = PageScript::html(m_view->page());
-    if (overtaken(load))
-        return;
+    const QString html = m_view->trialPage()->markup();
 
     PageActions::autoLogin(m_homeAddress, m_view->page());
     if (overtaken(load))

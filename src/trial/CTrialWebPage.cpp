@@ -1,5 +1,6 @@
 #include "CTrialWebPage.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -58,10 +59,20 @@ void CTrialWebPage::slotLoadingChanged(const QWebEngineLoadingInfo& info)
 
 void CTrialWebPage::reportFinished(bool ok)
 {
-    // Handlers read the markup and run scripts in nested loops, which get no
-    // answer from the engine while they run inside its notification or inside
-    // a posted event (measured: toHtml then never answers). A timer of at
-    // least 1 ms is a real timer, not a posted call, so handlers start from
-    // the event loop itself.
-    QTimer::singleShot(1, this, [this, ok] { emit pageLoadFinished(ok); });
+    // Handlers would otherwise read the markup in a nested loop, and the
+    // engine gives no answer to a nested loop that runs inside its own work
+    // (measured: toHtml never answered from a load handler). So the markup is
+    // read here without waiting, and the handlers start from a real timer of
+    // the event loop (1 ms: a zero timeout would be a posted call).
+    const quint64 load = ++m_loads;
+    if (!ok) {
+        QTimer::singleShot(1, this, [this] { emit pageLoadFinished(false); });
+        return;
+    }
+    toHtml([page = QPointer<CTrialWebPage>(this), load](const QString& markup) {
+        if (!page || load != page->m_loads)
+            return;
+        page->m_markup = markup;
+        QTimer::singleShot(1, page, [page] { emit page->pageLoadFinished(true); });
+    });
 }

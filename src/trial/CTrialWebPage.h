@@ -19,6 +19,9 @@ class CTrialWebPage : public QWebEnginePage
 public:
     explicit CTrialWebPage(QWebEngineProfile* profile, QObject* parent = nullptr);
 
+    // The markup of the page as its last finished load left it.
+    QString markup() const { return m_markup; }
+
 signals:
     void linkClicked(const QUrl& url);
     // Like loadFinished, without the refused navigations.
@@ -35,4 +38,8 @@ private:
     void reportFinished(bool ok);
 
     QList<QUrl> m_refused;
+    QString m_markup;
+    // Numbers the finished loads, so a markup that comes after a newer load
+    // is dropped.
+    quint64 m_loads = 0;
 };

@@ -1,0 +1,408 @@
+// The manual trial tab inside a window of its own, against the local trial
+// centre, with the real clicker in its worker thread and the real pointer.
+#include "TrialSite.h"
+#include "TrialTestTools.h"
+#include "XTestPointer.h"
+#include "app/Globals.h"
+#include "automation/CMouseMove.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+#include "trial/CShouSWdg.h"
+#include "trial/CTrialView.h"
+#include "ui/CSoftSetDlg.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include "TestSupport.h"
+
+using trialtest::DebugCapture;
+
+namespace {
+
+constexpr int kWait = 40000;
+const QString kHostTitle = QStringLiteral("Pindor manual tab host");
+const QString kResolutionHint =
+    QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
+                   "在功能设置里重新设置免费申请按钮位置即可</font>");
+
+QStringList userRows()
+{
+    QSqlQuery query(G_DATABASE);
+    QStringList rows;
+    query.exec(QStringLiteral("select mname, murl, muser, mstate from tbUser order by rowid"));
+    while (query.next()) {
+        rows << QStringList{query.value(0).toString(), query.value(1).toString(),
+                            query.value(2).toString(), query.value(3).toString()}
+                    .join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestShouSWdg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void findBoxAddress_data();
+    void findBoxAddress();
+    void logsInAndShowsTheList();
+    void f2WithTheButtonDisabledDoesNothing();
+    void appliesAndRecords();
+    void failureCountsAndOpensTheSettings();
+    void raisesItsWindowBeforeApplying();
+    void appliesNothingWhenItCannotRaise();
+    void alreadyAppliedOutsideSyncOnlyLogs();
+    void pageWithoutAnswerKeepsNoEarlierAnswer();
+    void escDoesNotHideTheTab();
+    void keywordSearch_data();
+    void keywordSearch();
+    void syncWalk();
+
+private:
+    bool loadAndWaitForHandler(const QUrl& url);
+    bool openItem(int itemId);
+    void aimAtTheSiteButtons();
+    QString tip() const { return m_tipLabel->text(); }
+
+    TrialSite m_site;
+    XTestPointer m_pointer;
+    QTemporaryDir m_folder;
+    QThread m_clickerThread;
+    CMouseMove* m_clicker = nullptr;
+    QWidget* m_host = nullptr;
+    CShouSWdg* m_tab = nullptr;
+    QLabel* m_countLabel = nullptr;
+    QLabel* m_tipLabel = nullptr;
+};
+
+void TestShouSWdg::initTestCase()
+{
+    QVERIFY(m_pointer.isOpen());
+    QVERIFY(m_site.start());
+    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    G_MAIN_LURL = m_site.loginUrl();
+    G_MAIN_SHOUURL = m_site.manualListUrl();
+    G_MAIN_ITEMPREFIXES = m_site.itemPagePrefixes();
+    G_MAIN_AUTOLOGIN = 1;
+    G_MAIN_LGUSER = QStringLiteral("bob");
+    G_MAIN_LGPASSWD = QStringLiteral("secret");
+    G_MAIN_SHOWCURSOR = 1;
+    G_MAIN_WAITWIN = 3;
+    G_MAIN_SHENDIFF = 1000;
+
+    m_clicker = new CMouseMove;
+    m_clicker->moveToThread(&m_clickerThread);
+    connect(&m_clickerThread, &QThread::finished, m_clicker, &QObject::deleteLater);
+    m_clickerThread.start();
+
+    m_host = new QWidget;
+    m_host->setWindowTitle(kHostTitle);
+    G_WINDOWTITLE = kHostTitle;
+    auto* column = new QVBoxLayout(m_host);
+    m_countLabel = new QLabel(m_host);
+    m_tipLabel = new QLabel(m_host);
+    // A tab page as the main window holds it: a child, not a dialog window.
+    auto* tabs = new QTabWidget(m_host);
+    m_tab = new CShouSWdg(m_host);
+    tabs->addTab(m_tab, QStringLiteral("手动试用"));
+    m_tab->setMainWindow(m_host, kHostTitle);
+    m_tab->setToolLabels(m_countLabel, m_tipLabel);
+    column->addWidget(m_countLabel);
+    column->addWidget(m_tipLabel);
+    column->addWidget(tabs);
+    connect(m_tab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
+    connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_tab, &CShouSWdg::slotShouShenQFinish);
+    m_host->setGeometry(0, 0, 1200, 760);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host));
+}
+
+void TestShouSWdg::init()
+{
+    m_host->activateWindow();
+    m_host->raise();
+    QTRY_VERIFY(m_host->isActiveWindow());
+}
+
+void TestShouSWdg::cleanup()
+{
+    m_pointer.releaseAll();
+    for (auto* dialog : m_tab->findChildren<CSoftSetDlg*>())
+        delete dialog;
+}
+
+void TestShouSWdg::cleanupTestCase()
+{
+    delete m_host;
+    m_clickerThread.quit();
+    m_clickerThread.wait();
+}
+
+bool TestShouSWdg::loadAndWaitForHandler(const QUrl& url)
+{
+    QSignalSpy finished(m_tab->view(), &CTrialView::pageLoadFinished);
+    m_tab->view()->load(url);
+    if (!finished.wait(kWait))
+        return false;
+    // The handler ran first; let its nested waits end.
+    QTest::qWait(200);
+    return true;
+}
+
+bool TestShouSWdg::openItem(int itemId)
+{
+    if (!loadAndWaitForHandler(m_site.applicationUrl(itemId)))
+        return false;
+    return QTest::qWaitFor([this] { return m_tab->answerButton()->isEnabled(); }, kWait);
+}
+
+// The clicker's positions on this window's copy of the site's buttons.
+void TestShouSWdg::aimAtTheSiteButtons()
+{
+    const QPoint apply = m_tab->view()->mapToGlobal(QPoint(600, 356));
+    const QPoint submit = m_tab->view()->mapToGlobal(QPoint(494, 358));
+    const QPoint close = m_tab->view()->mapToGlobal(QPoint(760, 180));
+    G_POSTION_MAIN_X = apply.x();
+    G_POSTION_MAIN_Y = apply.y();
+    G_POSTION_TIBTN_X = submit.x();
+    G_POSTION_TIBTN_Y = submit.y();
+    G_POSTION_TICLOSE_X = close.x();
+    G_POSTION_TICLOSE_Y = close.y();
+}
+
+void TestShouSWdg::findBoxAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("host and path") << "try.example.com/list.htm"
+                                   << "http://www.try.example.com/list.htm";
+    QTest::newRow("www prefix") << "www.example.net"
+                                << "http://www.example.net";
+    QTest::newRow("http prefix") << "http://127.0.0.1/x"
+                                 << "http://127.0.0.1/x";
+    QTest::newRow("path only") << "a/b"
+                               << "http://www.a/b";
+    QTest::newRow("keyword") << "保温杯"
+                             << "";
+    QTest::newRow("capital WWW") << "WWW"
+                                 << "";
+    QTest::newRow("https counts by its slash") << "https://example.org"
+                                               << "http://www.https://example.org";
+}
+
+void TestShouSWdg::findBoxAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    QCOMPARE(CShouSWdg::findBoxAddress(text), address);
+}
+
+// First of the run: the tab loads the login page at construction.
+void TestShouSWdg::logsInAndShowsTheList()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_tab->homeAddress(), m_site.manualListUrl(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_tab->view()->url().toString(), m_site.manualListUrl(), kWait);
+    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("bob"));
+    QCOMPARE(m_site.logins().size(), 1);
+    QCOMPARE(m_site.logins().first().password, QStringLiteral("secret"));
+}
+
+void TestShouSWdg::f2WithTheButtonDisabledDoesNothing()
+{
+    QVERIFY(loadAndWaitForHandler(m_site.url("/list.htm")));
+    QVERIFY(!m_tab->answerButton()->isEnabled());
+    QSignalSpy requests(m_tab, &CShouSWdg::sigShouMoveMess);
+    m_pointer.click(m_tab->view()->mapToGlobal(QPoint(100, 400)));
+    m_pointer.tapKey("F2");
+    QTest::qWait(500);
+    m_tab->slotAnswerButton();
+    QCOMPARE(requests.size(), 0);
+}
+
+void TestShouSWdg::appliesAndRecords()
+{
+    const QStringList before = userRows();
+    const int successes = m_tab->successCount();
+    QVERIFY(openItem(2));
+    QCOMPARE(m_tab->answer(), QStringLiteral("小米"));
+    aimAtTheSiteButtons();
+    QSignalSpy results(m_clicker, &CMouseMove::sigShouShenQFinish);
+    m_pointer.click(m_tab->view()->mapToGlobal(QPoint(900, 560)));
+    m_pointer.tapKey("F2");
+    QVERIFY(results.wait(kWait));
+    QCOMPARE(results.first().first().toBool(), true);
+    QTRY_COMPARE(m_tab->successCount(), successes + 1);
+    QCOMPARE(m_countLabel->text(), QStringLiteral("<font size=5>成功次数:%1 失败次数:%2</font>")
+                                       .arg(successes + 1)
+                                       .arg(m_tab->failureCount()));
+    QCOMPARE(m_site.applications().last().itemId, 2);
+    QCOMPARE(m_site.applications().last().answer, QStringLiteral("小米"));
+    QCOMPARE(m_site.applications().last().account, QStringLiteral("bob"));
+    QCOMPARE(userRows(), before + QStringList{QStringLiteral("Pindor 蓝牙耳机|%1|bob|申请成功")
+                                                  .arg(m_site.applicationUrl(2).toString())});
+}
+
+void TestShouSWdg::failureCountsAndOpensTheSettings()
+{
+    const QStringList before = userRows();
+    const int failures = m_tab->failureCount();
+    QVERIFY(openItem(3));
+    // Positions on an empty part of the page: nothing changes on the screen.
+    const QPoint nothing = m_tab->view()->mapToGlobal(QPoint(900, 600));
+    G_POSTION_MAIN_X = nothing.x();
+    G_POSTION_MAIN_Y = nothing.y();
+    QSignalSpy results(m_clicker, &CMouseMove::sigShouShenQFinish);
+    m_tab->slotAnswerButton();
+    QVERIFY(results.wait(kWait));
+    QCOMPARE(results.first().first().toBool(), false);
+    QTRY_COMPARE(m_tab->failureCount(), failures + 1);
+    QCOMPARE(tip(), kResolutionHint);
+    QCOMPARE(m_tab->findChildren<CSoftSetDlg*>().size(), 1);
+    QCOMPARE(userRows(), before + QStringList{QStringLiteral("Pindor 跑步鞋|%1|bob|申请失败")
+                                                  .arg(m_site.applicationUrl(3).toString())});
+}
+
+void TestShouSWdg::raisesItsWindowBeforeApplying()
+{
+    QVERIFY(openItem(4));
+    aimAtTheSiteButtons();
+    auto other = TestSupport::colouredWindow(QRect(100, 100, 300, 200), Qt::darkGreen);
+    other->setWindowTitle(QStringLiteral("another program"));
+    other->activateWindow();
+    QTRY_VERIFY(!m_host->isActiveWindow());
+
+    DebugCapture capture;
+    QSignalSpy results(m_clicker, &CMouseMove::sigShouShenQFinish);
+    m_tab->slotAnswerButton();
+    QVERIFY(DebugCapture::lines().contains(
+        QStringLiteral("窗体非程序窗口 因此强制将程序切换当前窗口")));
+    QVERIFY(results.wait(kWait));
+    QCOMPARE(results.first().first().toBool(), true);
+    QCOMPARE(m_site.applications().last().itemId, 4);
+}
+
+void TestShouSWdg::appliesNothingWhenItCannotRaise()
+{
+    QVERIFY(openItem(5));
+    m_tab->setMainWindow(m_host, QStringLiteral("a title no window has"));
+    DebugCapture capture;
+    QSignalSpy requests(m_tab, &CShouSWdg::sigShouMoveMess);
+    const int applied = m_site.applications().size();
+    m_tab->slotAnswerButton();
+    m_tab->setMainWindow(m_host, kHostTitle);
+    QVERIFY(DebugCapture::lines().contains(QStringLiteral("setTopWindow is error")));
+    QTest::qWait(1000);
+    QCOMPARE(requests.size(), 0);
+    QCOMPARE(m_site.applications().size(), applied);
+    QVERIFY(m_tab->answerButton()->isEnabled());
+}
+
+void TestShouSWdg::alreadyAppliedOutsideSyncOnlyLogs()
+{
+    const QStringList before = userRows();
+    QSignalSpy requests(m_tab, &CShouSWdg::sigShouMoveMess);
+    DebugCapture capture;
+    QVERIFY(loadAndWaitForHandler(m_site.applicationUrl(14)));
+    QVERIFY(DebugCapture::lines().contains(
+        QStringLiteral("此页面已经提交过申请啦 人获得该试用品 申请已结束，名单审核中，因此退出")));
+    QCOMPARE(requests.size(), 0);
+    QCOMPARE(userRows(), before);
+    QVERIFY(!m_tab->answerButton()->isEnabled());
+}
+
+void TestShouSWdg::pageWithoutAnswerKeepsNoEarlierAnswer()
+{
+    QVERIFY(openItem(1));
+    QCOMPARE(m_tab->answer(), QStringLiteral("红色"));
+    QVERIFY(loadAndWaitForHandler(m_site.applicationUrl(13)));
+    QTRY_COMPARE_WITH_TIMEOUT(tip(),
+                              QStringLiteral("<font color=white size=5>抱歉，软件未找到答案，"
+                                             "自己查看下吧</font>"),
+                              kWait);
+    QVERIFY(m_tab->answer().isEmpty());
+    QVERIFY(!m_tab->answerButton()->isEnabled());
+
+    QVERIFY(loadAndWaitForHandler(m_site.applicationUrl(17)));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        tip(),
+        QStringLiteral("<font size=5 color=white>获取失败,需手动填写个人信息才可申请</font>"),
+        kWait);
+}
+
+void TestShouSWdg::escDoesNotHideTheTab()
+{
+    // What the page leaves unused reaches the tab.
+    QTest::keyClick(m_tab, Qt::Key_Escape);
+    QVERIFY(m_tab->isVisible());
+    QCOMPARE(m_tab->result(), 0);
+}
+
+void TestShouSWdg::keywordSearch_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::newRow("from an item page") << m_site.applicationUrl(1).toString();
+    // Only the fragment differs from the home address: no finished load comes.
+    QTest::newRow("from the home document") << m_site.url("/list.htm#!/search/?tab=1").toString();
+}
+
+void TestShouSWdg::keywordSearch()
+{
+    QFETCH(QString, start);
+    QVERIFY(loadAndWaitForHandler(QUrl(start)));
+    m_tab->slotFindKeyButton();
+    auto* dialog = m_tab->findChildren<QDialog*>().last();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("查找"));
+    dialog->findChild<QLineEdit*>()->setText(QStringLiteral("  耳机 "));
+    dialog->findChild<QPushButton*>()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QUrlQuery(m_tab->view()->url()).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+        QStringLiteral("耳机"), kWait);
+    QCOMPARE(m_tab->view()->url().path(), QStringLiteral("/list.htm"));
+}
+
+// Bob replays Alice's day: every address in order, an already-applied item
+// counts as a failure and the walk goes on, a duplicate is visited twice.
+void TestShouSWdg::syncWalk()
+{
+    aimAtTheSiteButtons();
+    const int failures = m_tab->failureCount();
+    const int applied = m_site.applications().size();
+    const QStringList list = {m_site.applicationUrl(6).toString(),
+                              m_site.applicationUrl(14).toString(),
+                              m_site.applicationUrl(6).toString()};
+    DebugCapture capture;
+    m_tab->slotShouReceiveUrlList(list);
+    QVERIFY(m_tab->isSyncing());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tab->isSyncing() && m_tab->syncList().isEmpty(), 3 * kWait);
+    QTRY_COMPARE(m_tab->failureCount(), failures + 2);
+    QCOMPARE(m_site.applications().size(), applied + 1);
+    QCOMPARE(m_site.applications().last().itemId, 6);
+    QCOMPARE(m_site.applications().last().answer, QStringLiteral("均码"));
+    QStringList visited;
+    for (const QString& line : DebugCapture::lines()) {
+        if (line.startsWith(QStringLiteral("同步的网址:")))
+            visited << line.mid(6);
+    }
+    QCOMPARE(visited, list);
+}
+
+QTEST_MAIN(TestShouSWdg)
+#include "tst_shouswdg.moc"
