@@ -31,6 +31,7 @@ sources=("$source_dir/src/platform/windows/WindowsPlatform.cpp" "$tests/tst_wind
     "$tests/Win32TestWindow.cpp" "$tests/TestRun.cpp")
 exe=$work_dir/tst_windowsplatform.exe
 mkdir -p "$work_dir"
+start=$SECONDS
 # One compiler per file, side by side: the compiling takes most of this test's time.
 objects=()
 compilers=()
@@ -45,6 +46,7 @@ for pid in "${compilers[@]}"; do
     wait "$pid"
 done
 "$compiler" "${objects[@]}" -o "$exe" -static -luser32 -lgdi32 -ladvapi32 -lcrypt32 -lkernel32
+echo "built in $((SECONDS - start)) s"
 
 rm -rf "$work_dir/x11data"
 x11_blob=$(XDG_DATA_HOME="$work_dir/x11data" "$blob_printer" "a secret of the x11 backend")
