@@ -57,10 +57,19 @@ std::string toUtf8(const std::wstring& wide)
     return text;
 }
 
+bool isHighSurrogate(wchar_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
 std::wstring windowTitle(HWND window)
 {
     wchar_t buffer[TitleBufferUnits] = {};
-    const int units = GetWindowTextW(window, buffer, TitleBufferUnits);
+    int units = GetWindowTextW(window, buffer, TitleBufferUnits);
+    // A cut through a surrogate pair would leave half a character, which
+    // turns into U+FFFD in UTF-8: cut before the pair instead.
+    if (units == TitleBufferUnits - 1 && isHighSurrogate(buffer[units - 1]))
+        --units;
     return std::wstring(buffer, static_cast<size_t>(std::max(units, 0)));
 }
 
