@@ -18,9 +18,6 @@
 
 namespace {
 
-// The window-title buffer of 260 units holds 259 characters and the terminator.
-constexpr int kTitleUnits = 259;
-
 QString fromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -53,13 +50,13 @@ void CCommon::setMainBackColor(QWidget* widget)
 
 bool CCommon::raiseWindowByTitle(const QString& title)
 {
-    const QByteArray utf8 = title.left(kTitleUnits).toUtf8();
+    const QByteArray utf8 = title.left(platform::kTitleUnits).toUtf8();
     return platform::instance().raiseWindowByTitle(utf8.toStdString());
 }
 
 QString CCommon::foregroundTitle()
 {
-    return fromUtf8(platform::instance().foregroundWindowTitle()).left(kTitleUnits);
+    return fromUtf8(platform::instance().foregroundWindowTitle()).left(platform::kTitleUnits);
 }
 
 QString CCommon::processName(quint32 processId)
@@ -76,32 +73,47 @@ QString CCommon::loadPageHtml(const QUrl& url, int timeoutMs)
 {
     // An off-the-record profile of its own: no cookies shared with the trial tabs.
     QWebEngineProfile profile;
-    auto page = std::make_unique<QWebEnginePage>(&profile);
+    QWebEnginePage page(&profile);
+    return loadPageHtml(page, url, timeoutMs);
+}
+
+QString CCommon::loadPageHtml(QWebEnginePage& page, const QUrl& url, int timeoutMs)
+{
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(page.get(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection loaded =
+        QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
-    page->load(url);
+    page.load(url);
     loop.exec();
+    // A load that finishes late must not end the wait for the markup.
+    QObject::disconnect(loaded);
 
-    QString html;
-    bool received = false;
-    page->toHtml([&](const QString& markup) {
-        html = markup;
-        received = true;
-        loop.quit();
+    // Shared with the callback, which may come after this function has returned.
+    struct Markup
+    {
+        QString html;
+        bool received = false;
+        QEventLoop* waiting = nullptr;
+    };
+    auto markup = std::make_shared<Markup>();
+    markup->waiting = &loop;
+    page.toHtml([markup](const QString& html) {
+        markup->html = html;
+        markup->received = true;
+        if (markup->waiting)
+            markup->waiting->quit();
     });
-    if (!received) {
+    if (!markup->received) {
         if (!deadline.isActive())
             deadline.start(1000);
         loop.exec();
     }
-    page.reset(); // before the locals that a late callback would touch
-
-    return html;
+    markup->waiting = nullptr;
+    return markup->html;
 }
 
 bool CCommon::setFolderAccess()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+class QWebEnginePage;
 class QWidget;
 
 class CCommon
@@ -24,6 +25,8 @@ public:
     // Waits at most `timeoutMs` for the load and the markup, then returns
     // what the page holds; a server that never answers cannot hang the caller.
     static QString loadPageHtml(const QUrl& url, int timeoutMs = 30000);
+    // The same in a page the caller owns.
+    static QString loadPageHtml(QWebEnginePage& page, const QUrl& url, int timeoutMs);
 
     // Checks that the program folder is writable for this user and says so
     // in the log; it changes no access rights.

@@ -11,10 +11,11 @@
 namespace {
 
 // One lock for the whole process: naming, opening, writing and closing are one step.
+// Never freed, like the log itself: a thread may still write during the exit.
 QMutex& logMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static auto* mutex = new QMutex;
+    return *mutex;
 }
 
 DebugLog* s_active = nullptr;
@@ -25,10 +26,12 @@ void dispatch(QtMsgType type, const QMessageLogContext& context, const QString& 
         s_active->handle(type, context, message);
 }
 
+// The handler is never removed, so the log it calls must outlive every thread
+// that can still write a line: it is never freed.
 DebugLog& processLog()
 {
-    static DebugLog log(QCoreApplication::applicationFilePath());
-    return log;
+    static auto* log = new DebugLog(QCoreApplication::applicationFilePath());
+    return *log;
 }
 
 } // namespace

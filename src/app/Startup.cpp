@@ -13,6 +13,12 @@
 
 namespace Startup {
 
+void choosePlatformPlugin()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 QString exeFileName()
 {
     const QString path = QCoreApplication::applicationFilePath();

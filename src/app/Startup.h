@@ -5,6 +5,9 @@
 
 namespace Startup {
 
+// The desktop layer speaks X11 (XWayland on a Wayland session): the X11
+// plugin unless the user named another one. Call before the application object.
+void choosePlatformPlugin();
 // The program's own file name, the text after the last "/" of its path.
 QString exeFileName();
 // The folder for screen captures beside the program.

@@ -5,11 +5,13 @@
 #include "ui/CShowWebMw.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 
 int main(int argc, char* argv[])
 {
+    Startup::choosePlatformPlugin();
     QApplication app(argc, argv);
     Startup::createImageFolder();
     installLog();
@@ -21,6 +23,8 @@ int main(int argc, char* argv[])
     const auto instanceGuard = platform::instance().acquireSingleInstance("pindor");
     if (!instanceGuard)
         return 0;
+    if (!instanceGuard->isHeld())
+        qDebug() << "single-instance lock file cannot be opened; starting without it";
 
     CShowWebMw window;
     window.showFullScreen();

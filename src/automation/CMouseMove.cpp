@@ -15,7 +15,9 @@
 #include <QThread>
 #include <QWindow>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -51,29 +53,20 @@ void deliverToMainWindow(QEvent::Type type, const QPointF& at)
     QCoreApplication::sendEvent(window, &event);
 }
 
-// The worker waits until the GUI thread has handled the event.
-void runOnGuiThread(const std::function<void()>& work)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!qobject_cast<QGuiApplication*>(app))
-        return;
-    if (QThread::currentThread() == app->thread())
-        work();
-    else
-        QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
-}
-
-void clickMainWindow(int x, int y)
-{
-    const QPointF at(x, y);
-    runOnGuiThread([at] { deliverToMainWindow(QEvent::MouseButtonPress, at); });
-    runOnGuiThread([at] { deliverToMainWindow(QEvent::MouseButtonRelease, at); });
-}
-
 } // namespace
 
+struct CMouseMove::StopState
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopped = false;
+};
+
 CMouseMove::CMouseMove(QObject* parent)
-    : QObject(parent), m_sleeper([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
+    : QObject(parent), m_stop(std::make_shared<StopState>()), m_sleeper([stop = m_stop](int ms) {
+          std::unique_lock<std::mutex> lock(stop->mutex);
+          stop->wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop->stopped; });
+      })
 {
 }
 
@@ -82,18 +75,82 @@ void CMouseMove::setSleeper(Sleeper sleeper)
     m_sleeper = std::move(sleeper);
 }
 
+void CMouseMove::requestStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stop->mutex);
+        m_stop->stopped = true;
+    }
+    m_stop->wake.notify_all();
+}
+
+bool CMouseMove::stopRequested() const
+{
+    std::lock_guard<std::mutex> lock(m_stop->mutex);
+    return m_stop->stopped;
+}
+
 void CMouseMove::sleep(int milliseconds)
 {
-    m_sleeper(milliseconds);
+    if (!stopRequested())
+        m_sleeper(milliseconds);
 }
 
 void CMouseMove::clickAt(int x, int y)
 {
     const int mode = G_MAIN_SHOWCURSOR.load();
-    if (mode == kRealPointer)
-        platform::instance().click({x, y});
-    else if (mode == kWindowEvents)
+    if (mode == kRealPointer) {
+        // Under the lock: once requestStop() has returned, no click is on its way.
+        std::lock_guard<std::mutex> lock(m_stop->mutex);
+        if (!m_stop->stopped)
+            platform::instance().click({x, y});
+    } else if (mode == kWindowEvents) {
         clickMainWindow(x, y);
+    }
+}
+
+void CMouseMove::clickMainWindow(int x, int y)
+{
+    if (stopRequested())
+        return;
+    const QPointF at(x, y);
+    runOnGuiThread([at] { deliverToMainWindow(QEvent::MouseButtonPress, at); });
+    runOnGuiThread([at] { deliverToMainWindow(QEvent::MouseButtonRelease, at); });
+}
+
+// The worker waits until the GUI thread has handled the event, or until a
+// stop: the GUI thread may be waiting for this thread to end, and must not
+// be waited for in turn.
+void CMouseMove::runOnGuiThread(const std::function<void()>& work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QGuiApplication*>(app))
+        return;
+    if (QThread::currentThread() == app->thread()) {
+        work();
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    // The program requests a stop on the GUI thread, so that check and the
+    // work cannot be parted by it.
+    QMetaObject::invokeMethod(
+        app,
+        [stop = m_stop, done, work] {
+            {
+                std::lock_guard<std::mutex> lock(stop->mutex);
+                if (stop->stopped)
+                    return;
+            }
+            work();
+            {
+                std::lock_guard<std::mutex> lock(stop->mutex);
+                *done = true;
+            }
+            stop->wake.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(m_stop->mutex);
+    m_stop->wake.wait(lock, [&] { return *done || m_stop->stopped; });
 }
 
 bool CMouseMove::ownsForeground()
@@ -106,7 +163,7 @@ void CMouseMove::waitOwnForeground()
 {
     do {
         sleep(1000);
-    } while (!ownsForeground());
+    } while (!stopRequested() && !ownsForeground());
 }
 
 int CMouseMove::captureSize(int left, int top, int width, int height, const QString& name)
@@ -136,6 +193,8 @@ bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLengt
         qDebug() << QStringLiteral("wait %1").arg(name) << attempt;
         ++attempt;
         sleep(1000);
+        if (stopRequested())
+            return false;
         const int size = captureSize(kWatchLeft, kWatchTop, kWatchWidth, kWatchHeight, name);
         if (lastLength)
             *lastLength = size;
@@ -150,12 +209,15 @@ bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLengt
 bool CMouseMove::applySequence()
 {
     waitOwnForeground();
+    if (stopRequested())
+        return false;
     const int baseline =
         captureSize(kWatchLeft, kWatchTop, kWatchWidth, kWatchHeight, QStringLiteral("mainsize"));
     clickAt(G_POSTION_MAIN_X.load(), G_POSTION_MAIN_Y.load());
     int afterApply = 0;
     if (!waitForChange(QStringLiteral("shenqsize"), baseline, &afterApply)) {
-        qDebug() << "shenqsize pos is error";
+        if (!stopRequested())
+            qDebug() << "shenqsize pos is error";
         return false;
     }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CMouseMove : public QObject
 {
@@ -20,13 +21,18 @@ public:
 
     void setSleeper(Sleeper sleeper);
 
+    // From any thread: every sleep and wait returns at once, and no click is
+    // made from here on. For the end of the process; there is no way back.
+    void requestStop();
+    bool stopRequested() const;
+
     // By G_MAIN_SHOWCURSOR: 1 clicks with the real pointer at screen
     // coordinates, 0 hands a press and release to the main window at window
     // coordinates without moving the pointer, anything else clicks nothing.
     // The main window is looked up by G_WINDOWTITLE on the GUI thread, the
     // title's only writer, while this thread waits.
     void clickAt(int x, int y);
-    // Returns once one of this program's windows is in front; never gives up.
+    // Returns once one of this program's windows is in front, or on a stop.
     void waitOwnForeground();
     // Apply, wait for the screen to change, submit, wait again, close.
     bool applySequence();
@@ -57,7 +63,13 @@ signals:
     void sigZhiShenQFinish(bool ok);
 
 private:
-    void sleep(int milliseconds);
+    struct StopState;
 
+    void sleep(int milliseconds);
+    void clickMainWindow(int x, int y);
+    void runOnGuiThread(const std::function<void()>& work);
+
+    // Shared with work handed to the GUI thread, which may run after this object is gone.
+    std::shared_ptr<StopState> m_stop;
     Sleeper m_sleeper;
 };

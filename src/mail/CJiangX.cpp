@@ -2,10 +2,10 @@
 
 #include "app/CCommon.h"
 #include "app/Globals.h"
-#include "mail/CMoodButton.h"
 #include "mail/Smtp.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
+#include "widgets/CToolButton.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -84,17 +84,18 @@ CJiangX::~CJiangX() = default;
 
 QLayout* CJiangX::buildMoodRow()
 {
-    auto* laugh = new CMoodButton(QStringLiteral(":/image/sysButton/Laugh.png"),
-                                  QStringLiteral("<font color='blue'>Pindor今天很给力</font>"),
-                                  kMoodButtonHeight, this);
+    auto* laugh =
+        new CToolButton(QStringLiteral(":/image/sysButton/Laugh.png"), this, kMoodButtonHeight);
+    laugh->setText(QStringLiteral("<font color='blue'>Pindor今天很给力</font>"));
     laugh->setObjectName(QStringLiteral("laughButton"));
-    auto* sad = new CMoodButton(QStringLiteral(":/image/sysButton/Sad.png"),
-                                QStringLiteral("<font color='blue'>Pindor今天不给力</font>"),
-                                kMoodButtonHeight, this);
+    auto* sad =
+        new CToolButton(QStringLiteral(":/image/sysButton/Sad.png"), this, kMoodButtonHeight);
+    sad->setText(QStringLiteral("<font color='blue'>Pindor今天不给力</font>"));
     sad->setObjectName(QStringLiteral("sadButton"));
     // Either mood counts the same; the mood itself is not sent.
-    connect(laugh, &QToolButton::clicked, this, [this] { slotTurnPage(QStringLiteral("0")); });
-    connect(sad, &QToolButton::clicked, this, [this] { slotTurnPage(QStringLiteral("1")); });
+    connect(laugh, &CToolButton::myToolClicked, this,
+            [this] { slotTurnPage(QStringLiteral("0")); });
+    connect(sad, &CToolButton::myToolClicked, this, [this] { slotTurnPage(QStringLiteral("1")); });
 
     m_countLabel = new QLabel(this);
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
@@ -191,9 +192,9 @@ void CJiangX::slotTurnPage(const QString& /*mood*/)
     G_MAIL_CLICKNUM += 1;
     G_MAIL_CLICKDATE = today;
     showClickCount(G_MAIL_CLICKNUM);
-    CConfig::writeValue(configFile(), QStringLiteral("mail/clicknum"),
+    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/clicknum"),
                         QString::number(G_MAIL_CLICKNUM));
-    CConfig::writeValue(configFile(), QStringLiteral("mail/clickdate"),
+    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/clickdate"),
                         today.toString(QStringLiteral("yyyy-MM-dd")));
     sendMail();
     CCommon::showMessage(kTitle, kThanks, this);
@@ -227,9 +228,9 @@ void CJiangX::sendMail()
 
 void CJiangX::done(int result)
 {
-    CConfig::writeValue(configFile(), QStringLiteral("mail/address"),
+    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/address"),
                         CConfig::encodeBase64Text(m_addressEdit->text()));
-    CConfig::writeValue(configFile(), QStringLiteral("mail/passwd"),
+    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/passwd"),
                         CConfig::protectedText(m_passwordEdit->text()));
     G_MAIL_ADDRESS = m_addressEdit->text().trimmed();
     G_MAIL_PASSWD = m_passwordEdit->text().trimmed();
@@ -239,18 +240,12 @@ void CJiangX::done(int result)
 void CJiangX::slotSaveMailCheck(int state)
 {
     G_MAIL_SAVE = state == Qt::Checked ? 1 : 0;
-    CConfig::writeValue(configFile(), QStringLiteral("mail/save"), QString::number(G_MAIL_SAVE));
+    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/save"),
+                        QString::number(G_MAIL_SAVE));
 }
 
 void CJiangX::slotMailUse()
 {
     QDesktopServices::openUrl(QUrl(G_MAIL_HELPURL));
     QDesktopServices::openUrl(QUrl(G_MAIL_HOMEURL));
-}
-
-QString CJiangX::configFile() const
-{
-    if (G_CONFIG)
-        return G_CONFIG->configFile();
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + G_CONFIGFILE;
 }

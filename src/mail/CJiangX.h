@@ -42,7 +42,6 @@ private:
     QLayout* buildAccountRow();
     void fillSavedAccount();
     void sendMail();
-    QString configFile() const;
 
     QLineEdit* m_addressEdit = nullptr;
     QLineEdit* m_passwordEdit = nullptr;

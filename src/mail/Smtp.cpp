@@ -286,17 +286,18 @@ void Smtp::repost()
 }
 
 // A server may repeat the sender, that is the user name, in a reply; what the
-// client sent never reaches the record.
+// client sent never reaches the record. The password itself is not looked
+// for: a short one ("250", "ok") would blank out every reply. Only its exact
+// Base64 form, which is what went over the wire, is.
 void Smtp::appendToLog(const QString& reply)
 {
-    const QByteArray userName = QByteArray::fromBase64(m_user.toLatin1());
-    const QByteArray password = QByteArray::fromBase64(m_pass.toLatin1());
-    const QString secrets[] = {QString::fromLatin1(userName), m_user, QString::fromLatin1(password),
-                               m_pass};
+    const QString userName = QString::fromUtf8(QByteArray::fromBase64(m_user.toLatin1()));
     QString text = reply;
-    for (const QString& secret : secrets) {
-        if (!secret.isEmpty())
-            text.replace(secret, QLatin1String("***"), Qt::CaseInsensitive);
+    if (!userName.isEmpty())
+        text.replace(userName, QLatin1String("***"), Qt::CaseInsensitive);
+    for (const QString& encoded : {m_user, m_pass}) {
+        if (!encoded.isEmpty())
+            text.replace(encoded, QLatin1String("***"), Qt::CaseSensitive);
     }
     m_logRecord += text;
 }

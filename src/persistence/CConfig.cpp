@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include <QSettings>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -69,14 +71,45 @@ int readNumber(const QSettings& settings, const QString& key, int fallback)
     return value.isValid() ? value.toString().toInt() : fallback;
 }
 
+// The text after "key=" on the key's line in the file, as it was written.
+// Keys of the [General] section have no group.
+std::optional<QString> rawValue(const QString& file, const QString& key)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    const qsizetype slash = key.indexOf(QLatin1Char('/'));
+    const QString group = slash < 0 ? QStringLiteral("General") : key.left(slash);
+    const QString name = key.mid(slash + 1);
+    QString section;
+    std::optional<QString> found;
+    for (const QString& line : QString::fromUtf8(input.readAll()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+        if (section == group && equals > 0 && trimmed.left(equals).trimmed() == name)
+            found = trimmed.mid(equals + 1).trimmed(); // the last one counts, as for QSettings
+    }
+    return found;
+}
+
 QString readText(const QSettings& settings, const QString& key, const QString& fallback)
 {
     const QVariant value = settings.value(key);
     if (!value.isValid())
         return fallback;
-    // An unquoted value with commas comes back as a list.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
+    // An unquoted value with commas comes back as a list, its blanks lost:
+    // the line itself tells what was written. Quotes and escapes are left
+    // to QSettings, which only splits where neither is involved.
+    if (value.typeId() == QMetaType::QStringList) {
+        const std::optional<QString> raw = rawValue(settings.fileName(), key);
+        if (raw && !raw->contains(QLatin1Char('"')) && !raw->contains(QLatin1Char('\\')))
+            return *raw;
+        return value.toStringList().join(QLatin1Char(','));
+    }
     return value.toString();
 }
 
@@ -110,7 +143,7 @@ int CConfig::s_submitX = 632;
 int CConfig::s_submitY = 576;
 
 CConfig::CConfig(QObject* parent, const QString& programFolder)
-    : QObject(parent), m_file(programFolder + QLatin1Char('/') + G_CONFIGFILE)
+    : QObject(parent), m_file(fileIn(programFolder))
 {
     if (!QFileInfo(m_file).isFile())
         exitForMissingFile();
@@ -118,6 +151,16 @@ CConfig::CConfig(QObject* parent, const QString& programFolder)
     G_DEIDLIST.clear();
     G_MAIN_LURL.clear();
     G_CONFIG = this;
+}
+
+QString CConfig::fileIn(const QString& programFolder)
+{
+    return programFolder + QLatin1Char('/') + G_CONFIGFILE;
+}
+
+QString CConfig::currentFile()
+{
+    return G_CONFIG ? G_CONFIG->configFile() : fileIn(QCoreApplication::applicationDirPath());
 }
 
 CConfig::~CConfig()

@@ -22,6 +22,10 @@ public:
     ~CConfig() override;
 
     QString configFile() const { return m_file; }
+    // The configuration file in a program folder.
+    static QString fileIn(const QString& programFolder);
+    // The loaded store's file, else the one beside the running program.
+    static QString currentFile();
 
     void loadConfig();
     void loadPositions();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -45,6 +46,15 @@ void logOpenFailure(const QString& filePath)
         << QStringLiteral("%1数据库文件建立失败").arg(QDir::toNativeSeparators(filePath));
 }
 
+// The folder holds this user's records and key: only the user may enter it.
+bool makePrivateFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return QDir().mkpath(info.absolutePath()) &&
+           QDir().mkdir(info.absoluteFilePath(),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // A model filter cannot take bound values, so the text goes in as a literal
 // quoted by the driver itself.
 QString textLiteral(const QString& text)
@@ -80,7 +90,7 @@ bool RecordDatabase::openDataFolderDb(const QString& dataFolder)
         return false;
     if (!QFileInfo(dataFolder).isDir()) {
         const QString shown = QDir::toNativeSeparators(dataFolder);
-        if (QDir().mkpath(dataFolder))
+        if (makePrivateFolder(dataFolder))
             qDebug().noquote() << QStringLiteral("%1文件夹创建成功").arg(shown);
         else
             qDebug().noquote() << QStringLiteral("%1文件夹创建失败").arg(shown);
@@ -194,7 +204,24 @@ bool RecordDatabase::isUsable()
     // SQLite opens any file lazily; only a read shows whether it is a database.
     // This read writes nothing, so a foreign file stays as it was.
     QSqlQuery query(G_DATABASE);
-    return query.exec(QStringLiteral("PRAGMA schema_version")) && query.next();
+    if (!query.exec(QStringLiteral("PRAGMA schema_version")) || !query.next())
+        return false;
+    query.finish();
+    return isWritable();
+}
+
+bool RecordDatabase::isWritable()
+{
+    // A file or folder that cannot be written opens read-only all the same, and
+    // every record would then be lost. The probe is rolled back: nothing stays.
+    if (!G_DATABASE.transaction())
+        return false;
+    QSqlQuery probe(G_DATABASE);
+    const bool written = probe.exec(QStringLiteral("create table pindor_write_probe(x)")) &&
+                         probe.exec(QStringLiteral("drop table pindor_write_probe"));
+    probe.finish();
+    G_DATABASE.rollback();
+    return written;
 }
 
 void RecordDatabase::createTable(const QString& name, const QString& columns)

@@ -52,6 +52,7 @@ private:
     static void ensureConnection();
     static bool openFile(const QString& filePath);
     static bool isUsable();
+    static bool isWritable();
     static void createTable(const QString& name, const QString& columns);
     static int readOrAddTodayRow(const QDate& today);
 };

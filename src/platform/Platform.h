@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// Window titles are cut to what a 260-unit title buffer holds: 259 UTF-16
+// units and the terminating zero.
+constexpr int kTitleUnits = 259;
+
 struct Point
 {
     int x = 0;
@@ -38,6 +42,9 @@ class InstanceGuard
 {
 public:
     virtual ~InstanceGuard() = default;
+    // False when the lock could not be taken for another reason than a running
+    // copy (a file that cannot be opened): the start goes on without it.
+    virtual bool isHeld() const { return true; }
 };
 
 class Platform
@@ -58,9 +65,11 @@ public:
     virtual Point cursorPosition() = 0;
     // Moves the real pointer to `at` and presses and releases the left button.
     virtual bool click(Point at) = 0;
+    // Empty when the capture fails.
     virtual ScreenImage captureScreen(Rect area) = 0;
 
-    // Null when another living process holds the key.
+    // Null when another living process holds the key. Without a runtime
+    // folder the lock lies in the per-user data folder.
     virtual std::unique_ptr<InstanceGuard> acquireSingleInstance(const std::string& key) = 0;
 
     // Secrets bound to the current user. unprotect fails on a blob that was

@@ -2,6 +2,7 @@
 
 #include "app/CCommon.h"
 #include "app/Globals.h"
+#include "app/QuitWatcher.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/CTabPage.h"
@@ -66,7 +67,11 @@ bool isEscaped(const QString& text, qsizetype quote, qsizetype floor)
 
 } // namespace
 
-AnswerFinder::AnswerFinder(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+AnswerFinder::AnswerFinder(QString programFolder) : m_programFolder(std::move(programFolder))
+{
+    // Watching from now on, so that a quit during a search is seen.
+    QuitWatcher::instance();
+}
 
 QString AnswerFinder::decodingPagePath() const
 {
@@ -108,7 +113,9 @@ bool AnswerFinder::findAnswer(QWebEnginePage* page, const QString& pageHtml, QSt
         if (!value.isEmpty() && value.contains(CharacterReference))
             value = decodeCharRefs(value).trimmed();
         logValue("fromq answer44:", value);
-        if (value.isEmpty())
+        // Once quitting has begun every source returns at once, empty: that
+        // says nothing about the item.
+        if (value.isEmpty() && !QuitWatcher::hasBegun())
             RecordDatabase::addUnansweredItem(itemLink);
         answered = value;
         usable = !value.isEmpty() && value.size() <= kMaxAnswerLength;

@@ -20,10 +20,31 @@ namespace {
 
 QByteArray declaredCharset(const QByteArray& contentType)
 {
-    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*[\"']?([^\"';\\s>/]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
     return charset.match(QString::fromLatin1(contentType)).captured(1).toLatin1();
 }
+
+// Pages that say gb2312 or gbk hold GBK characters beyond GB2312 as well;
+// browsers read all of these labels as GB18030, which contains both.
+QTextCodec* codecForLabel(const QByteArray& label)
+{
+    const QByteArray name = label.trimmed().toLower();
+    if (name.isEmpty())
+        return nullptr;
+    if (name == "gb2312" || name == "gbk" || name == "x-gbk")
+        return QTextCodec::codecForName("GB18030");
+    return QTextCodec::codecForName(name);
+}
+
+bool startsWithByteOrderMark(const QByteArray& body)
+{
+    return body.startsWith("\xEF\xBB\xBF") || body.startsWith("\xFE\xFF") ||
+           body.startsWith("\xFF\xFE");
+}
+
+// Where a page's meta tag names its charset.
+constexpr qsizetype kHeadBytes = 1024;
 
 } // namespace
 
@@ -94,10 +115,9 @@ QString CTabPage::fetchPageSource(const QString& url, int timeoutMs)
 
 QString CTabPage::decodePage(const QByteArray& body, const QByteArray& contentType)
 {
-    QTextCodec* codec = nullptr;
-    const QByteArray charset = declaredCharset(contentType);
-    if (!charset.isEmpty())
-        codec = QTextCodec::codecForName(charset);
+    QTextCodec* codec = codecForLabel(declaredCharset(contentType));
+    if (!codec && !startsWithByteOrderMark(body))
+        codec = codecForLabel(declaredCharset(body.left(kHeadBytes)));
     if (!codec)
         codec = QTextCodec::codecForHtml(body, QTextCodec::codecForLocale());
     return codec->toUnicode(body);

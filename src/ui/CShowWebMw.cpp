@@ -2,6 +2,7 @@
 
 #include "app/CCommon.h"
 #include "app/Globals.h"
+#include "app/QuitWatcher.h"
 #include "app/Startup.h"
 #include "automation/CMouseMove.h"
 #include "persistence/CConfig.h"
@@ -112,12 +113,19 @@ void CShowWebMw::startClicker()
     m_clickerThread = new QThread;
     m_clicker = new CMouseMove;
     m_clicker->moveToThread(m_clickerThread);
-    // Give a running step a moment to end before the process does; not
-    // longer, since a step that waits on this thread would never end.
-    connect(qApp, &QCoreApplication::aboutToQuit, m_clickerThread, [thread = m_clickerThread] {
-        thread->quit();
-        thread->wait(QDeadlineTimer(2000));
-    });
+    CMouseMove* clicker = m_clicker;
+    // From the first moment of quitting no click is made: the window under
+    // the pointer may soon no longer be ours.
+    connect(QuitWatcher::instance(), &QuitWatcher::quitBegun, m_clickerThread,
+            [clicker] { clicker->requestStop(); });
+    // Stopped, the clicker ends at once, so the wait needs no deadline; the
+    // thread must be gone before the values it reads are destroyed.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_clickerThread,
+            [clicker, thread = m_clickerThread] {
+                clicker->requestStop();
+                thread->quit();
+                thread->wait();
+            });
     m_clickerThread->start(QThread::InheritPriority);
 }
 

@@ -56,13 +56,6 @@ void alignLabels(const QList<QLabel*>& labels)
         label->setMinimumWidth(width);
 }
 
-QString configFile()
-{
-    if (G_CONFIG)
-        return G_CONFIG->configFile();
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + G_CONFIGFILE;
-}
-
 void openHelpWindow(const QWidget* dialog, const QString& title, const QSize& size,
                     const QString& resource)
 {
@@ -244,7 +237,7 @@ void CSoftSetDlg::slotSureClick()
 
 void CSoftSetDlg::storeSettings()
 {
-    QSettings settings(configFile(), QSettings::IniFormat);
+    QSettings settings(CConfig::currentFile(), QSettings::IniFormat);
 
     G_MAIN_SHOWCURSOR = m_showCursor->isChecked() ? 1 : 0;
     settings.setValue(QStringLiteral("main/showcursor"), G_MAIN_SHOWCURSOR.load());

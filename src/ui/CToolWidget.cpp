@@ -7,7 +7,7 @@
 #include "ui/CDailiDlg.h"
 #include "ui/CSoftExplainDlg.h"
 #include "ui/CSoftSetDlg.h"
-#include "ui/CToolButton.h"
+#include "widgets/CToolButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

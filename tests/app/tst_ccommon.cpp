@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWidget>
 
 #include "TestSupport.h"
@@ -99,6 +101,7 @@ private slots:
     void loadPageHtmlRunsScripts();
     void loadPageHtmlOnClosedPortReturns();
     void loadPageHtmlGivesUpOnSilentServer();
+    void lateLoadFinishedDoesNotEndTheWait();
 };
 
 void TestCCommon::showMessage()
@@ -199,9 +202,10 @@ void TestCCommon::loadPageHtmlOnClosedPortReturns()
     clock.start();
     const QString html =
         CCommon::loadPageHtml(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)), 60000);
-    // It came back on the failed load, not on the time limit.
+    // It came back on the failed load, not on the time limit, with what the
+    // page then holds: the browser's own report of the refused connection.
     QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!html.contains("written by script"));
+    QVERIFY2(html.contains("ERR_CONNECTION_REFUSED"), qPrintable(html));
 }
 
 void TestCCommon::loadPageHtmlGivesUpOnSilentServer()
@@ -214,6 +218,26 @@ void TestCCommon::loadPageHtmlGivesUpOnSilentServer()
         QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())), 1500);
     QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed()) + html));
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// A page that loads again sends a second loadFinished while the markup of
+// the first load is on its way; that must not end the wait for it. Here
+// the second one is sent by hand, right after the first.
+void TestCCommon::lateLoadFinishedDoesNotEndTheWait()
+{
+    LocalSite site;
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    bool repeated = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &page, [&] {
+        if (repeated)
+            return;
+        repeated = true;
+        QTimer::singleShot(0, &page, [&page] { emit page.loadFinished(true); });
+    });
+    const QString html = CCommon::loadPageHtml(page, site.url("/page"), 30000);
+    QVERIFY(repeated);
+    QVERIFY2(html.contains("written by script"), qPrintable(html));
 }
 
 QTEST_MAIN(TestCCommon)

@@ -189,9 +189,12 @@ void TestDebugLog::midnightStartsNextFile()
 void TestDebugLog::threadsNeverInterleave()
 {
     DebugLog log(programPath(), m_clock);
-    const int lines = 400;
-    auto writer = [&log](char fill) {
-        const QByteArray message(3000, fill);
+    // Each line is far larger than the file's buffer, so it reaches the file
+    // in several writes that only the lock keeps together.
+    const int lines = 60;
+    const int size = 100 * 1024;
+    auto writer = [&log, size](char fill) {
+        const QByteArray message(size, fill);
         for (int i = 0; i < lines; ++i)
             log.writeLine(message, "[debug] ");
     };
@@ -208,10 +211,10 @@ void TestDebugLog::threadsNeverInterleave()
         const QByteArray& line = written.at(i);
         QVERIFY(line.startsWith(prefix));
         const QByteArray body = line.mid(prefix.size());
-        QCOMPARE(body.size(), 3001);
+        QCOMPARE(body.size(), size + 1);
         QVERIFY(body.endsWith('\r'));
-        QVERIFY(body.chopped(1) == QByteArray(3000, 'a') ||
-                body.chopped(1) == QByteArray(3000, 'b'));
+        QVERIFY(body.chopped(1) == QByteArray(size, 'a') ||
+                body.chopped(1) == QByteArray(size, 'b'));
     }
 }
 

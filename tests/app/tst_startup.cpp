@@ -1,5 +1,7 @@
 // The program's start as a user meets it: real processes under the test's X
 // server, each in a program folder and a data folder of its own.
+#include "app/Startup.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -139,6 +141,35 @@ private:
     QTemporaryDir m_runtime;
 };
 
+// A folder made read-only for everyone, root included, by a bind mount of
+// itself; unmounted again in every outcome.
+class ReadOnlyMount
+{
+public:
+    explicit ReadOnlyMount(const QString& folder) : m_folder(folder)
+    {
+        m_mounted = run({"--bind", folder, folder});
+        if (m_mounted)
+            m_readOnly = run({"-o", "remount,ro,bind", folder});
+    }
+    ~ReadOnlyMount()
+    {
+        if (m_mounted)
+            QProcess::execute("umount", {m_folder});
+    }
+    bool isReadOnly() const { return m_readOnly; }
+
+private:
+    static bool run(const QStringList& arguments)
+    {
+        return QProcess::execute("mount", arguments) == 0;
+    }
+
+    QString m_folder;
+    bool m_mounted = false;
+    bool m_readOnly = false;
+};
+
 constexpr int kStartTimeout = 20000;
 
 } // namespace
@@ -152,6 +183,9 @@ private slots:
     void oneCopyPerDesktop();
     void missingConfigurationEndsBeforeTheDatabase();
     void noDatabaseEndsWithoutTheWindow();
+    void readOnlyDataFolderFallsBack();
+    void platformPluginIsX11UnlessChosen_data();
+    void platformPluginIsX11UnlessChosen();
 };
 
 void TestStartup::firstStartShowsTheWindow()
@@ -225,6 +259,59 @@ void TestStartup::noDatabaseEndsWithoutTheWindow()
     QVERIFY(program->waitForFinished(kStartTimeout));
     QCOMPARE(program->exitCode(), 255);
     QVERIFY(installation.log().contains("数据文件缺少"));
+}
+
+void TestStartup::readOnlyDataFolderFallsBack()
+{
+    Installation installation;
+    QVERIFY(QDir().mkpath(installation.dataFolder()));
+    const QString original = installation.dataFolder() + "/mlauicens.dll";
+    QFile empty(original);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    ReadOnlyMount mount(installation.dataFolder());
+    if (!mount.isReadOnly())
+        QSKIP("this machine cannot bind-mount a folder read-only");
+    QProcess* program = installation.start(this);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(program->processId()).isEmpty(), kStartTimeout);
+    program->kill();
+    program->waitForFinished();
+
+    // The records went to the program folder; the read-only file was left alone.
+    QVERIFY(QFileInfo::exists(installation.folder() + "/mlauicens.dll"));
+    QVERIFY(QFileInfo(installation.folder() + "/mlauicens.dll").size() > 0);
+    QCOMPARE(QFileInfo(original).size(), 0);
+}
+
+void TestStartup::platformPluginIsX11UnlessChosen_data()
+{
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::addColumn<QByteArray>("used");
+    // A Wayland session names no plugin: Qt would pick its Wayland one.
+    QTest::newRow("none chosen") << QByteArray() << QByteArray("xcb");
+    QTest::newRow("offscreen, as the unit tests run")
+        << QByteArray("offscreen") << QByteArray("offscreen");
+    QTest::newRow("the user's own choice") << QByteArray("wayland") << QByteArray("wayland");
+}
+
+void TestStartup::platformPluginIsX11UnlessChosen()
+{
+    QFETCH(QByteArray, chosen);
+    QFETCH(QByteArray, used);
+    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (chosen.isNull())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", chosen);
+    Startup::choosePlatformPlugin();
+    const QByteArray after = qgetenv("QT_QPA_PLATFORM");
+    if (wasSet)
+        qputenv("QT_QPA_PLATFORM", before);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    QCOMPARE(after, used);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 #include <QtEndian>
@@ -70,6 +71,7 @@ private slots:
     void captureSizeWithoutNameWritesNothing();
     void captureSizeKeepsMeasuringWhenTheFileFails();
     void captureSizeOfNothingIsZero();
+    void failedCaptureGivesNothing();
 
 private:
     void showStripes();
@@ -314,6 +316,24 @@ void TestScreenCapture::captureSizeOfNothingIsZero()
     CMouseMove clicker;
     QCOMPARE(clicker.captureSize(0, 0, 0, 845, QStringLiteral("emptycapture")), 0);
     QVERIFY(!QFile::exists(path));
+}
+
+// A capture that fails gives no picture, never a black one that the change
+// test would then compare.
+void TestScreenCapture::failedCaptureGivesNothing()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    auto restore = qScopeGuard([&] { qputenv("DISPLAY", display); });
+    qputenv("DISPLAY", ":65000");
+
+    const platform::ScreenImage image = platform::instance().captureScreen({0, 0, 40, 30});
+    QCOMPARE(image.width, 0);
+    QCOMPARE(image.height, 0);
+    QVERIFY(image.pixels.empty());
+    CScreenCapture capture(nullptr, 0, 0, 40, 30);
+    QVERIFY(capture.captureImage().isNull());
+    CMouseMove clicker;
+    QCOMPARE(clicker.captureSize(0, 0, 40, 30, QString()), 0);
 }
 
 QTEST_MAIN(TestScreenCapture)

@@ -1,10 +1,11 @@
+#include "DebugCapture.h"
 #include "SmtpTestServer.h"
 #include "TestCertificates.h"
 #include "app/Globals.h"
 #include "mail/CJiangX.h"
-#include "mail/CMoodButton.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
+#include "widgets/CToolButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,13 +38,6 @@ const QString kThanks = QStringLiteral(
 const QString kFeedback = QStringLiteral("inbox@feedback.test");
 const QString kUnusedHost = QStringLiteral("unused.invalid");
 constexpr int kMailMs = 10000;
-
-QStringList g_debugLines;
-
-void keepDebugLine(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    g_debugLines.append(message);
-}
 
 // Answers every message box the dialog opens and keeps what it said.
 class MessageCatcher
@@ -125,7 +119,8 @@ private:
     void restart();
     std::unique_ptr<SmtpTestServer> startServer(const QString& user, const QString& password,
                                                 const QString& hostKey);
-    static void click(CJiangX& dialog, const char* name);
+    static void click(CJiangX& dialog, const char* name,
+                      Qt::MouseButton mouseButton = Qt::LeftButton);
     static void type(CJiangX& dialog, const QString& address, const QString& password);
 
     QTemporaryDir m_certificateDir;
@@ -202,11 +197,11 @@ TestCJiangX::startServer(const QString& user, const QString& password, const QSt
     return server;
 }
 
-void TestCJiangX::click(CJiangX& dialog, const char* name)
+void TestCJiangX::click(CJiangX& dialog, const char* name, Qt::MouseButton mouseButton)
 {
-    auto* button = dialog.findChild<QAbstractButton*>(QLatin1String(name));
+    auto* button = dialog.findChild<QWidget*>(QLatin1String(name));
     QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, mouseButton);
 }
 
 void TestCJiangX::type(CJiangX& dialog, const QString& address, const QString& password)
@@ -229,12 +224,14 @@ void TestCJiangX::showsItsControls()
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(255, 255, 255));
 
-    auto* laugh = dialog.findChild<CMoodButton*>(QStringLiteral("laughButton"));
-    auto* sad = dialog.findChild<CMoodButton*>(QStringLiteral("sadButton"));
+    // The toolbar's own button: rounded orange highlight, any mouse button.
+    auto* laugh = dialog.findChild<CToolButton*>(QStringLiteral("laughButton"));
+    auto* sad = dialog.findChild<CToolButton*>(QStringLiteral("sadButton"));
     QVERIFY(laugh && sad);
-    QCOMPARE(laugh->caption(), QStringLiteral("<font color='blue'>Pindor今天很给力</font>"));
-    QCOMPARE(sad->caption(), QStringLiteral("<font color='blue'>Pindor今天不给力</font>"));
+    QCOMPARE(laugh->text(), QStringLiteral("<font color='blue'>Pindor今天很给力</font>"));
+    QCOMPARE(sad->text(), QStringLiteral("<font color='blue'>Pindor今天不给力</font>"));
     QCOMPARE(laugh->height(), 155);
+    QCOMPARE(sad->height(), 155);
 
     QStringList labels;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
@@ -318,15 +315,17 @@ void TestCJiangX::acceptedClickSendsMail_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("hostKey");
+    QTest::addColumn<Qt::MouseButton>("mouseButton");
 
     QTest::newRow("163 in capitals with blanks")
         << QStringLiteral("  USER@163.COM  ") << QStringLiteral("  pw-123  ")
-        << QStringLiteral("laughButton") << QStringLiteral("mail/host163");
+        << QStringLiteral("laughButton") << QStringLiteral("mail/host163") << Qt::LeftButton;
     QTest::newRow("qq by the sad mood")
         << QStringLiteral("10001@qq.com") << QStringLiteral("qq-pass")
-        << QStringLiteral("sadButton") << QStringLiteral("mail/hostqq");
-    QTest::newRow("126") << QStringLiteral("someone@126.com") << QStringLiteral("p#126")
-                         << QStringLiteral("laughButton") << QStringLiteral("mail/host126");
+        << QStringLiteral("sadButton") << QStringLiteral("mail/hostqq") << Qt::LeftButton;
+    QTest::newRow("126 by the right button")
+        << QStringLiteral("someone@126.com") << QStringLiteral("p#126")
+        << QStringLiteral("laughButton") << QStringLiteral("mail/host126") << Qt::RightButton;
 }
 
 void TestCJiangX::acceptedClickSendsMail()
@@ -335,6 +334,7 @@ void TestCJiangX::acceptedClickSendsMail()
     QFETCH(QString, password);
     QFETCH(QString, button);
     QFETCH(QString, hostKey);
+    QFETCH(Qt::MouseButton, mouseButton);
     const QString user = address.trimmed();
     const QString secret = password.trimmed();
     const auto server = startServer(user, secret, hostKey);
@@ -344,10 +344,12 @@ void TestCJiangX::acceptedClickSendsMail()
     dialog.show();
     type(dialog, address, password);
     MessageCatcher messages;
-    g_debugLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLine);
-    click(dialog, button.toLatin1().constData());
-    qInstallMessageHandler(previous);
+    QStringList debugLines;
+    {
+        DebugCapture capture(DebugCapture::AllMessages);
+        click(dialog, button.toLatin1().constData(), mouseButton);
+        debugLines = DebugCapture::lines();
+    }
 
     QCOMPARE(messages.texts, QStringList{kThanks});
     QVERIFY(!dialog.isVisible());
@@ -359,7 +361,7 @@ void TestCJiangX::acceptedClickSendsMail()
     QVERIFY(commands.contains(QStringLiteral("RCPT TO: <%1>").arg(kFeedback)));
     QCOMPARE(subjectOf(server->mail(1)), QStringLiteral("Subject: kefuQQ:800100200 点击次数:7"));
 
-    const QString debug = g_debugLines.join(QLatin1Char('\n'));
+    const QString debug = debugLines.join(QLatin1Char('\n'));
     QVERIFY2(debug.contains(QStringLiteral("m_smtpserver 127.0.0.1")), qPrintable(debug));
     QVERIFY(debug.contains(QStringLiteral("m_username ") + user));
     QVERIFY(!debug.contains(secret));

@@ -60,6 +60,8 @@ private slots:
     void init();
     void deliversMail_data();
     void deliversMail();
+    void shortPasswordLeavesRepliesReadable_data();
+    void shortPasswordLeavesRepliesReadable();
     void recipientsInOrderBeforeData();
     void wrongPasswordEndsAfterThreeAttempts();
     void untrustedCertificateSendsNothing();
@@ -167,6 +169,35 @@ void TestSmtp::deliversMail()
     QVERIFY(log.contains(QLatin1String("Sender <")));
     for (const QString& secret : secretForms(kUser, kPassword))
         QVERIFY2(!log.contains(secret, Qt::CaseInsensitive), qPrintable(secret));
+}
+
+void TestSmtp::shortPasswordLeavesRepliesReadable_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("a reply code") << QStringLiteral("250") << QStringLiteral("250 ");
+    QTest::newRow("a word of the replies") << QStringLiteral("ok") << QStringLiteral("OK");
+}
+
+// Such a password occurs in every reply; scrubbing it would leave nothing to read.
+void TestSmtp::shortPasswordLeavesRepliesReadable()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, reply);
+    const auto server = startServer(password);
+    QVERIFY(server);
+
+    const auto smtp = send(server->port(), password, {kFeedback}, QStringLiteral("hi"));
+    QSignalSpy finished(smtp.get(), &Smtp::finished);
+    QVERIFY(finished.wait(kFinishMs));
+    QTRY_VERIFY(readMailLog().contains(QLatin1String("Quit:")));
+    const QString log = readMailLog();
+    QVERIFY2(log.contains(reply), qPrintable(log));
+    // The user name is still scrubbed, in every form.
+    QVERIFY(log.contains(QLatin1String("Sender <***>")));
+    QVERIFY(!log.contains(kUser, Qt::CaseInsensitive));
+    QVERIFY(!log.contains(QString::fromLatin1(kUser.toUtf8().toBase64())));
+    QVERIFY(!log.contains(QString::fromLatin1(password.toUtf8().toBase64())));
 }
 
 void TestSmtp::recipientsInOrderBeforeData()

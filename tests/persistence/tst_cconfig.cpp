@@ -1,3 +1,4 @@
+#include "DebugCapture.h"
 #include "app/Globals.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
@@ -76,13 +77,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList g_messages;
-
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    g_messages.append(message);
-}
-
 // Child mode: the missing-file path, with a timer that reports what the
 // box shows and presses its button, as the offscreen box never closes itself.
 int runMissingConfig(const QString& folder)
@@ -155,6 +149,8 @@ private slots:
     void emptyAndForeignPasswords();
 
     void emptyTitleIsReadAgain();
+    void textValueReadAsWritten_data();
+    void textValueReadAsWritten();
     void textBetween_data();
     void textBetween();
     void badInput_data();
@@ -450,14 +446,14 @@ void TestCConfig::oldPlainPassword()
     QVERIFY(!file.isEmpty());
     CConfig::writeValue(file, key, plainBase64);
 
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    auto capture = std::make_unique<DebugCapture>(DebugCapture::AllMessages);
     CConfig config(nullptr, m_dir->path());
     config.loadConfig();
     const QString readFromOldFile = inMemory();
     CConfig::writeValue(file, key, CConfig::protectedText(readFromOldFile));
     config.loadConfig();
-    qInstallMessageHandler(previous);
+    const QStringList messages = DebugCapture::lines();
+    capture.reset();
 
     QCOMPARE(readFromOldFile, password);
     QCOMPARE(inMemory(), password);
@@ -469,7 +465,7 @@ void TestCConfig::oldPlainPassword()
     const QByteArray content = readAll(file);
     QVERIFY(!content.contains(password.toUtf8()));
     QVERIFY(!content.contains(plainBase64.toLatin1()));
-    for (const QString& message : std::as_const(g_messages))
+    for (const QString& message : messages)
         QVERIFY2(!message.contains(password), "a password reached the debug output");
 }
 
@@ -640,6 +636,32 @@ void TestCConfig::badInput()
     QCOMPARE(G_MAIL_CLICKDATE, clickdate);
     QCOMPARE(G_SPECIESLIST, species);
     QCOMPARE(G_MAIN_LURL, QStringLiteral("https://login.taobao.com/member/login.jhtml"));
+}
+
+void TestCConfig::textValueReadAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("unquoted comma") << QByteArray("url=a,b") << QStringLiteral("a,b");
+    QTest::newRow("blank after the comma")
+        << QByteArray("url=http://x.example/?a=1, b") << QStringLiteral("http://x.example/?a=1, b");
+    QTest::newRow("blanks around commas")
+        << QByteArray("url=a , b,,c") << QStringLiteral("a , b,,c");
+    QTest::newRow("quoted") << QByteArray("url=\"a,b\"") << QStringLiteral("a,b");
+    QTest::newRow("no comma") << QByteArray("url=https://pindor.example.org/x")
+                              << QStringLiteral("https://pindor.example.org/x");
+}
+
+// A text key gives back exactly what the file holds, commas and blanks included.
+void TestCConfig::textValueReadAsWritten()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, value);
+    QVERIFY(!writeConfig("[main]\nwaitwin=3\n[show]\n" + line + "\n[mail]\nsave=1\n").isEmpty());
+    CConfig config(nullptr, m_dir->path());
+    config.setScreenSize(1280, 800);
+    config.loadConfig();
+    QCOMPARE(G_SHOW_URL, value);
 }
 
 void TestCConfig::deliveredFileMatchesDefaults()

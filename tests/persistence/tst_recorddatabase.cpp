@@ -16,6 +16,8 @@
 namespace {
 
 const QDate kDay(2024, 3, 10);
+const QFile::Permissions kOthersMayEnter = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 enum class Blocker { NoDataFolder, FileAsFolder, GarbageFile, FolderAsFile };
 
@@ -155,6 +157,8 @@ void TestRecordDatabase::firstStartMakesFolderFileAndTodayRow()
     QVERIFY(start());
 
     QVERIFY(QFileInfo(dataFolder()).isDir());
+    // The records are this user's own.
+    QCOMPARE(QFileInfo(dataFolder()).permissions() & kOthersMayEnter, QFile::Permissions());
     QCOMPARE(G_DATABASE.databaseName(), dataFile());
     QVERIFY(readAll(dataFile()).startsWith("SQLite format 3"));
     QVERIFY(!QFile::exists(programFile()));

@@ -1,6 +1,8 @@
 // Small helpers the browser and page-action tests share.
 #pragma once
 
+#include "DebugCapture.h"
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,36 +19,7 @@
 
 namespace trialtest {
 
-// Collects the program's debug lines while it lives.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        lines().clear();
-        m_previous = qInstallMessageHandler(&DebugCapture::handle);
-    }
-    ~DebugCapture() { qInstallMessageHandler(m_previous); }
-    DebugCapture(const DebugCapture&) = delete;
-    DebugCapture& operator=(const DebugCapture&) = delete;
-
-    static QStringList& lines()
-    {
-        static QStringList all;
-        return all;
-    }
-
-private:
-    // Pages' console messages carry a category of their own; leave them out.
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        const bool program = !context.category || qstrcmp(context.category, "default") == 0;
-        if (type == QtDebugMsg && program)
-            lines() << message;
-    }
-
-    QtMessageHandler m_previous = nullptr;
-};
+using DebugCapture = ::DebugCapture;
 
 // A script string literal of `text`, made here rather than by the program.
 inline QString jsonLiteral(const QString& text)

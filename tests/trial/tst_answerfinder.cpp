@@ -1,3 +1,4 @@
+#include "DebugCapture.h"
 #include "SiteCatalogue.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
@@ -7,6 +8,7 @@
 #include "trial/AnswerFinder.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,9 +17,11 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -29,28 +33,21 @@
 
 namespace {
 
-// Collects the debug lines written while it lives.
+// The debug lines written while it lives, read by what each reports.
 class MessageCapture
 {
 public:
-    MessageCapture()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&MessageCapture::handle);
-    }
-    ~MessageCapture() { qInstallMessageHandler(m_previous); }
-
     // What each line reports: its label, or the whole line when it has none.
     QStringList labels() const
     {
         QStringList labels;
-        for (const QString& line : s_lines)
+        for (const QString& line : DebugCapture::lines())
             labels << labelOf(line);
         return labels;
     }
     QString valueOf(const QString& label) const
     {
-        for (const QString& line : s_lines) {
+        for (const QString& line : DebugCapture::lines()) {
             if (labelOf(line) == label)
                 return line.mid(label.size() + 1);
         }
@@ -78,19 +75,8 @@ private:
         return line;
     }
 
-    // Only the program's own lines: pages' console messages carry a category.
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        const bool program = !context.category || qstrcmp(context.category, "default") == 0;
-        if (type == QtDebugMsg && program)
-            s_lines << message;
-    }
-
-    static QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
+    DebugCapture m_capture;
 };
-
-QStringList MessageCapture::s_lines;
 
 bool copyFile(const QString& from, const QString& to)
 {
@@ -216,6 +202,8 @@ private slots:
     void findAnswerScrollsToTop();
     void decodedAnswerTwice();
     void noItemLinkFetchesNothing();
+    // Last: the application has begun to quit from here on.
+    void quitDuringSearchRecordsNothing();
 
 private:
     QString programFolder() const { return m_folder->path(); }
@@ -786,6 +774,39 @@ void TestAnswerFinder::noItemLinkFetchesNothing()
     QVERIFY(!finder.findAnswer(nullptr, QStringLiteral("<p>申请问题 : <em>颜色</em></p>"),
                                &question, &answer, nullptr, AnswerFinder::ManualMode));
     QCOMPARE(server.requests(), fetched);
+    QCOMPARE(unansweredRows().size(), rowsBefore);
+}
+
+// Every wait returns at once after quit; an empty answer then means nothing.
+void TestAnswerFinder::quitDuringSearchRecordsNothing()
+{
+    QTcpServer silent; // accepts and never answers
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString item = QStringLiteral("http://127.0.0.1:%1/item.htm").arg(silent.serverPort());
+    G_MAIN_ITEMPREFIXES = {item};
+    const QString page = QStringLiteral(
+        "<p>申请问题 : <em>颜色</em> <a href=\"%1?id=1\" target=\"_blank\">宝贝详情</a></p>");
+    const AnswerFinder finder(programFolder());
+    const int rowsBefore = unansweredRows().size();
+
+    bool searched = false;
+    bool usable = true;
+    QTimer::singleShot(0, [&] {
+        QString question;
+        QString answer;
+        usable = finder.findAnswer(nullptr, page.arg(item), &question, &answer, nullptr,
+                                   AnswerFinder::ManualMode);
+        searched = true;
+    });
+    QTimer::singleShot(1000, qApp, &QCoreApplication::quit);
+    QElapsedTimer clock;
+    clock.start();
+    QCoreApplication::exec();
+
+    QVERIFY(searched);
+    QVERIFY(!usable);
+    // It ended on the quit, long before any of the sources' time limits.
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(unansweredRows().size(), rowsBefore);
 }
 

@@ -305,6 +305,17 @@ void TestTabPage::decodePage_data()
         << gbkMeta + cotton.toUtf8() << QByteArray("text/html; charset=utf-8")
         << QString::fromLatin1(gbkMeta) + cotton;
     QTest::newRow("nothing declared") << cotton.toUtf8() << QByteArray() << cotton;
+
+    // 镕 is in GBK but not in GB2312: every such label reads as GB18030.
+    const QString beyondGb2312 = QStringLiteral("<p>品牌:朱镕</p>");
+    const QByteArray wide = QTextCodec::codecForName("GB18030")->fromUnicode(beyondGb2312);
+    for (const char* label : {"gb2312", "GB2312", "gbk", "x-gbk", "GB18030"}) {
+        QTest::addRow("%s in the header", label)
+            << wide << QByteArray("text/html; charset=") + label << beyondGb2312;
+        const QByteArray meta = QByteArray("<meta charset=\"") + label + "\">";
+        QTest::addRow("%s in the meta tag", label)
+            << meta + wide << QByteArray() << QString::fromLatin1(meta) + beyondGb2312;
+    }
 }
 
 void TestTabPage::decodePage()

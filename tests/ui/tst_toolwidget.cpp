@@ -3,8 +3,8 @@
 #include "app/Globals.h"
 #include "mail/CJiangX.h"
 #include "persistence/ConfigValues.h"
-#include "ui/CToolButton.h"
 #include "ui/CToolWidget.h"
+#include "widgets/CToolButton.h"
 
 #include "XTestPointer.h"
 

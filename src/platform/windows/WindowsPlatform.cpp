@@ -27,8 +27,8 @@ namespace platform {
 
 namespace {
 
-// GetWindowTextW buffer size; titles are cut to one unit less.
-constexpr int TitleBufferUnits = 260;
+// GetWindowTextW buffer size: the cut length and the terminating zero.
+constexpr int TitleBufferUnits = kTitleUnits + 1;
 
 std::wstring toWide(const std::string& text)
 {

@@ -10,9 +10,9 @@ namespace platform {
 
 std::unique_ptr<LockFileGuard> LockFileGuard::acquire(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return nullptr;
+        return std::unique_ptr<LockFileGuard>(new LockFileGuard(-1));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return nullptr;
@@ -32,7 +32,8 @@ std::string LockFileGuard::fileNameFor(const std::string& key)
 
 LockFileGuard::~LockFileGuard()
 {
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/x11/SodiumProtector.h"
 
 #include "platform/Platform.h"
+#include "platform/x11/PrivateFolder.h"
 
 #include <sodium.h>
 
@@ -39,11 +40,21 @@ bool writeExactly(int fd, const uint8_t* data, std::size_t size)
     return true;
 }
 
-std::optional<std::vector<uint8_t>> readKey(const std::string& path)
+// A key that group or others can read is no secret any more: new passwords
+// are not sealed with it. Passwords sealed earlier can still be read.
+std::optional<std::vector<uint8_t>> readKey(const std::string& path, bool privateOnly)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        (privateOnly && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::vector<uint8_t> key(crypto_secretbox_KEYBYTES);
     const bool ok = readExactly(fd, key.data(), key.size());
     ::close(fd);
@@ -57,11 +68,10 @@ std::optional<std::vector<uint8_t>> readKey(const std::string& path)
 // O_EXCL: two processes racing to make the key never overwrite each other.
 std::optional<std::vector<uint8_t>> createKey(const std::string& path)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    makePrivateFolder(std::filesystem::path(path).parent_path().string());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return readKey(path);
+        return readKey(path, true);
     std::vector<uint8_t> key(crypto_secretbox_KEYBYTES);
     crypto_secretbox_keygen(key.data());
     const bool ok = writeExactly(fd, key.data(), key.size()) && ::fsync(fd) == 0;
@@ -83,9 +93,11 @@ std::optional<std::vector<uint8_t>> SodiumProtector::key(bool createMissing) con
 {
     if (m_keyFile.empty() || sodium_init() < 0)
         return std::nullopt;
-    auto existing = readKey(m_keyFile);
-    if (existing || !createMissing)
-        return existing;
+    // Only a missing file is made anew: an unusable one is left for the user to see.
+    if (!createMissing)
+        return readKey(m_keyFile, false);
+    if (::access(m_keyFile.c_str(), F_OK) == 0)
+        return readKey(m_keyFile, true);
     return createKey(m_keyFile);
 }
 

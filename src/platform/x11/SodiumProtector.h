@@ -20,6 +20,7 @@ public:
 
 private:
     // The key from the key file; made on first use when the file is missing.
+    // For sealing, a key that others may read, or of the wrong size, is none.
     std::optional<std::vector<uint8_t>> key(bool createMissing) const;
 
     std::string m_keyFile;

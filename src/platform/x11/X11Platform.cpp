@@ -1,6 +1,7 @@
 #include "platform/x11/X11Platform.h"
 
 #include "platform/x11/LockFileGuard.h"
+#include "platform/x11/PrivateFolder.h"
 #include "platform/x11/SharedImage.h"
 #include "platform/x11/SodiumProtector.h"
 #include "platform/x11/XDisplay.h"
@@ -18,13 +19,25 @@ namespace platform {
 
 namespace {
 
-// Room for 259 UTF-16 units plus the terminating zero.
-constexpr std::size_t kTitleUnits = 259;
-
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
+}
+
+// Never the shared temp folder while there is a folder of this user's own:
+// anyone could make the lock there first and keep every start out.
+std::string lockFolder()
+{
+    const std::string runtime = environment("XDG_RUNTIME_DIR");
+    if (!runtime.empty())
+        return runtime;
+    const std::string data = instance().userDataFolder();
+    if (makePrivateFolder(data))
+        return data;
+    std::error_code error;
+    const std::string temp = std::filesystem::temp_directory_path(error).string();
+    return error || temp.empty() ? std::string("/tmp") : temp;
 }
 
 std::string keyFilePath(const std::string& dataFolder)
@@ -225,16 +238,16 @@ bool X11Platform::click(Point at)
 
 ScreenImage X11Platform::captureScreen(Rect area)
 {
-    ScreenImage result;
     if (area.width <= 0 || area.height <= 0)
-        return result;
+        return {};
+    // A capture that fails gives nothing, never a black picture.
+    XDisplay display;
+    if (!display)
+        return {};
+    ScreenImage result;
     result.width = area.width;
     result.height = area.height;
     result.pixels.assign(static_cast<std::size_t>(area.width) * area.height * 4, 0);
-
-    XDisplay display;
-    if (!display)
-        return result;
     const int screen = DefaultScreen(display.get());
     const int left = std::max(area.x, 0);
     const int top = std::max(area.y, 0);
@@ -254,7 +267,7 @@ ScreenImage X11Platform::captureScreen(Rect area)
         XGetImage(display.get(), display.root(), left, top, static_cast<unsigned>(width),
                   static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image)
-        return result;
+        return {};
     copyPixels(image, result, left - area.x, top - area.y);
     XDestroyImage(image);
     return result;
@@ -262,10 +275,7 @@ ScreenImage X11Platform::captureScreen(Rect area)
 
 std::unique_ptr<InstanceGuard> X11Platform::acquireSingleInstance(const std::string& key)
 {
-    std::string folder = environment("XDG_RUNTIME_DIR");
-    if (folder.empty())
-        folder = std::filesystem::temp_directory_path().string();
-    return LockFileGuard::acquire(folder + "/" + LockFileGuard::fileNameFor(key));
+    return LockFileGuard::acquire(lockFolder() + "/" + LockFileGuard::fileNameFor(key));
 }
 
 std::optional<std::vector<uint8_t>> X11Platform::protect(const std::vector<uint8_t>& plain)

@@ -1,4 +1,4 @@
-#include "ui/CToolButton.h"
+#include "widgets/CToolButton.h"
 
 #include <QBitmap>
 #include <QLabel>

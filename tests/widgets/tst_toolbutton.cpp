@@ -1,5 +1,5 @@
 // The toolbar's image button under the real pointer of the test's X server.
-#include "ui/CToolButton.h"
+#include "widgets/CToolButton.h"
 
 #include "XTestPointer.h"
 
