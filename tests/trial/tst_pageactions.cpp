@@ -2,6 +2,7 @@
 #include "TrialTestTools.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
+#include "trial/CTabPage.h"
 #include "trial/CTrialView.h"
 #include "trial/MyCookieJar.h"
 #include "trial/PageActions.h"
@@ -24,6 +25,8 @@ private slots:
     void autoLogin_data();
     void autoLogin();
     void autoLoginEntersCredentialsExactly();
+    void passwordGoesOnlyToTheLoginPage_data();
+    void passwordGoesOnlyToTheLoginPage();
     void captureAccountNameKeepsTheFirst();
 
 private:
@@ -163,14 +166,52 @@ void TestPageActions::autoLoginEntersCredentialsExactly()
                  "the password reached the log");
 }
 
+void TestPageActions::passwordGoesOnlyToTheLoginPage_data()
+{
+    // The login form's markup is shown at `shownAt`; `configured` is main/lurl.
+    QTest::addColumn<QString>("shownAt");
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<int>("clicks");
+    const QString login = m_site.loginUrl();
+    QTest::newRow("login page") << login << login << 1;
+    QTest::newRow("query and fragment differ") << login + "?from=list#top" << login << 1;
+    QTest::newRow("another path") << m_site.url("/member/login.htm").toString() << login << 0;
+    QTest::newRow("another host") << QString(login).replace("127.0.0.1", "localhost") << login << 0;
+    QTest::newRow("plain http for https")
+        << login << QString(login).replace("http://", "https://") << 0;
+}
+
+// The script runs on whatever page is showing by then: it checks that page's
+// own address, not only the caller's.
+void TestPageActions::passwordGoesOnlyToTheLoginPage()
+{
+    QFETCH(QString, shownAt);
+    QFETCH(QString, configured);
+    QFETCH(int, clicks);
+    const QString form = CTabPage::fetchPageSource(m_site.loginUrl() + "?hold=1");
+    QVERIFY(form.contains("TPL_password_1"));
+    QSignalSpy finished(&m_page, &QWebEnginePage::loadFinished);
+    m_page.setHtml(form, QUrl(shownAt));
+    QVERIFY(finished.wait(20000));
+    G_MAIN_LURL = configured;
+
+    QCOMPARE(PageActions::autoLogin(configured, &m_page), clicks);
+    QCOMPARE(js(&m_page, "document.getElementById('TPL_password_1').value").toString(),
+             clicks ? G_MAIN_LGPASSWD : QString());
+    QCOMPARE(js(&m_page, "document.getElementById('J_Clicks').textContent").toString(),
+             QString::number(clicks));
+}
+
 bool TestPageActions::logInThrough(CTrialView* view, const QString& user)
 {
     G_MAIN_LGUSER = user;
     if (!trialtest::loadAndWait(view->page(), QUrl(m_site.loginUrl())))
         return false;
-    QSignalSpy finished(view, &CTrialView::pageLoadFinished);
-    return PageActions::autoLogin(m_site.loginUrl(), view->page()) == 1 && finished.wait(20000) &&
-           view->url().path() == QLatin1String("/my.htm");
+    // The view reports the login page's own load a little later too, so wait
+    // for the address rather than for the next report.
+    return PageActions::autoLogin(m_site.loginUrl(), view->page()) == 1 &&
+           QTest::qWaitFor([view] { return view->url().path() == QLatin1String("/my.htm"); },
+                           20000);
 }
 
 void TestPageActions::captureAccountNameKeepsTheFirst()

@@ -49,6 +49,7 @@ private slots:
     void pageSettings();
     void delegatedLinkOpensInPlace_data();
     void delegatedLinkOpensInPlace();
+    void scriptPopupOpensNothing();
     void refusedLinkIsNoLoad();
     void failedLoadIsReported();
     void cookieJarFollowsTheBrowser();
@@ -56,6 +57,7 @@ private slots:
 
 private:
     bool logIn(CTrialView* view, const QString& user);
+    void clickElement(CTrialView* view, const QString& selector);
 
     TrialSite m_site;
 };
@@ -92,32 +94,52 @@ void TestTrialBrowser::pageSettings()
 void TestTrialBrowser::delegatedLinkOpensInPlace_data()
 {
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("script");
+    // The link the user clicks with the mouse.
+    QTest::addColumn<QString>("selector");
     QTest::addColumn<QString>("target");
 
     QTest::newRow("plain link") << "/apply.htm?id=1"
-                                << "document.querySelector('.crumbs a').click()"
+                                << ".crumbs a"
                                 << "/list.htm";
     QTest::newRow("target _blank") << "/list.htm"
-                                   << "document.getElementById('J_Item2').click()"
+                                   << "#J_Item2"
                                    << "/apply.htm?id=2";
-    QTest::newRow("window.open") << "/list.htm"
-                                 << "window.open('/apply.htm?id=3')"
-                                 << "/apply.htm?id=3";
+}
+
+// A left click of the mouse on the centre of the first element that matches.
+void TestTrialBrowser::clickElement(CTrialView* view, const QString& selector)
+{
+    const QVariantList box =
+        js(view->page(),
+           QStringLiteral("(function () {"
+                          "  var r = document.querySelector(%1).getBoundingClientRect();"
+                          "  return [r.left + r.width / 2, r.top + r.height / 2];"
+                          "})()")
+               .arg(trialtest::jsonLiteral(selector)))
+            .toList();
+    QCOMPARE(box.size(), 2);
+    const QPoint centre(box.at(0).toInt(), box.at(1).toInt());
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
 void TestTrialBrowser::delegatedLinkOpensInPlace()
 {
     QFETCH(QString, start);
-    QFETCH(QString, script);
+    QFETCH(QString, selector);
     QFETCH(QString, target);
 
     LinkFollowingTab tab;
+    tab.resize(1200, 800);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    tab.view->resize(1200, 800);
     tab.view->load(m_site.url(start));
     QTRY_COMPARE_WITH_TIMEOUT(tab.finished, QList<bool>{true}, 20000);
     QVERIFY(tab.progress.contains(100));
 
-    js(tab.view->page(), script);
+    clickElement(tab.view, selector);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE_WITH_TIMEOUT(tab.opened, QList<QUrl>{m_site.url(target)}, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(tab.finished.size(), 2, 20000);
     QCOMPARE(tab.view->url(), m_site.url(target));
@@ -128,6 +150,22 @@ void TestTrialBrowser::delegatedLinkOpensInPlace()
     QTRY_COMPARE_WITH_TIMEOUT(tab.finished.size(), 3, 20000);
     QCOMPARE(tab.finished, (QList<bool>{true, true, true}));
     QCOMPARE(tab.opened.size(), 1);
+}
+
+// An advert or a timer that opens a window must not take the tab away from
+// the page the clicker works on.
+void TestTrialBrowser::scriptPopupOpensNothing()
+{
+    LinkFollowingTab tab;
+    tab.view->load(m_site.applicationUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished, QList<bool>{true}, 20000);
+    js(tab.view->page(),
+       QStringLiteral("setTimeout(function () { window.open('/apply.htm?id=3'); }, 0);"
+                      "true"));
+    QTest::qWait(2000);
+    QVERIFY(tab.opened.isEmpty());
+    QCOMPARE(tab.view->url(), m_site.applicationUrl(1));
+    QCOMPARE(tab.finished, QList<bool>{true});
 }
 
 void TestTrialBrowser::refusedLinkIsNoLoad()

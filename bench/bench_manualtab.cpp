@@ -1,0 +1,154 @@
+// The manual tab's pace on the local trial centre: from an application page's
+// load to the answer button lit (answer from the item page's text), and one
+// whole application in the written pacing (load to the clicker's verdict).
+// Needs a real X screen with a window manager (as scripts/test starts), plus
+// QTWEBENGINE_DISABLE_SANDBOX=1 and QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu:
+// build/bench/bench_manualtab
+#include "TrialSite.h"
+#include "app/Globals.h"
+#include "automation/CMouseMove.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+#include "trial/CShouSWdg.h"
+#include "trial/CTrialView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+struct Bench
+{
+    TrialSite site;
+    QTemporaryDir folder;
+    QThread clickerThread;
+    CMouseMove* clicker = nullptr;
+    QWidget host;
+    CShouSWdg* tab = nullptr;
+};
+
+Bench* g_bench = nullptr;
+
+void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// Loads item `itemId` and returns once the answer button is lit; the time
+// runs from the load's start.
+bool openItem(int itemId, QElapsedTimer& sinceLoad)
+{
+    CShouSWdg* tab = g_bench->tab;
+    sinceLoad.start();
+    tab->view()->load(g_bench->site.applicationUrl(itemId));
+    return QTest::qWaitFor([tab] { return tab->answerButton()->isEnabled(); }, kWaitMs);
+}
+
+void BM_LoadToAnswerButton(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QElapsedTimer sinceLoad;
+        if (!openItem(1, sinceLoad)) {
+            state.SkipWithError("the answer button never lit");
+            return;
+        }
+        state.SetIterationTime(sinceLoad.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_LoadToAnswerButton)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Every run applies for a fresh item, since an account applies once per item.
+void BM_WholeApplication(benchmark::State& state)
+{
+    const int items[] = {2, 4, 5, 7, 8, 12, 18};
+    int next = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceLoad;
+        QSignalSpy verdicts(g_bench->clicker, &CMouseMove::sigShouShenQFinish);
+        if (!openItem(items[next++ % std::size(items)], sinceLoad)) {
+            state.SkipWithError("the answer button never lit");
+            return;
+        }
+        g_bench->tab->slotAnswerButton();
+        if (!verdicts.wait(kWaitMs) || !verdicts.first().first().toBool()) {
+            state.SkipWithError("the application failed");
+            return;
+        }
+        state.SetIterationTime(sinceLoad.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_WholeApplication)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+bool setUp(Bench& bench)
+{
+    if (!bench.site.start())
+        return false;
+    RecordDatabase::initDatabase(bench.folder.filePath("data"), bench.folder.path());
+    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    G_WINDOWTITLE = QStringLiteral("Pindor bench");
+    G_MAIN_LURL = bench.site.applicationUrl(1).toString();
+    G_MAIN_ITEMPREFIXES = bench.site.itemPagePrefixes();
+    G_MAIN_SHOWCURSOR = 1;
+    G_MAIN_WAITWIN = 6;
+    G_MAIN_SHENDIFF = 1000;
+
+    bench.clicker = new CMouseMove;
+    bench.clicker->moveToThread(&bench.clickerThread);
+    QObject::connect(&bench.clickerThread, &QThread::finished, bench.clicker,
+                     &QObject::deleteLater);
+    bench.clickerThread.start();
+
+    bench.host.setWindowTitle(G_WINDOWTITLE);
+    auto* tabs = new QTabWidget(&bench.host);
+    bench.tab = new CShouSWdg(&bench.host);
+    bench.tab->setMainWindow(&bench.host, G_WINDOWTITLE);
+    tabs->addTab(bench.tab, QStringLiteral("手动试用"));
+    (new QVBoxLayout(&bench.host))->addWidget(tabs);
+    QObject::connect(bench.tab, &CShouSWdg::sigShouMoveMess, bench.clicker,
+                     &CMouseMove::slotShouMoveMess);
+    QObject::connect(bench.clicker, &CMouseMove::sigShouShenQFinish, bench.tab,
+                     &CShouSWdg::slotShouShenQFinish);
+    bench.host.setGeometry(0, 0, 1200, 760);
+    bench.host.show();
+    if (!QTest::qWaitForWindowExposed(&bench.host))
+        return false;
+    QTest::qWait(2000);
+
+    const QPoint apply = bench.tab->view()->mapToGlobal(QPoint(600, 356));
+    const QPoint submit = bench.tab->view()->mapToGlobal(QPoint(494, 358));
+    const QPoint close = bench.tab->view()->mapToGlobal(QPoint(760, 180));
+    G_POSTION_MAIN_X = apply.x();
+    G_POSTION_MAIN_Y = apply.y();
+    G_POSTION_TIBTN_X = submit.x();
+    G_POSTION_TIBTN_Y = submit.y();
+    G_POSTION_TICLOSE_X = close.x();
+    G_POSTION_TICLOSE_Y = close.y();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    qInstallMessageHandler(discardMessage);
+    Bench bench;
+    if (!setUp(bench))
+        return 1;
+    g_bench = &bench;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench.clickerThread.quit();
+    bench.clickerThread.wait();
+    return 0;
+}

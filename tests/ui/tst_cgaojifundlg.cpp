@@ -1,0 +1,236 @@
+// The records and account-sync page over a real record database.
+#include "OpenedUrls.h"
+#include "app/Globals.h"
+#include "persistence/RecordDatabase.h"
+#include "ui/CGaoJiFunDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kApplied = QStringLiteral("申请成功");
+const QString kFailed = QStringLiteral("申请失败");
+
+QStringList entries(const QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+int userRowCount()
+{
+    QSqlQuery query(G_DATABASE);
+    query.exec(QStringLiteral("select count(*) from tbUser"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class TestGaoJiFunDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void selectorsListAccountsAndDaysOnce();
+    void viewShowsTheChosenAccountAndDay();
+    void syncRefusals_data();
+    void syncRefusals();
+    void syncSendsAddressesInOrder_data();
+    void syncSendsAddressesInOrder();
+    void doubleClickOpensOnlyTheAddress();
+    void deleteRemovesTheRowAtOnce();
+    void escDoesNotHideThePage();
+
+private:
+    void choose(CGaoJiFunDlg& page, const QString& user, const QString& day);
+    QString messageOf(const std::function<void()>& action);
+
+    QTemporaryDir m_folder;
+};
+
+void TestGaoJiFunDlg::initTestCase()
+{
+    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    const struct
+    {
+        const char* name;
+        const char* url;
+        const char* user;
+        const char* day;
+        QString state;
+    } rows[] = {
+        {"杯子", "http://try/a", "alice", "2026-12-15", kApplied},
+        {"耳机", "http://try/b", "alice", "2026-12-15", kFailed},
+        {"杯子", "http://try/a", "alice", "2026-12-15", kApplied},
+        {"鞋", "", "alice", "2026-12-15", kApplied},
+        {"袜", "http://try/c", "alice", "2026-12-15", ""},
+        {"灯", "http://try/d", "bob", "2026-12-16", kApplied},
+        {"伞", "http://try/e", "a&b", "2026-12-16", kApplied},
+        {"梳", "http://try/f", "carol", "2026&12", kApplied},
+    };
+    for (const auto& row : rows) {
+        QVERIFY(RecordDatabase::addUserRecord(QString::fromUtf8(row.name), row.url, row.user,
+                                              row.day, row.state));
+    }
+}
+
+void TestGaoJiFunDlg::cleanupTestCase()
+{
+    G_DATABASE.close();
+}
+
+void TestGaoJiFunDlg::choose(CGaoJiFunDlg& page, const QString& user, const QString& day)
+{
+    page.userSelector()->setCurrentText(user);
+    page.dateSelector()->setCurrentText(day);
+}
+
+// The message box the action shows, closed as soon as it is up.
+QString TestGaoJiFunDlg::messageOf(const std::function<void()>& action)
+{
+    QString shown;
+    QTimer::singleShot(200, [&shown] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                shown = box->windowTitle() + "|" + box->text();
+                box->accept();
+            }
+        }
+    });
+    action();
+    return shown;
+}
+
+void TestGaoJiFunDlg::selectorsListAccountsAndDaysOnce()
+{
+    CGaoJiFunDlg page;
+    QCOMPARE(entries(page.userSelector()), (QStringList{"请选择用户", "alice", "bob"}));
+    QCOMPARE(entries(page.dateSelector()), (QStringList{"请选择时间", "2026-12-15", "2026-12-16"}));
+    QCOMPARE(page.recordsModel()->rowCount(), 0);
+    QVERIFY(page.successOnlyBox()->isChecked());
+    QCOMPARE(page.windowTitle(), QStringLiteral("当前记录"));
+    // "a&b" and "2026&12" split into three parts: never listed.
+    QVERIFY(!entries(page.userSelector()).contains("a&b"));
+}
+
+void TestGaoJiFunDlg::viewShowsTheChosenAccountAndDay()
+{
+    CGaoJiFunDlg page;
+    choose(page, "alice", "2026-12-15");
+    QCOMPARE(page.recordsModel()->rowCount(), 5);
+    QVERIFY(page.recordsView()->isColumnHidden(0));
+    QCOMPARE(page.recordsModel()->headerData(2, Qt::Horizontal).toString(),
+             QStringLiteral("地址(双击打开网页)"));
+    QCOMPARE(page.recordsView()->columnWidth(2), 562);
+    choose(page, "bob", "2026-12-15");
+    QCOMPARE(page.recordsModel()->rowCount(), 0);
+    // A quote in a chosen text is a value, not part of the statement.
+    page.userSelector()->addItem("x' or '1'='1");
+    choose(page, "x' or '1'='1", "2026-12-15");
+    QCOMPARE(page.recordsModel()->rowCount(), 0);
+}
+
+void TestGaoJiFunDlg::syncRefusals_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nobody logged in")
+        << ""
+        << "alice"
+        << "<font color='red' size=5><B>请登录到淘宝试用中心在同步</B><BR></font>";
+    QTest::newRow("the same account")
+        << "alice"
+        << "alice"
+        << "<font color='red' size=5><B>不能同步当前账号！</B><BR></font>";
+    QTest::newRow("nothing on that day")
+        << "carol"
+        << "bob"
+        << "<font color='red' size=5><B>没有找到可同步的记录,请重新确认账号和时间选择！</B></font>";
+}
+
+void TestGaoJiFunDlg::syncRefusals()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, user);
+    QFETCH(QString, message);
+    G_ACCOUNTNAME = account;
+    CGaoJiFunDlg page;
+    choose(page, user, "2026-12-15");
+    QSignalSpy sent(&page, &CGaoJiFunDlg::sigSendUrlList);
+    QCOMPARE(messageOf([&page] { page.slotLoginClick(); }), "提示|" + message);
+    QCOMPARE(sent.size(), 0);
+}
+
+void TestGaoJiFunDlg::syncSendsAddressesInOrder_data()
+{
+    QTest::addColumn<bool>("successOnly");
+    QTest::addColumn<QStringList>("urls");
+    QTest::newRow("successes only") << true << QStringList{"http://try/a", "http://try/a"};
+    QTest::newRow("every state") << false
+                                 << QStringList{"http://try/a", "http://try/b", "http://try/a"};
+}
+
+void TestGaoJiFunDlg::syncSendsAddressesInOrder()
+{
+    QFETCH(bool, successOnly);
+    QFETCH(QStringList, urls);
+    G_ACCOUNTNAME = "bob";
+    CGaoJiFunDlg page;
+    choose(page, "alice", "2026-12-15");
+    page.successOnlyBox()->setChecked(successOnly);
+    QSignalSpy sent(&page, &CGaoJiFunDlg::sigSendUrlList);
+    page.slotLoginClick();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().first().toStringList(), urls);
+}
+
+void TestGaoJiFunDlg::doubleClickOpensOnlyTheAddress()
+{
+    OpenedUrls opened;
+    CGaoJiFunDlg page;
+    choose(page, "bob", "2026-12-16");
+    page.updateDetailedView(page.recordsModel()->index(0, 1));
+    QVERIFY(opened.urls.isEmpty());
+    page.updateDetailedView(page.recordsModel()->index(0, 2));
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl("http://try/d")});
+}
+
+void TestGaoJiFunDlg::deleteRemovesTheRowAtOnce()
+{
+    CGaoJiFunDlg page;
+    choose(page, "bob", "2026-12-16");
+    const int before = userRowCount();
+    page.slotDelClick();
+    QCOMPARE(userRowCount(), before);
+    page.recordsView()->setCurrentIndex(page.recordsModel()->index(0, 1));
+    page.slotDelClick();
+    QCOMPARE(userRowCount(), before - 1);
+    QCOMPARE(page.recordsModel()->rowCount(), 0);
+}
+
+void TestGaoJiFunDlg::escDoesNotHideThePage()
+{
+    CGaoJiFunDlg page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTest::keyClick(&page, Qt::Key_Escape);
+    QVERIFY(page.isVisible());
+}
+
+QTEST_MAIN(TestGaoJiFunDlg)
+#include "tst_cgaojifundlg.moc"
