@@ -49,7 +49,7 @@ void logOpenFailure(const QString& filePath)
 // quoted by the driver itself.
 QString textLiteral(const QString& text)
 {
-    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    QSqlField field{QString(), QMetaType(QMetaType::QString)};
     field.setValue(text);
     return G_DATABASE.driver()->formatValue(field);
 }
