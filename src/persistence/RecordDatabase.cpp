@@ -59,7 +59,7 @@ bool makePrivateFolder(const QString& folder)
 // quoted by the driver itself.
 QString textLiteral(const QString& text)
 {
-    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    QSqlField field{QString(), QMetaType(QMetaType::QString)};
     field.setValue(text);
     return G_DATABASE.driver()->formatValue(field);
 }
