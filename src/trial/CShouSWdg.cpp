@@ -5,7 +5,6 @@
 #include "CTrialWebPage.h"
 #include "MyCookieJar.h"
 #include "PageActions.h"
-#include "PageScript.h"
 #include "TrialMarkers.h"
 #include "app/CCommon.h"
 #include "app/Globals.h"
@@ -33,22 +32,6 @@ using namespace TrialMarkers;
 namespace {
 
 const QString kApplyingTip = QStringLiteral("<font size=5>正在试用途中...</font>");
-
-// Sets the search box and presses every search button whose "type" is
-// "submit"; yields how many it pressed.
-const char* kSearchScript = R"((function (boxId, keyword, selector, wanted) {
-  var box = document.getElementById(boxId);
-  if (box)
-    box.value = keyword;
-  var clicked = 0;
-  document.querySelectorAll(selector).forEach(function (button) {
-    if ((button.getAttribute('type') || '') === wanted) {
-      ++clicked;
-      button.click();
-    }
-  });
-  return clicked;
-}))";
 
 QString timeOfDay()
 {
@@ -164,7 +147,6 @@ void CShouSWdg::slotFinishWeb(bool ok)
 
 void CShouSWdg::handleApplicationPage(const QString& html, const QUrl& address, quint64 load)
 {
-    m_itemTitle.clear();
     m_question.clear();
     m_answer.clear();
     m_itemUrl = address;
@@ -370,9 +352,7 @@ void CShouSWdg::searchKeyword(const QString& keyword)
         qDebug("首页面加载超时,未能查找关键字");
         return;
     }
-    PageScript::run(
-        m_view->page(),
-        PageScript::call(kSearchScript, {SearchBoxId, keyword, SearchButtonSelector, SubmitType}));
+    PageActions::searchKeyword(m_view->page(), keyword);
 }
 
 void CShouSWdg::slotOpenUrl(const QUrl& url)

@@ -39,6 +39,21 @@ const char* kLoginScript = R"((function (login, userId, passwordId, user, passwo
   var passwordField = document.getElementById(passwordId);
   if (passwordField)
     passwordField.value = password;
+  return pressButtons(selector, wanted);
+}))";
+
+// Takes the search box's id, the keyword, the button selector and the wanted
+// "type"; yields how many buttons it pressed.
+const char* kSearchScript = R"((function (boxId, keyword, selector, wanted) {
+  var box = document.getElementById(boxId);
+  if (box)
+    box.value = keyword;
+  return pressButtons(selector, wanted);
+}))";
+
+// Presses every element matching `selector` whose "type" attribute is exactly
+// `wanted`; yields how many. Put in front of the scripts that use it.
+const char* kPressButtons = R"(function pressButtons(selector, wanted) {
   var clicked = 0;
   document.querySelectorAll(selector).forEach(function (button) {
     if ((button.getAttribute('type') || '') === wanted) {
@@ -47,7 +62,17 @@ const char* kLoginScript = R"((function (login, userId, passwordId, user, passwo
     }
   });
   return clicked;
-}))";
+}
+)";
+
+// A call of `function` with pressButtons in scope; the wrapper keeps the
+// helper out of the page's own names.
+QString withPressButtons(const char* function, const QStringList& arguments)
+{
+    return QStringLiteral("(function () {") + QString::fromUtf8(kPressButtons) +
+           QStringLiteral("return ") + PageScript::call(function, arguments) +
+           QStringLiteral(";})()");
+}
 
 } // namespace
 
@@ -63,7 +88,7 @@ int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page)
 {
     if (G_MAIN_AUTOLOGIN != 1 || currentAddress != G_MAIN_LURL)
         return 0;
-    const QString script = PageScript::call(
+    const QString script = withPressButtons(
         kLoginScript,
         {G_MAIN_LURL, TrialMarkers::UserNameId, TrialMarkers::PasswordId, G_MAIN_LGUSER,
          G_MAIN_LGPASSWD, TrialMarkers::LoginButtonSelector, TrialMarkers::SubmitType});
@@ -82,4 +107,13 @@ void PageActions::captureAccountName(QNetworkCookieJar* jar, const QUrl& pageUrl
         if (cookie.name() == TrialMarkers::LoginCookie)
             G_ACCOUNTNAME = QString::fromUtf8(cookie.value());
     }
+}
+
+int PageActions::searchKeyword(QWebEnginePage* page, const QString& keyword)
+{
+    using namespace TrialMarkers;
+    return PageScript::run(
+               page, withPressButtons(kSearchScript,
+                                      {SearchBoxId, keyword, SearchButtonSelector, SubmitType}))
+        .toInt();
 }

@@ -1,6 +1,6 @@
 // What the trial tabs do to a page besides looking for answers: write the
-// answer into the application form, fill in and submit the saved login, and
-// take the account name from the login cookie.
+// answer into the application form, fill in and submit the saved login, run
+// a keyword search, and take the account name from the login cookie.
 #pragma once
 
 #include <QString>
@@ -22,6 +22,9 @@ public:
     // and clicks every login button whose "type" is "submit". Returns how
     // many buttons it clicked.
     static int autoLogin(const QString& currentAddress, QWebEnginePage* page);
+    // Writes the keyword into the trial centre's search box and presses every
+    // search button whose "type" is "submit"; returns how many it pressed.
+    static int searchKeyword(QWebEnginePage* page, const QString& keyword);
     // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for `pageUrl`,
     // once per run.
     static void captureAccountName(QNetworkCookieJar* jar, const QUrl& pageUrl);

@@ -67,8 +67,3 @@ QVariant PageScript::run(QWebEnginePage* page, const QString& script, int timeou
     return waitFor<QVariant>(
         page, timeoutMs, [page, &script](auto deliver) { page->runJavaScript(script, deliver); });
 }
-
-QString PageScript::html(QWebEnginePage* page, int timeoutMs)
-{
-    return waitFor<QString>(page, timeoutMs, [page](auto deliver) { page->toHtml(deliver); });
-}

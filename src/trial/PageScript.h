@@ -1,6 +1,6 @@
-// Running scripts in a page and reading its markup, for callers that need
-// the result at once: each call waits in a local event loop, bounded by a
-// time limit, so a page that never answers cannot hold the caller.
+// Running scripts in a page, for callers that need the result at once: each
+// call waits in a local event loop, bounded by a time limit, so a page that
+// never answers cannot hold the caller.
 #pragma once
 
 #include <QString>
@@ -24,6 +24,4 @@ public:
     // The script's result; an invalid QVariant when it did not answer in time
     // or the page went away meanwhile.
     static QVariant run(QWebEnginePage* page, const QString& script, int timeoutMs = 10000);
-    // The page's whole markup; empty when it did not answer in time.
-    static QString html(QWebEnginePage* page, int timeoutMs = 10000);
 };
