@@ -69,7 +69,10 @@ void CTrialWebPage::reportFinished(bool ok)
         QTimer::singleShot(1, this, [this] { emit pageLoadFinished(false); });
         return;
     }
-    toHtml([page = QPointer<CTrialWebPage>(this), load](const QString& markup) {
+    // The engine also answers from the base destructor, when this object is no
+    // longer a CTrialWebPage: the cast, not a downcast, tells that apart.
+    toHtml([guard = QPointer<QObject>(this), load](const QString& markup) {
+        auto* page = qobject_cast<CTrialWebPage*>(guard.data());
         if (!page || load != page->m_loads)
             return;
         page->m_markup = markup;
