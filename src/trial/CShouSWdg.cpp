@@ -219,7 +219,7 @@ void CShouSWdg::slotShouShenQFinish(bool ok)
     if (ok) {
         ++m_successCount;
         qDebug().noquote() << QStringLiteral("申请成功") + timeOfDay() + QLatin1Char('\n');
-        saveSuccessCount(m_successCount);
+        addDaySuccess();
     } else {
         ++m_failureCount;
         qDebug().noquote() << QStringLiteral("申请失败") + timeOfDay() + QLatin1Char('\n');

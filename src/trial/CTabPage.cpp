@@ -1,5 +1,6 @@
 #include "CTabPage.h"
 
+#include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "ui/CSoftSetDlg.h"
 
@@ -75,6 +76,12 @@ void CTabPage::showCounts(bool applyOk, int successCount, int failureCount, QLab
 void CTabPage::saveSuccessCount(int count)
 {
     RecordDatabase::saveSuccessCount(count);
+}
+
+void CTabPage::addDaySuccess()
+{
+    ++G_SUCCESSCOUNT;
+    saveSuccessCount(G_SUCCESSCOUNT);
 }
 
 void CTabPage::saveUserRecord(const QString& title, const QString& url, const QString& account,

@@ -23,6 +23,10 @@ public:
     void showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,
                     QLabel* tipLabel);
     void saveSuccessCount(int count);
+    // Counts one success into today's stored count, which is the count the
+    // day began with plus every success of this run, from either tab: a
+    // tab's own counter would lower what the other tab has stored.
+    void addDaySuccess();
     // outcome 1: applied, 0: failed. Nothing is stored without account,
     // title or address.
     void saveUserRecord(const QString& title, const QString& url, const QString& account,

@@ -13,13 +13,30 @@ CTrialWebPage::CTrialWebPage(QWebEngineProfile* profile, QObject* parent)
     // window then comes here, with whether the user asked for it.
     connect(this, &QWebEnginePage::newWindowRequested, this,
             &CTrialWebPage::slotNewWindowRequested);
+    connect(this, &QWebEnginePage::urlChanged, this, &CTrialWebPage::slotUrlChanged);
+}
+
+void CTrialWebPage::loadReported(const QUrl& url)
+{
+    const QUrl shown = this->url();
+    const bool sameDocument =
+        url != shown && url.adjusted(QUrl::RemoveFragment) == shown.adjusted(QUrl::RemoveFragment);
+    m_sameDocumentTarget = sameDocument ? url : QUrl();
+    load(url);
+}
+
+void CTrialWebPage::slotUrlChanged(const QUrl& url)
+{
+    if (m_sameDocumentTarget.isEmpty() || url != m_sameDocumentTarget)
+        return;
+    m_sameDocumentTarget.clear();
+    reportFinished(true);
 }
 
 bool CTrialWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     if (type != NavigationTypeLinkClicked || !isMainFrame)
         return true;
-    m_refused.append(url);
     // Queued, so that a handler which loads the link starts after the refusal.
     QMetaObject::invokeMethod(
         this, [this, url] { emit linkClicked(url); }, Qt::QueuedConnection);
@@ -40,15 +57,14 @@ void CTrialWebPage::slotLoadingChanged(const QWebEngineLoadingInfo& info)
 {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        // A real load reports itself.
+        m_sameDocumentTarget.clear();
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
-        if (m_refused.removeOne(info.url()))
-            return;
-        reportFinished(false);
+        // A refused navigation, or a load that a newer one replaced: the page
+        // shown has not failed.
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        // A refusal whose stop never came must not hide a later real stop.
-        m_refused.clear();
         reportFinished(true);
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:

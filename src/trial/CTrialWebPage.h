@@ -1,11 +1,10 @@
 // The trial views' page: it never follows a clicked link itself but reports
-// it, also for links that the user opens in a new window, and it reports only
-// loads that really ran: the navigations it refused itself end in a stopped
-// load, which is not passed on. Windows that a script opens by itself (adverts,
-// timers) open nothing, so they cannot take the tab away from a page.
+// it, also for links that the user opens in a new window, and it gives one
+// verdict per load that really ran: a stopped load (a navigation it refused
+// itself, or a load cut short by a newer one) is no verdict. Windows that a script opens by itself
+// (adverts, timers) open nothing, so they cannot take the tab away from a page.
 #pragma once
 
-#include <QList>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -21,6 +20,10 @@ public:
 
     // The markup of the page as its last finished load left it.
     QString markup() const { return m_markup; }
+    // Loads `url` and reports it finished in every case: an address that
+    // differs from the shown one only in its fragment stays in the document,
+    // for which the engine reports no load at all.
+    void loadReported(const QUrl& url);
 
 signals:
     void linkClicked(const QUrl& url);
@@ -33,11 +36,13 @@ protected:
 private slots:
     void slotLoadingChanged(const QWebEngineLoadingInfo& info);
     void slotNewWindowRequested(QWebEngineNewWindowRequest& request);
+    void slotUrlChanged(const QUrl& url);
 
 private:
     void reportFinished(bool ok);
 
-    QList<QUrl> m_refused;
+    // Where a same-document load of ours is going; reported on arrival.
+    QUrl m_sameDocumentTarget;
     QString m_markup;
     // Numbers the finished loads, so a markup that comes after a newer load
     // is dropped.

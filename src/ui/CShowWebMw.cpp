@@ -9,6 +9,7 @@
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/CShouSWdg.h"
+#include "trial/CZhiSWdg.h"
 #include "ui/CGaoJiFunDlg.h"
 #include "ui/CTitleWidget.h"
 #include "ui/CToolWidget.h"
@@ -74,8 +75,12 @@ void CShowWebMw::buildWindow()
     startClicker();
     buildManualTab();
     buildRecordsPage();
+    if (G_SHOW_SHOWZHI == 1)
+        buildAutomaticTab();
     m_tabWidget->addTab(m_shouTab, QStringLiteral("手动试用"));
     m_tabWidget->addTab(m_recordsPage, QStringLiteral("多账户自动试用"));
+    if (m_zhiTab)
+        m_tabWidget->addTab(m_zhiTab, QStringLiteral("随机自动试用"));
     // rgba(): Qt 6 rejects an alpha inside rgb() with a warning.
     m_tabWidget->setStyleSheet(
         QStringLiteral("QTabBar::tab{min-width:40ex; min-height:10ex;}"
@@ -106,6 +111,16 @@ void CShowWebMw::buildRecordsPage()
     connect(m_recordsPage, &CGaoJiFunDlg::sigSendUrlList, m_shouTab,
             &CShouSWdg::slotShouReceiveUrlList);
     connect(m_recordsPage, &CGaoJiFunDlg::sigSendUrlList, this, &CShowWebMw::slotQieHuan);
+}
+
+void CShowWebMw::buildAutomaticTab()
+{
+    m_zhiTab = new CZhiSWdg(this);
+    m_zhiTab->setToolLabels(m_countLabel, m_tipLabel);
+    m_zhiTab->setMainWindow(this, G_WINDOWTITLE);
+    connect(m_zhiTab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
+    connect(m_zhiTab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
+    connect(m_clicker, &CMouseMove::sigZhiShenQFinish, m_zhiTab, &CZhiSWdg::slotZhiShenQFinish);
 }
 
 void CShowWebMw::startClicker()

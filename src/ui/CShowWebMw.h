@@ -8,6 +8,7 @@
 class CGaoJiFunDlg;
 class CMouseMove;
 class CShouSWdg;
+class CZhiSWdg;
 class QLabel;
 class QThread;
 class QTabWidget;
@@ -23,6 +24,8 @@ public:
     CMouseMove* clicker() const { return m_clicker; }
     CShouSWdg* manualTab() const { return m_shouTab; }
     CGaoJiFunDlg* recordsPage() const { return m_recordsPage; }
+    // Null unless the automatic trial is switched on in the configuration.
+    CZhiSWdg* automaticTab() const { return m_zhiTab; }
 
 public slots:
     // A URL list from the records page: the manual tab walks it, so bring it to the front.
@@ -38,6 +41,7 @@ private:
     void startClicker();
     void buildManualTab();
     void buildRecordsPage();
+    void buildAutomaticTab();
 
     QVBoxLayout* m_layout = nullptr;
     QTabWidget* m_tabWidget = nullptr;
@@ -47,6 +51,7 @@ private:
     QLabel* m_coordinateLabel = nullptr;
     CShouSWdg* m_shouTab = nullptr;
     CGaoJiFunDlg* m_recordsPage = nullptr;
+    CZhiSWdg* m_zhiTab = nullptr;
     // The clicker works in a thread of its own; both live until the process ends.
     CMouseMove* m_clicker = nullptr;
     QThread* m_clickerThread = nullptr;

@@ -99,6 +99,25 @@ QList<SiteItem> buildItems()
     foreignReport.reportNote = true;
     items << foreignReport;
 
+    // Two categories for walking list pages by themselves: six open items on
+    // the first page of the mats and six closed ones on their second page;
+    // every pole's trial has closed.
+    const char* colours[] = {"紫色", "蓝色", "绿色", "粉色", "灰色", "橙色"};
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray title = "Pindor 瑜伽垫 " + QByteArray::number(i + 1) + "号";
+        items << make(20 + i, title.constData(), "颜色", (QByteArray(":") + colours[i]).constData(),
+                      colours[i], "50014001");
+    }
+    for (int i = 0; i < 12; ++i) {
+        const bool mat = i < 6;
+        const QByteArray title = (mat ? "Pindor 瑜伽垫 " : "Pindor 登山杖 ") +
+                                 QByteArray::number(mat ? i + 7 : i - 5) + "号";
+        SiteItem closed =
+            make(26 + i, title.constData(), "颜色", ":黑色", "黑色", mat ? "50014001" : "50014002");
+        closed.state = i % 2 ? State::Review : State::Winners;
+        items << closed;
+    }
+
     return items;
 }
 

@@ -41,6 +41,7 @@ const QList<Group>& groups()
           {"书签", "50011742"},
           {"牙刷", "50012906"},
           {"茶叶", "50050359"}}},
+        {"运动户外", "50013886", {{"瑜伽垫", "50014001"}, {"登山杖", "50014002"}}},
         {"其他试用", "50099999", {{"汽车", "50008090"}}},
     };
     return all;
@@ -210,17 +211,16 @@ QString stateBlock(const SiteItem& item, bool appliedByAccount, const QString& b
     block += questionBlock(item, baseUrl);
     if (item.reportNote)
         block += QStringLiteral("<p class=\"note\">试用品申请成功后需提交一篇试用报告</p>");
-    block +=
-        QStringLiteral("<textarea id=\"J_AnswerInput\" placeholder=\"请输入答案\"></textarea>"
-                       "<button id=\"J_ApplyBtn\" type=\"button\">免费申请</button></div>"
-                       "<div id=\"J_Dialog\"><p style=\"margin:20px\">确认提交申请吗？</p>"
-                       "<button id=\"J_SubmitBtn\" type=\"button\">提交</button></div>"
-                       "<div id=\"J_Done\"><h3>申请成功！</h3><ul>"
-                       "<li>名单将在申请结束后 3 个工作日内公布，请留意站内消息。</li>"
-                       "<li>获得试用资格后，请在收货后 15 天内提交试用报告。</li>"
-                       "<li>同一账号每天最多可申请 20 件试用品。</li>"
-                       "<li>更多精选试用，尽在试用中心首页。</li></ul>"
-                       "<a id=\"J_CloseBtn\">×</a></div>");
+    block += QStringLiteral("<textarea id=\"J_AnswerInput\" placeholder=\"请输入答案\"></textarea>"
+                            "<button id=\"J_ApplyBtn\" type=\"button\">免费申请</button></div>"
+                            "<div id=\"J_Dialog\"><p style=\"margin:20px\">确认提交申请吗？</p>"
+                            "<button id=\"J_SubmitBtn\" type=\"button\">提交</button></div>"
+                            "<div id=\"J_Done\"><h3>申请成功！</h3><ul>"
+                            "<li>名单将在申请结束后 3 个工作日内公布，请留意站内消息。</li>"
+                            "<li>获得试用资格后，请在收货后 15 天内提交试用报告。</li>"
+                            "<li>同一账号每天最多可申请 20 件试用品。</li>"
+                            "<li>更多精选试用，尽在试用中心首页。</li></ul>"
+                            "<a id=\"J_CloseBtn\">×</a></div>");
     block += QString::fromUtf8(kApplyScript)
                  .replace(QStringLiteral("ITEM_ID"), QString::number(item.id));
     return block;

@@ -52,6 +52,8 @@ private slots:
     void scriptPopupOpensNothing();
     void refusedLinkIsNoLoad();
     void failedLoadIsReported();
+    void overtakenLoadIsNoVerdict();
+    void sameDocumentLoadIsReported();
     void cookieJarFollowsTheBrowser();
     void tabsKeepSeparateLogins();
 
@@ -197,7 +199,51 @@ void TestTrialBrowser::failedLoadIsReported()
     LinkFollowingTab tab;
     tab.view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
     QTRY_COMPARE_WITH_TIMEOUT(tab.finished, QList<bool>{false}, 20000);
+    // One verdict per load: a second one would send a tab back twice.
+    QTest::qWait(1500);
+    QCOMPARE(tab.finished, QList<bool>{false});
     QVERIFY(tab.opened.isEmpty());
+}
+
+// A load that the tab's next load cuts short has not failed: the page the
+// tab goes on with is the one that counts.
+void TestTrialBrowser::overtakenLoadIsNoVerdict()
+{
+    LinkFollowingTab tab;
+    QSignalSpy started(tab.view->page(), &QWebEnginePage::loadStarted);
+    tab.view->load(m_site.url(QStringLiteral("/hang?ms=20000")));
+    QVERIFY(started.wait(20000));
+    tab.view->load(m_site.applicationUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished, QList<bool>{true}, 20000);
+    QTest::qWait(1500);
+    QCOMPARE(tab.finished, QList<bool>{true});
+    QCOMPARE(tab.view->url(), m_site.applicationUrl(1));
+}
+
+// List pages differ only in their fragment; each one the tab opens must be
+// reported once, whether it stays in the document or not.
+void TestTrialBrowser::sameDocumentLoadIsReported()
+{
+    LinkFollowingTab tab;
+    CTrialWebPage* page = tab.view->trialPage();
+    const QString list =
+        m_site.listTemplateUrl().replace(QStringLiteral("%pageid%"), QStringLiteral("1"));
+    const QUrl first(QString(list).replace(QStringLiteral("%speid%"), QStringLiteral("50002766")));
+    const QUrl second(QString(list).replace(QStringLiteral("%speid%"), QStringLiteral("50000436")));
+
+    page->loadReported(first);
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished, QList<bool>{true}, 20000);
+    page->loadReported(second);
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished.size(), 2, 20000);
+    QCOMPARE(tab.view->url(), second);
+    QVERIFY(page->markup().contains(QStringLiteral("J_ItemList")));
+    // The same address again is a real load, and another document too.
+    page->loadReported(second);
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished.size(), 3, 20000);
+    page->loadReported(m_site.applicationUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished.size(), 4, 20000);
+    QTest::qWait(1500);
+    QCOMPARE(tab.finished, (QList<bool>{true, true, true, true}));
 }
 
 void TestTrialBrowser::cookieJarFollowsTheBrowser()

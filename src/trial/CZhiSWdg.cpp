@@ -1,0 +1,336 @@
+#include "CZhiSWdg.h"
+
+#include "AnswerFinder.h"
+#include "CSpeciesWdg.h"
+#include "CTrialView.h"
+#include "CTrialWebPage.h"
+#include "MyCookieJar.h"
+#include "PageActions.h"
+#include "TrialMarkers.h"
+#include "app/CCommon.h"
+#include "app/Globals.h"
+#include "persistence/CConfig.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTime>
+#include <QVBoxLayout>
+
+using namespace TrialMarkers;
+
+namespace {
+
+const QString kApplyingTip = QStringLiteral("<font size=5>正在试用途中...</font>");
+
+// Only a list page's address carries this; elsewhere a result goes back.
+const QString kListQueryMark = QStringLiteral("&catid=");
+
+} // namespace
+
+CZhiSWdg::CZhiSWdg(QWidget* parent)
+    : CTabPage(parent), m_clickX(G_POSTION_ZHI_X), m_clickY(G_POSTION_ZHI_Y)
+{
+    buildWidgets();
+    m_listPause.setSingleShot(true);
+    m_listPause.setInterval(kListPauseMs);
+    connect(&m_listPause, &QTimer::timeout, this, &CZhiSWdg::slotClickNextItem);
+}
+
+void CZhiSWdg::buildWidgets()
+{
+    m_view = createTrialView(this);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(
+        new QLabel(QStringLiteral("<font color='red'>说明:进入到淘宝试用页面，如果5秒钟后还没有开始"
+                                  "自动试用，请点击功能设置，重新设置随机自动试用参数</font>"),
+                   this),
+        0, Qt::AlignLeft);
+    m_startButton = new QPushButton(QStringLiteral("开始自动试用"), this);
+    connect(m_startButton, &QPushButton::clicked, this, &CZhiSWdg::slotStartButton);
+    styleButton(m_startButton, QStringLiteral(":/image/content/answer.png"));
+    buttonRow->addWidget(m_startButton, 0, Qt::AlignHCenter);
+    buttonRow->addStretch();
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar {border: 2px solid grey;border-radius: 5px;text-align: "
+                       "center;} QProgressBar::chunk {background-color: #05B8CC;width: 20px;}"));
+
+    auto* column = new QVBoxLayout;
+    column->addLayout(buttonRow);
+    column->addWidget(m_view);
+    column->addWidget(m_progressBar);
+    setLayout(column);
+}
+
+void CZhiSWdg::setMainWindow(QWidget* mainWindow, const QString& windowTitle)
+{
+    m_mainWindow = mainWindow;
+    m_windowTitle = windowTitle;
+}
+
+void CZhiSWdg::setToolLabels(QLabel* countLabel, QLabel* tipLabel)
+{
+    m_countLabel = countLabel;
+    m_tipLabel = tipLabel;
+}
+
+void CZhiSWdg::setTip(const QString& text)
+{
+    if (m_tipLabel)
+        m_tipLabel->setText(text);
+}
+
+void CZhiSWdg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    CTabPage::keyPressEvent(event);
+}
+
+void CZhiSWdg::slotStartButton()
+{
+    qDebug("点击自动试用开始按钮");
+    auto* picker = new CSpeciesWdg(this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setWindowTitle(QStringLiteral("自动试用商品种类"));
+    connect(picker, &CSpeciesWdg::sigZiComm, this, &CZhiSWdg::slotZhiComm);
+    // Not reused: a new start builds a new picker from the lists of then.
+    connect(picker, &CSpeciesWdg::sigZiComm, picker, &QObject::deleteLater);
+    picker->show();
+    picker->move((G_SCREENWIDTH - picker->width()) / 2, (G_SCREENHEIGHT - picker->height()) / 2);
+}
+
+void CZhiSWdg::slotZhiComm()
+{
+    m_loginPending = true;
+    m_listUrl = QUrl(G_MAIN_LURL);
+    loadInView(m_listUrl);
+}
+
+void CZhiSWdg::loadInView(const QUrl& url)
+{
+    // Whatever was pending for the page shown so far no longer applies.
+    m_listPause.stop();
+    m_view->trialPage()->loadReported(url);
+}
+
+void CZhiSWdg::slotFinishWeb(bool ok)
+{
+    m_listPause.stop();
+    const quint64 load = ++m_loadSerial;
+    if (!ok) {
+        qDebug("页面加载未完成退出");
+        slotZhiShenQFinish(false);
+        return;
+    }
+    if (G_SETTINGSCHANGED) {
+        resetWalk();
+        G_SETTINGSCHANGED = false;
+    }
+    const QUrl address = m_view->url();
+    const QString html = m_view->trialPage()->markup();
+    qDebug().noquote() << QStringLiteral("currenturl") + address.toString();
+    PageActions::autoLogin(address.toString(), m_view->page());
+    if (load != m_loadSerial)
+        return;
+
+    if (m_loginPending && html.contains(LoggedIn)) {
+        openLoggedInList();
+    } else if (html.contains(ListRunning) && html.contains(ListUpcoming) &&
+               html.contains(ListReports)) {
+        handleListPage();
+    } else if (html.contains(TaskPageLink) && html.contains(TaskPageRank)) {
+        return;
+    } else if (m_answer.isEmpty() && html.contains(AutoApplicationPage)) {
+        handleApplicationPage(html, address, load);
+    } else if (html.contains(WinnersPublished) || html.contains(UnderReview)) {
+        if (!dropCurrentCategory()) {
+            CCommon::showMessage(
+                QStringLiteral("提示"),
+                QStringLiteral("<font color=red size=10>所选择的试用已经全部申请结束</font>"),
+                this);
+        }
+    } else if (html.contains(AlreadyApplied)) {
+        qDebug("此页面已经提交过申请啦,因此进入下一条");
+        slotZhiShenQFinish(false);
+    }
+}
+
+void CZhiSWdg::openLoggedInList()
+{
+    PageActions::captureAccountName(m_view->cookieJar(), m_view->url());
+    m_loginPending = false;
+    qDebug("已经成功登录到淘宝");
+    if (!openRandomList())
+        return;
+    qDebug().noquote() << QStringLiteral("首页面地址:") + m_listUrl.toString();
+    setTip(QStringLiteral("<font size=5>正在登陆试用首页面...</font>"));
+}
+
+bool CZhiSWdg::openRandomList()
+{
+    const QString address = randomCategoryUrl(&m_currentCategory);
+    if (address.isEmpty()) {
+        // An empty choice: there is nothing to walk until the user picks.
+        CCommon::showMessage(QStringLiteral("提示"),
+                             QStringLiteral("<font color=red size=5>还没有选择试用商品种类,"
+                                            "请点击开始自动试用选择种类</font>"),
+                             this);
+        return false;
+    }
+    m_listUrl = QUrl(address);
+    loadInView(m_listUrl);
+    return true;
+}
+
+void CZhiSWdg::handleListPage()
+{
+    qDebug().noquote() << QStringLiteral("目前首页面地址:") + m_listUrl.toString();
+    // The page needs a moment to show its items; the window stays alive.
+    m_listPause.start();
+}
+
+void CZhiSWdg::slotClickNextItem()
+{
+    if (m_clickNum % 2 == 1) {
+        m_clickX += G_POSTION_ZHI_W;
+    } else if (m_clickNum != 0) {
+        m_clickX = G_POSTION_ZHI_X;
+        m_clickY += G_POSTION_ZHI_H;
+    }
+    ++m_clickNum;
+    if (m_clickNum > kClicksPerPage) {
+        m_clickNum = 0;
+        m_clickX = G_POSTION_ZHI_X;
+        m_clickY = G_POSTION_ZHI_Y;
+        if (!openRandomList())
+            return;
+    }
+    qDebug() << "m_clickNum" << m_clickNum;
+    qDebug() << "m_clickX" << m_clickX;
+    qDebug() << "m_clickY" << m_clickY;
+    emit sigClickPostion(m_clickX, m_clickY);
+}
+
+void CZhiSWdg::resetWalk()
+{
+    m_clickX = G_POSTION_ZHI_X;
+    m_clickY = G_POSTION_ZHI_Y;
+}
+
+void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, quint64 load)
+{
+    m_itemTitle.clear();
+    m_itemUrl = address;
+    bool titleFound = false;
+    m_itemTitle = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
+    qDebug().noquote() << QStringLiteral("m_shenUrl") + m_itemUrl.toString();
+
+    QString question;
+    QString answer;
+    const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer,
+                                                 m_tipLabel, AnswerFinder::AutomaticMode);
+    // A newer page has come meanwhile: this answer belongs to no form shown now.
+    if (load != m_loadSerial)
+        return;
+    m_question = question;
+    if (!found) {
+        qDebug("页面问题没有找到或者答案的网址非正常,因此进入下一条");
+        slotZhiShenQFinish(false);
+        return;
+    }
+    m_answer = answer;
+    PageActions::fillAnswer(m_view->page(), m_answer);
+    setTip(kApplyingTip);
+    if (ownWindowInFront()) {
+        requestApply();
+        return;
+    }
+    qDebug("窗体非程序窗口 因此强制将程序切换当前窗口");
+    if (!CCommon::raiseWindowByTitle(m_windowTitle))
+        return;
+    if (m_mainWindow) {
+        m_mainWindow->showMaximized();
+        m_mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    }
+    requestApply();
+}
+
+bool CZhiSWdg::ownWindowInFront() const
+{
+    return CCommon::foregroundTitle() == m_windowTitle &&
+           CCommon::foregroundProcessName().toLower() == G_EXENAME.toLower();
+}
+
+void CZhiSWdg::requestApply()
+{
+    emit sigZhiMoveMess();
+}
+
+bool CZhiSWdg::dropCurrentCategory()
+{
+    G_DEIDLIST.removeOne(m_currentCategory);
+    const QString file = CConfig::currentFile();
+    CConfig::removeGroup(file, QStringLiteral("deid"));
+    if (G_DEIDLIST.isEmpty())
+        return false;
+    for (int i = 0; i < G_DEIDLIST.size(); ++i)
+        CConfig::writeValue(file, QStringLiteral("deid/id%1").arg(i), G_DEIDLIST.at(i));
+    G_CONFIG->loadConfig();
+    slotZhiShenQFinish(false);
+    return true;
+}
+
+void CZhiSWdg::slotZhiShenQFinish(bool ok)
+{
+    if (ok) {
+        ++m_successCount;
+        qDebug().noquote() << QStringLiteral("最后结束时间:") +
+                                  QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+                                  QLatin1Char('\n');
+        addDaySuccess();
+        G_CONFIG->loadConfig();
+        showCounts(true, m_successCount, 0, m_countLabel, m_tipLabel);
+        if (m_successCount > kDailyLimit)
+            setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));
+        saveUserRecord(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME,
+                       RecordDatabase::dateText(QDate::currentDate()), 1);
+    }
+    const QUrl shown = m_view->url();
+    qDebug().noquote() << QStringLiteral("urlxxxxxxxxxxx") + shown.toString();
+    if (!shown.toString().contains(kListQueryMark)) {
+        m_listPause.stop();
+        m_view->back();
+    }
+    m_answer.clear();
+}
+
+void CZhiSWdg::slotOpenUrl(const QUrl& url)
+{
+    qDebug().noquote() << QStringLiteral("url*******") + url.toString();
+    loadInView(url);
+}
+
+void CZhiSWdg::slotUrlProgress(int value)
+{
+    if (m_tipLabel) {
+        if (value < 20)
+            setTip(QStringLiteral("<font size=5>网页正在加载中...</font>"));
+        else if (value == 100)
+            setTip(QStringLiteral("<font size=5>网页加载完成</font>"));
+    }
+    m_progressBar->setValue(value);
+}

@@ -1,0 +1,106 @@
+// The random automatic trial tab: once the user has chosen categories, it
+// logs in, opens a list page of a chosen category and walks it by itself:
+// the clicker clicks the items at the configured grid, the tab answers each
+// application page and has the clicker apply, then goes back to the list.
+// After six items it moves on to the next list page of a random category.
+#pragma once
+
+#include "CTabPage.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class CTrialView;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CZhiSWdg : public CTabPage
+{
+    Q_OBJECT
+
+public:
+    explicit CZhiSWdg(QWidget* parent = nullptr);
+
+    // Handed over by the main window once it has built its toolbar.
+    void setMainWindow(QWidget* mainWindow, const QString& windowTitle);
+    void setToolLabels(QLabel* countLabel, QLabel* tipLabel);
+
+    CTrialView* view() const { return m_view; }
+    QPushButton* startButton() const { return m_startButton; }
+    int clickCount() const { return m_clickNum; }
+    QPoint clickPosition() const { return {m_clickX, m_clickY}; }
+    int successCount() const { return m_successCount; }
+    QString currentCategory() const { return m_currentCategory; }
+    QString answer() const { return m_answer; }
+
+    // How long a list page shows before its next item is clicked.
+    static constexpr int kListPauseMs = 2000;
+    // Clicks on one list page before the next page is opened.
+    static constexpr int kClicksPerPage = 6;
+    // Successes in a run after which the site takes no more applications.
+    static constexpr int kDailyLimit = 20;
+
+signals:
+    // Asks the clicker for one click at a screen position.
+    void sigClickPostion(int x, int y);
+    // Asks the clicker for the apply sequence.
+    void sigZhiMoveMess();
+
+public slots:
+    void slotStartButton();
+    void slotZhiComm();
+    void slotFinishWeb(bool ok);
+    void slotZhiShenQFinish(bool ok);
+    void slotOpenUrl(const QUrl& url);
+    void slotUrlProgress(int value);
+
+protected:
+    // Keys the page leaves unused reach the tab: Esc must not hide it.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void slotClickNextItem();
+
+private:
+    void buildWidgets();
+    void openLoggedInList();
+    void handleListPage();
+    void handleApplicationPage(const QString& html, const QUrl& address, quint64 load);
+    void requestApply();
+    bool ownWindowInFront() const;
+    // False when no chosen category is left.
+    bool dropCurrentCategory();
+    // Loads the list page of a randomly picked category; false without one.
+    bool openRandomList();
+    void loadInView(const QUrl& url);
+    void resetWalk();
+    void setTip(const QString& text);
+
+    QString m_windowTitle;
+    int m_clickNum = 0;
+    int m_clickX = 0;
+    int m_clickY = 0;
+    QString m_itemTitle;
+    QUrl m_itemUrl;
+    bool m_loginPending = false;
+    QPointer<QWidget> m_mainWindow;
+    QPointer<QLabel> m_tipLabel;
+    QPointer<QLabel> m_countLabel;
+    QPushButton* m_startButton = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QString m_currentCategory;
+    QUrl m_listUrl;
+    QString m_question;
+    QString m_answer;
+    CTrialView* m_view = nullptr;
+    // Successes of this run in this tab; the day's stored count is shared.
+    int m_successCount = 0;
+    // The pause on a list page before its click; a newer load replaces it.
+    QTimer m_listPause;
+    // Every finished load gets a number; an answer search that waited in a
+    // nested loop drops its result when a newer load has finished meanwhile.
+    quint64 m_loadSerial = 0;
+};

@@ -1,0 +1,363 @@
+// The automatic trial tab in a window of its own, against the local trial
+// centre. The clicker is a stand-in named as such (FakeClicker): where the
+// real one would click a list cell, it opens that cell's link the way the
+// page's link delegation does, and it answers an apply request at once. The
+// real pointer walks the same tab in the process-level test.
+#include "SiteCatalogue.h"
+#include "TrialSite.h"
+#include "TrialTestTools.h"
+#include "app/Globals.h"
+#include "persistence/CConfig.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+#include "trial/CTrialView.h"
+#include "trial/CTrialWebPage.h"
+#include "trial/CZhiSWdg.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "TestSupport.h"
+
+using trialtest::DebugCapture;
+using trialtest::js;
+
+namespace {
+
+constexpr int kWait = 40000;
+const QString kHostTitle = QStringLiteral("Pindor automatic tab host");
+const QString kMats = QStringLiteral("瑜伽垫&50014001");
+// The whole group: the mats first, then the poles. Every test picks another
+// category, since how often one was picked decides its page for the run.
+const QString kOutdoors = QStringLiteral("运动户外&50013886");
+// The walk's grid as the fake clicker reads it back.
+constexpr int kX0 = 100;
+constexpr int kY0 = 200;
+constexpr int kW = 300;
+constexpr int kH = 150;
+
+// Stands in for the clicker (see the file comment).
+class FakeClicker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FakeClicker(CZhiSWdg* tab) : m_tab(tab)
+    {
+        connect(tab, &CZhiSWdg::sigClickPostion, this, &FakeClicker::slotClickPostion);
+        connect(tab, &CZhiSWdg::sigZhiMoveMess, this, &FakeClicker::slotZhiMoveMess);
+    }
+
+    QList<QPoint> clicks;
+    QStringList clickedPages;
+    int applyRequests = 0;
+    bool applyResult = true;
+
+public slots:
+    void slotClickPostion(int x, int y)
+    {
+        clicks << QPoint(x, y);
+        const int cell =
+            (y - G_POSTION_ZHI_Y) / G_POSTION_ZHI_H * 2 + (x - G_POSTION_ZHI_X) / G_POSTION_ZHI_W;
+        // As the real clicker: a pause, then the click opens the link there.
+        QTimer::singleShot(300, this, [this, cell] {
+            clickedPages << m_tab->view()->url().fragment();
+            const QString href =
+                js(m_tab->view()->page(),
+                   QStringLiteral("(function () { var shown = [].slice.call(document."
+                                  "querySelectorAll('#J_ItemList .item')).filter(function (c) {"
+                                  " return c.style.display === 'block'; });"
+                                  " return shown[%1] ? shown[%1].href : ''; })()")
+                       .arg(cell))
+                    .toString();
+            if (!href.isEmpty())
+                m_tab->slotOpenUrl(QUrl(href));
+        });
+    }
+    void slotZhiMoveMess()
+    {
+        ++applyRequests;
+        QTimer::singleShot(100, m_tab, [this] { m_tab->slotZhiShenQFinish(applyResult); });
+    }
+
+private:
+    CZhiSWdg* m_tab;
+};
+
+// Closes every message box that shows, keeping its title and text.
+class MessageWatcher : public QObject
+{
+public:
+    MessageWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            messages << box->windowTitle() + QLatin1Char('|') + box->text();
+            box->done(0);
+        });
+        m_timer.start(100);
+    }
+    QStringList messages;
+
+private:
+    QTimer m_timer;
+};
+
+QStringList userRows()
+{
+    QSqlQuery query(G_DATABASE);
+    QStringList rows;
+    query.exec(QStringLiteral("select mname, mstate from tbUser order by rowid"));
+    while (query.next())
+        rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();
+    return rows;
+}
+
+int storedDayCount()
+{
+    QSqlQuery query(G_DATABASE);
+    query.exec(QStringLiteral("select mscu from tbResult where mdate = '%1'")
+                   .arg(RecordDatabase::dateText(QDate::currentDate())));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+} // namespace
+
+class TestZhiSWdg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void walksTheGridAndStopsWhenAllHaveEnded();
+    void settingsConfirmedRestartTheGridOnTheNextPage();
+    void emptyChoiceLoadsNothing();
+    void limitTipAfterTwentySuccessesAndTheDayCountIsShared();
+    void failedLoadGoesBackOnce();
+    void escDoesNotHideTheTab();
+
+private:
+    void choose(const QStringList& categories);
+    void buildTab();
+
+    TrialSite m_site;
+    QTemporaryDir m_folder;
+    CConfig* m_config = nullptr;
+    QWidget* m_host = nullptr;
+    CZhiSWdg* m_tab = nullptr;
+    FakeClicker* m_clicker = nullptr;
+    QLabel* m_countLabel = nullptr;
+    QLabel* m_tipLabel = nullptr;
+};
+
+void TestZhiSWdg::initTestCase()
+{
+    QVERIFY(m_site.start());
+    qputenv("XDG_DATA_HOME", m_folder.filePath("data").toUtf8());
+    const QString ini = CConfig::fileIn(m_folder.path());
+    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), ini));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    m_site.pointConfigAt(ini);
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("main/autologin", 1);
+        settings.setValue("main/lguser", QString::fromLatin1(QByteArray("carol").toBase64()));
+        settings.setValue("main/lgpasswd", CConfig::protectedText(QStringLiteral("secret")));
+        settings.setValue("main/itemprefixes", m_site.itemPagePrefixes().first());
+    }
+    m_config = new CConfig(this, m_folder.path());
+    m_config->setScreenSize(1280, 800);
+    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    G_WINDOWTITLE = kHostTitle;
+}
+
+void TestZhiSWdg::buildTab()
+{
+    m_host = new QWidget;
+    m_host->setWindowTitle(kHostTitle);
+    auto* column = new QVBoxLayout(m_host);
+    m_countLabel = new QLabel(m_host);
+    m_tipLabel = new QLabel(m_host);
+    auto* tabs = new QTabWidget(m_host);
+    m_tab = new CZhiSWdg(m_host);
+    tabs->addTab(m_tab, QStringLiteral("随机自动试用"));
+    m_tab->setMainWindow(m_host, kHostTitle);
+    m_tab->setToolLabels(m_countLabel, m_tipLabel);
+    column->addWidget(m_countLabel);
+    column->addWidget(m_tipLabel);
+    column->addWidget(tabs);
+    m_clicker = new FakeClicker(m_tab);
+    m_host->setGeometry(0, 0, 1200, 760);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host));
+    m_host->activateWindow();
+    QTRY_VERIFY(m_host->isActiveWindow());
+}
+
+// Each case starts a run as a fresh start would: walk parameters, the choice
+// and the tab as built by the window.
+void TestZhiSWdg::init()
+{
+    const QString group = QStringLiteral("postion1280800/");
+    const QString ini = m_config->configFile();
+    CConfig::writeValue(ini, group + "zhi_x", QString::number(kX0));
+    CConfig::writeValue(ini, group + "zhi_y", QString::number(kY0));
+    CConfig::writeValue(ini, group + "zhi_w", QString::number(kW));
+    CConfig::writeValue(ini, group + "zhi_h", QString::number(kH));
+    m_config->loadConfig();
+    G_SETTINGSCHANGED = false;
+    QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser"));
+    buildTab();
+}
+
+void TestZhiSWdg::cleanup()
+{
+    delete m_clicker;
+    delete m_host;
+    m_site.clearRecords();
+}
+
+void TestZhiSWdg::choose(const QStringList& categories)
+{
+    const QString ini = m_config->configFile();
+    CConfig::removeGroup(ini, QStringLiteral("deid"));
+    for (int i = 0; i < categories.size(); ++i)
+        CConfig::writeValue(ini, QStringLiteral("deid/id%1").arg(i), categories.at(i));
+    m_config->loadConfig();
+}
+
+// The mats' first page holds six open items, their second page six closed
+// ones: six applications at the grid, then the next page, where the first
+// closed item drops the category, and with it the last one, the run ends.
+void TestZhiSWdg::walksTheGridAndStopsWhenAllHaveEnded()
+{
+    MessageWatcher watcher;
+    choose({kMats});
+    const int dayCountBefore = storedDayCount();
+    m_tab->slotZhiComm();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.messages.isEmpty(), 3 * kWait);
+    QCOMPARE(watcher.messages,
+             QStringList{QStringLiteral(
+                 "提示|<font color=red size=10>所选择的试用已经全部申请结束</font>")});
+    const QList<QPoint> grid = {{kX0, kY0},          {kX0 + kW, kY0},
+                                {kX0, kY0 + kH},     {kX0 + kW, kY0 + kH},
+                                {kX0, kY0 + 2 * kH}, {kX0 + kW, kY0 + 2 * kH}};
+    QCOMPARE(m_clicker->clicks.mid(0, 6), grid);
+    // The seventh visit opens the next page and clicks its first cell.
+    QCOMPARE(m_clicker->clicks.value(6), QPoint(kX0, kY0));
+    for (int i = 0; i < 6; ++i)
+        QVERIFY2(m_clicker->clickedPages.at(i).contains("page=1"), qPrintable(QString::number(i)));
+    QVERIFY(m_clicker->clickedPages.value(6).contains("page=2"));
+    QCOMPARE(m_clicker->applyRequests, 6);
+
+    // Every open item was recorded for the account that logged in.
+    QCOMPARE(m_site.logins().size(), 1);
+    QStringList expected;
+    for (int id = 20; id < 26; ++id)
+        expected << SiteCatalogue::item(id)->title + QStringLiteral("|申请成功");
+    QCOMPARE(userRows(), expected);
+    QCOMPARE(storedDayCount(), dayCountBefore + 6);
+    QCOMPARE(m_tab->successCount(), 6);
+    QVERIFY(m_countLabel->text().contains(QStringLiteral("成功次数:6")));
+
+    // The ended category left the file's choice.
+    QSettings settings(m_config->configFile(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("deid"));
+    QVERIFY(settings.childKeys().isEmpty());
+    QVERIFY(G_DEIDLIST.isEmpty());
+}
+
+void TestZhiSWdg::settingsConfirmedRestartTheGridOnTheNextPage()
+{
+    choose({kOutdoors});
+    m_tab->slotZhiComm();
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 2, kWait);
+    // The settings dialog is confirmed while the second item is open; it
+    // stores the values and sets them in memory.
+    const QString ini = m_config->configFile();
+    CConfig::writeValue(ini, CConfig::positionKey("zhi_x"), QString::number(kX0 + 20));
+    CConfig::writeValue(ini, CConfig::positionKey("zhi_y"), QString::number(kY0 + 10));
+    G_POSTION_ZHI_X = kX0 + 20;
+    G_POSTION_ZHI_Y = kY0 + 10;
+    G_SETTINGSCHANGED = true;
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 3, kWait);
+    QVERIFY(!G_SETTINGSCHANGED);
+    // The count goes on; the third click is the first of a new row.
+    QCOMPARE(m_clicker->clicks.at(2), QPoint(kX0 + 20, kY0 + 10 + kH));
+}
+
+void TestZhiSWdg::emptyChoiceLoadsNothing()
+{
+    MessageWatcher watcher;
+    choose({});
+    m_tab->slotZhiComm();
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.messages.isEmpty(), kWait);
+    QVERIFY(watcher.messages.first().startsWith(QStringLiteral("提示|")));
+    QVERIFY(watcher.messages.first().contains(QStringLiteral("选择")));
+    QTest::qWait(3000);
+    // Logged in, and no list page opened, nothing clicked.
+    QCOMPARE(m_tab->view()->url().path(), QStringLiteral("/my.htm"));
+    QVERIFY(m_clicker->clicks.isEmpty());
+}
+
+// The manual tab's successes of the morning stay in today's count: each
+// automatic success adds one to it, while the tab shows its own run.
+void TestZhiSWdg::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
+{
+    const QString limit = QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>");
+    G_SUCCESSCOUNT = 5;
+    RecordDatabase::saveSuccessCount(G_SUCCESSCOUNT);
+    for (int i = 1; i <= 21; ++i) {
+        m_tab->slotZhiShenQFinish(true);
+        QCOMPARE(m_tipLabel->text() == limit, i > 20);
+    }
+    QCOMPARE(storedDayCount(), 26);
+    QVERIFY(m_countLabel->text().contains(QStringLiteral("成功次数:21 失败次数:0")));
+    // The run goes on: the answer is cleared for the next item.
+    QVERIFY(m_tab->answer().isEmpty());
+}
+
+void TestZhiSWdg::failedLoadGoesBackOnce()
+{
+    DebugCapture capture;
+    const QUrl list = m_site.url(QStringLiteral("/list.htm"));
+    m_tab->slotOpenUrl(list);
+    QTRY_COMPARE_WITH_TIMEOUT(m_tab->view()->url(), list, kWait);
+    QSignalSpy finished(m_tab->view(), &CTrialView::pageLoadFinished);
+    QVERIFY(finished.wait(kWait));
+    const QUrl itemPage = m_site.itemUrl(1);
+    m_tab->slotOpenUrl(itemPage);
+    QVERIFY(finished.wait(kWait));
+    const quint16 closedPort = TestSupport::closedLocalPort();
+    m_tab->slotOpenUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)));
+    // The failure goes back one step, to the page before it.
+    QTRY_COMPARE_WITH_TIMEOUT(m_tab->view()->url(), itemPage, kWait);
+    QTest::qWait(2000);
+    QCOMPARE(DebugCapture::lines().count(QStringLiteral("页面加载未完成退出")), 1);
+    QCOMPARE(m_tab->view()->url(), itemPage);
+}
+
+void TestZhiSWdg::escDoesNotHideTheTab()
+{
+    m_tab->setFocus();
+    QTest::keyClick(m_tab, Qt::Key_Escape);
+    QVERIFY(m_tab->isVisible());
+}
+
+QTEST_MAIN(TestZhiSWdg)
+#include "tst_zhiswdg.moc"
