@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "app/Startup.h"
 #include "platform/Platform.h"
+#include "trial/TrialCatalogue.h"
 #include "ui/CShowWebMw.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ int main(int argc, char* argv[])
     if (!instanceGuard->isHeld())
         qDebug() << "single-instance lock file cannot be opened; starting without it";
 
+    // The window's configuration load may refresh the catalogue.
+    TrialCatalogue::installRefresh();
     CShowWebMw window;
     window.showFullScreen();
     window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());

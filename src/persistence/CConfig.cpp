@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,6 +142,7 @@ int CConfig::s_applyX = 815;
 int CConfig::s_applyY = 585;
 int CConfig::s_submitX = 632;
 int CConfig::s_submitY = 576;
+std::function<void()> CConfig::s_catalogueRefresh;
 
 CConfig::CConfig(QObject* parent, const QString& programFolder)
     : QObject(parent), m_file(fileIn(programFolder))
@@ -248,11 +250,16 @@ void CConfig::loadMailServiceKeys(const QSettings& settings)
     G_MAIL_HOMEURL = readText(settings, QStringLiteral("mail/homeurl"), kMakerUrl);
 }
 
-// The catalogue download arrives with the catalogue reader; until then a
-// refresh only says that it was asked for.
+void CConfig::setCatalogueRefresh(std::function<void()> refresh)
+{
+    s_catalogueRefresh = std::move(refresh);
+}
+
 void CConfig::refreshCatalogue()
 {
     qDebug("重新更新配置 获取新的类别写入配置中");
+    if (s_catalogueRefresh)
+        s_catalogueRefresh();
 }
 
 void CConfig::loadPositions()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QSettings;
 
 class CConfig : public QObject
@@ -51,6 +53,11 @@ public:
     static QString protectedText(const QString& password);
     static QString passwordFrom(const QString& stored);
 
+    // What a load with main/renew = 1 runs before the lists are read: the
+    // catalogue download lives in the trial code, which this library cannot
+    // link, so the program installs it at start. Empty: nothing is fetched.
+    static void setCatalogueRefresh(std::function<void()> refresh);
+
     // The fatal start-up path: a critical box, then exit code -1.
     [[noreturn]] static void exitForMissingFile();
 
@@ -71,4 +78,5 @@ private:
     static int s_applyY;
     static int s_submitX;
     static int s_submitY;
+    static std::function<void()> s_catalogueRefresh;
 };

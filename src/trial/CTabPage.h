@@ -42,6 +42,12 @@ public:
     // Builds a tab's browser as a child of the tab and connects it to the
     // tab's slotFinishWeb(bool), slotOpenUrl(QUrl) and slotUrlProgress(int).
     template <typename Tab> static CTrialView* createTrialView(Tab* tab);
+
+    // The list page to walk next: a chosen category (main/mourl's %speid%),
+    // drawn from G_RANDOM, at the page after the one it was last walked at
+    // (%pageid%, counted over the whole run). `current` gets the chosen entry.
+    // With no chosen category: an empty address, and `current` is cleared.
+    QString randomCategoryUrl(QString* current);
 };
 
 template <typename Tab> CTrialView* CTabPage::createTrialView(Tab* tab)

@@ -1,0 +1,96 @@
+#include "CSpeciesWdg.h"
+
+#include "app/CCommon.h"
+#include "app/Globals.h"
+#include "persistence/CConfig.h"
+#include "persistence/ConfigValues.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The text before the first "&", or all of it.
+QString nameOf(const QString& entry)
+{
+    return entry.section(QLatin1Char('&'), 0, 0);
+}
+
+} // namespace
+
+CSpeciesWdg::CSpeciesWdg(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    CCommon::setBackColor(this, 172, 192, 235);
+
+    auto* layout = new QVBoxLayout;
+    auto* buttonRow = new QHBoxLayout;
+    m_confirmButton = new QPushButton(QStringLiteral("确认"), this);
+    connect(m_confirmButton, &QPushButton::clicked, this, &CSpeciesWdg::slotButtonClick);
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_confirmButton);
+    buttonRow->addStretch();
+
+    for (const QString& entry : std::as_const(G_SPECIESLIST))
+        addGroup(entry);
+    for (QGroupBox* group : std::as_const(m_groupBoxes))
+        layout->addWidget(group);
+    layout->addLayout(buttonRow);
+    setLayout(layout);
+}
+
+// "group&id^item&id,item&id,": the group's own box first, then its items.
+void CSpeciesWdg::addGroup(const QString& entry)
+{
+    auto* group = new QGroupBox(this);
+    auto* grid = new QGridLayout;
+    m_groupBoxes.append(group);
+    m_gridLayouts.append(grid);
+
+    const QStringList parts = entry.split(QLatin1Char('^'));
+    if (parts.size() == 2) {
+        const QString& groupKey = parts.at(0);
+        group->setObjectName(groupKey);
+        group->setTitle(nameOf(groupKey));
+        const QStringList items =
+            QStringList{groupKey} + parts.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (int i = 0; i < items.size(); ++i) {
+            auto* box = new QCheckBox(nameOf(items.at(i)), group);
+            box->setObjectName(items.at(i));
+            connect(box, &QCheckBox::stateChanged, this, &CSpeciesWdg::slotCheckBoxChange);
+            m_checkBoxes.append(box);
+            grid->addWidget(box, i / BoxesPerRow, i % BoxesPerRow);
+        }
+    }
+    group->setLayout(grid);
+}
+
+void CSpeciesWdg::slotButtonClick()
+{
+    qDebug("确认按钮已经点击");
+    const QString file = CConfig::currentFile();
+    CConfig::removeGroup(file, QStringLiteral("deid"));
+    int stored = 0;
+    for (const QCheckBox* box : std::as_const(m_checkBoxes)) {
+        if (!box->isChecked())
+            continue;
+        qDebug().noquote() << "选择品种列表:" << box->objectName();
+        CConfig::writeValue(file, QStringLiteral("deid/id%1").arg(stored++), box->objectName());
+    }
+    if (G_CONFIG)
+        G_CONFIG->loadConfig();
+    hide();
+    emit sigZiComm();
+}
+
+void CSpeciesWdg::slotWinClose() {}
+
+void CSpeciesWdg::slotCheckBoxChange(int state)
+{
+    Q_UNUSED(state);
+}

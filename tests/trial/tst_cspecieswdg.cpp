@@ -1,0 +1,233 @@
+// The category picker under the real pointer: its grid of boxes and the
+// choice it stores.
+#include "DebugCapture.h"
+#include "XTestPointer.h"
+#include "app/Globals.h"
+#include "persistence/CConfig.h"
+#include "persistence/ConfigValues.h"
+#include "trial/CSpeciesWdg.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kSpecies = {
+    QStringLiteral("数码家电&50002766^台灯&50001713,蓝牙耳机&50005050,"),
+    QStringLiteral("服饰鞋包&50000436^围巾&50009578,T恤&50000671,"),
+};
+
+// A group with twenty item categories besides its own box.
+QString twentyItemGroup()
+{
+    QString entry = QStringLiteral("大组&1000^");
+    for (int i = 1; i <= 20; ++i)
+        entry += QStringLiteral("项%1&%2,").arg(i).arg(1000 + i);
+    return entry;
+}
+
+QPoint indicatorCentre(QCheckBox* box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    return box->mapToGlobal(indicator.center());
+}
+
+} // namespace
+
+class TestCSpeciesWdg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void twentyItemsMakeRowsOfEightEightFive();
+    void boxesNameTheirCategories();
+    void window();
+    void confirmStoresTheCheckedNames_data();
+    void confirmStoresTheCheckedNames();
+
+private:
+    QString configPath() const { return CConfig::fileIn(m_dir->path()); }
+    void storeSpecies(const QStringList& entries);
+
+    XTestPointer m_pointer;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CConfig> m_config;
+};
+
+void TestCSpeciesWdg::initTestCase()
+{
+    QVERIFY(m_pointer.isOpen());
+}
+
+void TestCSpeciesWdg::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), configPath()));
+    QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner);
+    m_config = std::make_unique<CConfig>(nullptr, m_dir->path());
+}
+
+void TestCSpeciesWdg::cleanup()
+{
+    m_pointer.releaseAll();
+    m_config.reset();
+}
+
+void TestCSpeciesWdg::storeSpecies(const QStringList& entries)
+{
+    for (int i = 0; i < entries.size(); ++i)
+        CConfig::writeValue(configPath(), QStringLiteral("species/typename%1").arg(i), entries[i]);
+    m_config->loadConfig();
+    QCOMPARE(G_SPECIESLIST, entries);
+}
+
+void TestCSpeciesWdg::twentyItemsMakeRowsOfEightEightFive()
+{
+    storeSpecies({twentyItemGroup()});
+    CSpeciesWdg picker;
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+
+    const QList<QCheckBox*> boxes = picker.findChildren<QCheckBox*>();
+    QCOMPARE(boxes.size(), 21);
+    auto* grid = qobject_cast<QGridLayout*>(picker.findChild<QGroupBox*>()->layout());
+    QVERIFY(grid);
+    QList<int> perRow(3, 0);
+    for (int i = 0; i < boxes.size(); ++i) {
+        QCheckBox* box = boxes.at(i);
+        QCOMPARE(box->objectName(), i == 0 ? QStringLiteral("大组&1000")
+                                           : QStringLiteral("项%1&%2").arg(i).arg(1000 + i));
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(box), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(row, i / 8);
+        QCOMPARE(column, i % 8);
+        ++perRow[row];
+        // On the screen as well: one line per row, columns left to right.
+        QVERIFY(box->isVisible());
+        const QCheckBox* rowStart = boxes.at(i - i % 8);
+        QCOMPARE(box->geometry().top(), rowStart->geometry().top());
+        if (i % 8 != 0)
+            QVERIFY(box->geometry().left() > boxes.at(i - 1)->geometry().right());
+        if (i >= 8)
+            QVERIFY(box->geometry().top() > boxes.at(i - 8)->geometry().bottom());
+    }
+    QCOMPARE(perRow, (QList<int>{8, 8, 5}));
+}
+
+void TestCSpeciesWdg::boxesNameTheirCategories()
+{
+    storeSpecies(kSpecies + QStringList{QStringLiteral("无分隔符&5")});
+    CSpeciesWdg picker;
+
+    const QList<QGroupBox*> groups = picker.findChildren<QGroupBox*>();
+    QCOMPARE(groups.size(), 3);
+    QCOMPARE(groups.at(0)->objectName(), QStringLiteral("数码家电&50002766"));
+    QCOMPARE(groups.at(0)->title(), QStringLiteral("数码家电"));
+    QCOMPARE(groups.at(1)->title(), QStringLiteral("服饰鞋包"));
+    // An entry without "^" leaves its box empty and untitled.
+    QVERIFY(groups.at(2)->title().isEmpty());
+    QVERIFY(groups.at(2)->findChildren<QCheckBox*>().isEmpty());
+
+    QStringList names;
+    QStringList texts;
+    for (const QCheckBox* box : groups.at(0)->findChildren<QCheckBox*>()) {
+        names << box->objectName();
+        texts << box->text();
+    }
+    QCOMPARE(names, (QStringList{"数码家电&50002766", "台灯&50001713", "蓝牙耳机&50005050"}));
+    QCOMPARE(texts, (QStringList{"数码家电", "台灯", "蓝牙耳机"}));
+}
+
+void TestCSpeciesWdg::window()
+{
+    storeSpecies(kSpecies);
+    CSpeciesWdg picker;
+    QCOMPARE(picker.palette().color(QPalette::Window), QColor(172, 192, 235));
+    QVERIFY(!(picker.windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(picker.findChild<QPushButton*>()->text(), QStringLiteral("确认"));
+}
+
+void TestCSpeciesWdg::confirmStoresTheCheckedNames_data()
+{
+    QTest::addColumn<QList<int>>("checked");
+    QTest::addColumn<QStringList>("stored");
+
+    QTest::newRow("group and item")
+        << QList<int>{0, 4} << QStringList{"数码家电&50002766", "围巾&50009578"};
+    QTest::newRow("three items") << QList<int>{1, 2, 5}
+                                 << QStringList{"台灯&50001713", "蓝牙耳机&50005050",
+                                                "T恤&50000671"};
+    QTest::newRow("nothing") << QList<int>{} << QStringList{};
+}
+
+void TestCSpeciesWdg::confirmStoresTheCheckedNames()
+{
+    QFETCH(QList<int>, checked);
+    QFETCH(QStringList, stored);
+
+    // An earlier, longer choice that must be gone afterwards.
+    for (int i = 0; i < 5; ++i)
+        CConfig::writeValue(configPath(), QStringLiteral("deid/id%1").arg(i),
+                            QStringLiteral("旧&%1").arg(i));
+    storeSpecies(kSpecies);
+    QCOMPARE(G_DEIDLIST.size(), 5);
+
+    CSpeciesWdg picker;
+    QSignalSpy confirmed(&picker, &CSpeciesWdg::sigZiComm);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    picker.activateWindow();
+
+    const QList<QCheckBox*> boxes = picker.findChildren<QCheckBox*>();
+    QCOMPARE(boxes.size(), 6);
+    for (int index : checked) {
+        m_pointer.click(indicatorCentre(boxes.at(index)));
+        QTRY_VERIFY(boxes.at(index)->isChecked());
+    }
+    DebugCapture debug;
+    QPushButton* confirm = picker.findChild<QPushButton*>();
+    m_pointer.click(confirm->mapToGlobal(confirm->rect().center()));
+    QTRY_COMPARE(confirmed.count(), 1);
+    QVERIFY(!picker.isVisible());
+
+    QSettings settings(configPath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("deid"));
+    QStringList expectedKeys;
+    for (int i = 0; i < stored.size(); ++i)
+        expectedKeys << QStringLiteral("id%1").arg(i);
+    QStringList keys = settings.childKeys();
+    keys.sort();
+    QCOMPARE(keys, expectedKeys);
+    for (int i = 0; i < stored.size(); ++i)
+        QCOMPARE(settings.value(expectedKeys.at(i)).toString(), stored.at(i));
+    // The reload has taken the choice into memory.
+    QCOMPARE(G_DEIDLIST, stored);
+
+    QStringList expectedLines{QStringLiteral("确认按钮已经点击")};
+    for (const QString& name : stored)
+        expectedLines << QStringLiteral("选择品种列表: ") + name;
+    QCOMPARE(debug.lines().mid(0, expectedLines.size()), expectedLines);
+
+    QTest::qWait(200);
+    QCOMPARE(confirmed.count(), 1);
+}
+
+QTEST_MAIN(TestCSpeciesWdg)
+#include "tst_cspecieswdg.moc"
