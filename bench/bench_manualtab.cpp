@@ -4,6 +4,8 @@
 // Needs a real X screen with a window manager (as scripts/test starts), plus
 // QTWEBENGINE_DISABLE_SANDBOX=1 and QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu:
 // build/bench/bench_manualtab
+// With PINDOR_BENCH_TRACE=1 every debug line of the program goes to standard
+// error with the milliseconds since the last load report, for a breakdown.
 #include "SiteCatalogue.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
@@ -15,8 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -24,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 
@@ -42,28 +49,71 @@ struct Bench
 };
 
 Bench* g_bench = nullptr;
+QElapsedTimer g_sinceLoadReport;
 
 void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+void traceMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    fprintf(stderr, "%8.2f ms  %s\n", g_sinceLoadReport.nsecsElapsed() / 1e6,
+            qPrintable(message.left(100)));
+}
+
+// Stops a wait at the moment the answer button lights with `answer`.
+class ButtonWatch : public QObject
+{
+public:
+    ButtonWatch(CShouSWdg* tab, QString answer, QEventLoop* loop)
+        : m_tab(tab), m_answer(std::move(answer)), m_loop(loop)
+    {
+        tab->answerButton()->installEventFilter(this);
+    }
+    ~ButtonWatch() override { m_tab->answerButton()->removeEventFilter(this); }
+    bool lit() const { return m_lit; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange && !m_lit &&
+            m_tab->answerButton()->isEnabled() && m_tab->answer() == m_answer) {
+            m_lit = true;
+            qDebug("(bench) answer button lit");
+            m_loop->quit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CShouSWdg* m_tab;
+    QString m_answer;
+    QEventLoop* m_loop;
+    bool m_lit = false;
+};
+
 // Loads item `itemId` and returns once the answer button is lit with this
-// item's answer. `sinceStart` runs from the load's start, `sinceLoaded` from
-// the engine's report that the page has loaded.
-bool openItem(int itemId, QElapsedTimer& sinceStart, QElapsedTimer* sinceLoaded = nullptr)
+// item's answer; the wait is an ordinary event loop, as the program's own,
+// so that no polling sleep adds to what is measured. `sinceStart` runs from
+// the load's start; `*untilLit` gets the nanoseconds from the engine's
+// report that the page has loaded to the button lighting.
+bool openItem(int itemId, QElapsedTimer& sinceStart, qint64* untilLit = nullptr)
 {
     CShouSWdg* tab = g_bench->tab;
-    const QString answer = SiteCatalogue::item(itemId)->answer;
+    QEventLoop loop;
+    ButtonWatch watch(tab, SiteCatalogue::item(itemId)->answer, &loop);
+    QElapsedTimer sinceLoaded;
     const auto loaded =
-        QObject::connect(tab->view()->page(), &QWebEnginePage::loadFinished, [sinceLoaded] {
-            if (sinceLoaded)
-                sinceLoaded->start();
+        QObject::connect(tab->view()->page(), &QWebEnginePage::loadFinished, [&sinceLoaded] {
+            g_sinceLoadReport.start();
+            sinceLoaded.start();
         });
+    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
     sinceStart.start();
     tab->view()->load(g_bench->site.applicationUrl(itemId));
-    const bool lit = QTest::qWaitFor(
-        [tab, &answer] { return tab->answerButton()->isEnabled() && tab->answer() == answer; },
-        kWaitMs);
+    if (!watch.lit())
+        loop.exec();
+    if (untilLit && sinceLoaded.isValid())
+        *untilLit = sinceLoaded.nsecsElapsed();
     QObject::disconnect(loaded);
-    return lit;
+    return watch.lit();
 }
 
 void BM_LoadToAnswerButton(benchmark::State& state)
@@ -71,14 +121,14 @@ void BM_LoadToAnswerButton(benchmark::State& state)
     int item = 1;
     for (auto _ : state) {
         QElapsedTimer sinceStart;
-        QElapsedTimer sinceLoaded;
+        qint64 untilLit = 0;
         // Two items in turn, so every run waits for a new answer.
         item = item == 1 ? 2 : 1;
-        if (!openItem(item, sinceStart, &sinceLoaded)) {
+        if (!openItem(item, sinceStart, &untilLit)) {
             state.SkipWithError("the answer button never lit");
             return;
         }
-        state.SetIterationTime(sinceLoaded.nsecsElapsed() / 1e9);
+        state.SetIterationTime(untilLit / 1e9);
     }
 }
 BENCHMARK(BM_LoadToAnswerButton)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -157,7 +207,9 @@ bool setUp(Bench& bench)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    qInstallMessageHandler(discardMessage);
+    g_sinceLoadReport.start();
+    qInstallMessageHandler(qEnvironmentVariableIsSet("PINDOR_BENCH_TRACE") ? traceMessage
+                                                                           : discardMessage);
     Bench bench;
     if (!setUp(bench))
         return 1;

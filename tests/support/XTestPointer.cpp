@@ -1,5 +1,6 @@
 #include "XTestPointer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -47,12 +48,33 @@ void XTestPointer::click(const QPoint& global, int button)
     release(button);
 }
 
-void XTestPointer::tapKey(const char* keyName)
+void XTestPointer::tapKey(const char* keyName, bool withShift)
 {
-    const KeyCode code = XKeysymToKeycode(display(m_display), XStringToKeysym(keyName));
-    XTestFakeKeyEvent(display(m_display), code, True, CurrentTime);
-    XTestFakeKeyEvent(display(m_display), code, False, CurrentTime);
+    tapKeycode(XKeysymToKeycode(display(m_display), XStringToKeysym(keyName)), withShift);
+}
+
+void XTestPointer::tapKeycode(unsigned char code, bool withShift)
+{
+    Display* x = display(m_display);
+    const KeyCode shift = XKeysymToKeycode(x, XStringToKeysym("Shift_L"));
+    if (withShift)
+        XTestFakeKeyEvent(x, shift, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    if (withShift)
+        XTestFakeKeyEvent(x, shift, False, CurrentTime);
     sync();
+}
+
+void XTestPointer::typeText(const QString& text)
+{
+    Display* x = display(m_display);
+    for (const QChar character : text) {
+        // Printable ASCII characters are their own keysyms.
+        const auto keysym = static_cast<KeySym>(character.unicode());
+        const KeyCode code = XKeysymToKeycode(x, keysym);
+        tapKeycode(code, XkbKeycodeToKeysym(x, code, 0, 0) != keysym);
+    }
 }
 
 void XTestPointer::releaseAll()

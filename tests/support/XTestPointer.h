@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 
 class XTestPointer
 {
@@ -19,12 +20,17 @@ public:
     void press(int button);
     void release(int button);
     void click(const QPoint& global, int button = 1);
-    // Presses and releases one key of the keyboard, named as X names it ("F2").
-    void tapKey(const char* keyName);
+    // Presses and releases one key of the keyboard, named as X names it ("F2"),
+    // with Shift held when asked.
+    void tapKey(const char* keyName, bool withShift = false);
+    // Types printable ASCII text on the keyboard, holding Shift where the
+    // layout needs it.
+    void typeText(const QString& text);
     // Lets go of every button still held, so that a failed test leaves none down.
     void releaseAll();
 
 private:
+    void tapKeycode(unsigned char code, bool withShift);
     void sync();
 
     // Xlib's Display, kept opaque so that no Xlib macro reaches the tests.

@@ -1,23 +1,19 @@
 // A manual application as a user makes it: the program started as a process
 // in a program folder of its own, pointed at the local trial centre, driven by
 // the real X pointer and keyboard.
+#include "ProgramFolder.h"
+#include "SecretScan.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
-#include "persistence/CConfig.h"
 
 #include <QDate>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -50,82 +46,6 @@ QPoint findRun(const QImage& image, const QColor& colour, int width)
     }
     return QPoint(-1, -1);
 }
-
-// A program folder with the built program, its delivered files, a data and
-// a runtime folder of its own, and the debug log switched on.
-class ProgramFolder
-{
-public:
-    ProgramFolder()
-    {
-        for (const char* name : {"pindor", "geans.xde"})
-            QFile::copy(QStringLiteral(PINDOR_BIN_DIR "/") + name, path(name));
-        QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), configPath());
-        QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner);
-        QFile marker(path("debug"));
-        marker.open(QIODevice::WriteOnly);
-    }
-
-    QString path(const QString& name) const { return m_program.path() + '/' + name; }
-    QString configPath() const { return path("cxauto.xdv"); }
-    QString databasePath() const { return m_data.path() + "/PindorS/mlauicens.dll"; }
-
-    void set(const QString& key, const QVariant& value) const
-    {
-        QSettings settings(configPath(), QSettings::IniFormat);
-        settings.setValue(key, value);
-    }
-
-    // The saved password as the program stores it, sealed with this data
-    // folder's key.
-    void savePassword(const QString& password) const
-    {
-        const QByteArray previous = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
-        set("main/lgpasswd", CConfig::protectedText(password));
-        qputenv("XDG_DATA_HOME", previous);
-    }
-
-    QProcess* start(QObject* owner) const
-    {
-        auto* process = new QProcess(owner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_DATA_HOME", m_data.path());
-        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(path("pindor"), {});
-        return process;
-    }
-
-    QString log() const
-    {
-        QString all;
-        for (const QString& name : QDir(m_program.path()).entryList({"pindor.*.log"})) {
-            QFile file(path(name));
-            if (file.open(QIODevice::ReadOnly))
-                all += QString::fromUtf8(file.readAll());
-        }
-        return all;
-    }
-
-    // Every file under the program and the data folder.
-    QStringList allFiles() const
-    {
-        QStringList files;
-        for (const QString& root : {m_program.path(), m_data.path()}) {
-            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext())
-                files << it.next();
-        }
-        return files;
-    }
-
-private:
-    QTemporaryDir m_program;
-    QTemporaryDir m_data;
-    QTemporaryDir m_runtime;
-};
 
 void stop(QProcess* program)
 {
@@ -203,7 +123,7 @@ void TestManualTrial::appliesWithF2()
     pointAtSite(folder);
     folder.set("main/autologin", 1);
     folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
-    folder.savePassword(kPassword);
+    folder.setSecret("main/lgpasswd", kPassword);
     folder.set("main/showcursor", clickMode);
     const QString group = QStringLiteral("postion%1%2/").arg(1280).arg(800);
     const QPoint apply = onScreen(kApplyCentre);
@@ -264,15 +184,9 @@ void TestManualTrial::appliesWithF2()
     QSqlDatabase::removeDatabase("records");
 
     // The saved password reached the login form and nothing else.
-    const QList<QByteArray> forms = {kPassword.toUtf8(), kPassword.toUtf8().toBase64(),
-                                     QUrl::toPercentEncoding(kPassword)};
-    for (const QString& file : folder.allFiles()) {
-        QFile content(file);
-        QVERIFY(content.open(QIODevice::ReadOnly));
-        const QByteArray bytes = content.readAll();
-        for (const QByteArray& form : forms)
-            QVERIFY2(!bytes.contains(form), qPrintable(file + " holds the password"));
-    }
+    const QStringList leaks =
+        SecretScan::leaksInFiles(folder.allFiles(), {{kPassword, QStringLiteral("password")}});
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join('\n')));
 }
 
 QTEST_MAIN(TestManualTrial)

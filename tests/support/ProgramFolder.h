@@ -1,0 +1,57 @@
+// The built program in a temporary program folder of its own, with its own
+// data and runtime folders and the debug log switched on, for tests that run
+// the program as a process.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+class QObject;
+class QProcess;
+
+class ProgramFolder
+{
+public:
+    ProgramFolder();
+
+    QString path(const QString& name) const;
+    QString configPath() const;
+    QString dataFolder() const;
+    // The per-user data folder the program makes inside the data folder.
+    QString programDataFolder() const;
+    QString databasePath() const;
+
+    void set(const QString& key, const QVariant& value) const;
+    // A password as the program stores it, sealed with this data folder's key.
+    void setSecret(const QString& key, const QString& secret) const;
+    // An empty marker file beside the program ("debug", "dbgview").
+    void addMarker(const QString& name) const;
+
+    // The program then trusts only the certificates in `folder` (hashed as
+    // `openssl rehash` names them): it runs in a mount namespace of its own
+    // where that folder lies over the system's certificate folder.
+    void trustOnlyCertificates(const QString& folder) { m_certificates = folder; }
+    // Standard error goes into a file outside both folders instead of the
+    // test's own output.
+    void captureErrorOutput() { m_captureErrors = true; }
+    QString errorOutput() const;
+
+    QProcess* start(QObject* owner) const;
+
+    // The daily debug logs, joined.
+    QString log() const;
+    // Every file under the program folder and the data folder.
+    QStringList allFiles() const;
+
+private:
+    QString errorFile() const;
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_data;
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_outside;
+    QString m_certificates;
+    bool m_captureErrors = false;
+};
