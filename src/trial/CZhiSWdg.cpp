@@ -158,6 +158,7 @@ void CZhiSWdg::slotFinishWeb(bool ok)
         handleApplicationPage(html, address, load);
     } else if (html.contains(WinnersPublished) || html.contains(UnderReview)) {
         if (!dropCurrentCategory()) {
+            qDebug("所选择的试用已经全部申请结束");
             CCommon::showMessage(
                 QStringLiteral("提示"),
                 QStringLiteral("<font color=red size=10>所选择的试用已经全部申请结束</font>"),

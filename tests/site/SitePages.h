@@ -23,7 +23,7 @@ public:
 
     // Page coordinates (CSS pixels from the page's top left, not scrolled).
     static constexpr int GridLeft = 200;
-    static constexpr int GridTop = 180;
+    static constexpr int GridTop = 90;
     static constexpr int CellWidth = 380;
     static constexpr int CellHeight = 157;
 

@@ -3,6 +3,7 @@
 // the real X pointer and keyboard.
 #include "ProgramFolder.h"
 #include "SecretScan.h"
+#include "SiteScreen.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
@@ -17,43 +18,13 @@
 #include <QTest>
 #include <QUrl>
 
+using namespace SiteScreen;
+
 namespace {
 
 constexpr int kWait = 40000;
-// Where the site draws its buttons, in page coordinates.
-const QPoint kApplyTopLeft(520, 330);
-const QPoint kApplyCentre(600, 356);
-const QPoint kSubmitCentre(494, 358);
-const QPoint kCloseCentre(760, 180);
-const QPoint kFirstCellCentre(385, 253);
-const QColor kButtonColour(0xff, 0x44, 0x00);
-// The title bar's close button, at the right end of the full-screen window.
-const QPoint kQuitButton(1251, 10);
-
 const QString kUser = QStringLiteral("alice");
 const QString kPassword = QStringLiteral("pa\"ss\\密码'");
-
-// The top left of the first run of `width` pixels of `colour` on the screen.
-QPoint findRun(const QImage& image, const QColor& colour, int width)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < image.width(); ++x) {
-            run = image.pixelColor(x, y) == colour ? run + 1 : 0;
-            if (run == width)
-                return QPoint(x - width + 1, y);
-        }
-    }
-    return QPoint(-1, -1);
-}
-
-void stop(QProcess* program)
-{
-    if (program->state() != QProcess::NotRunning) {
-        program->kill();
-        program->waitForFinished();
-    }
-}
 
 } // namespace
 
@@ -94,12 +65,7 @@ void TestManualTrial::initTestCase()
     QProcess* program = folder.start(this);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
 
-    QPoint button(-1, -1);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (button = findRun(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), kButtonColour,
-                          160)) != QPoint(-1, -1),
-        kWait);
-    m_pageOrigin = button - kApplyTopLeft;
+    QTRY_VERIFY_WITH_TIMEOUT((m_pageOrigin = pageOriginOnScreen()) != QPoint(-1, -1), kWait);
     stop(program);
 }
 
@@ -125,16 +91,7 @@ void TestManualTrial::appliesWithF2()
     folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
     folder.setSecret("main/lgpasswd", kPassword);
     folder.set("main/showcursor", clickMode);
-    const QString group = QStringLiteral("postion%1%2/").arg(1280).arg(800);
-    const QPoint apply = onScreen(kApplyCentre);
-    const QPoint submit = onScreen(kSubmitCentre);
-    const QPoint close = onScreen(kCloseCentre);
-    folder.set(group + "main_x", apply.x());
-    folder.set(group + "main_y", apply.y());
-    folder.set(group + "tibtn_x", submit.x());
-    folder.set(group + "tibtn_y", submit.y());
-    folder.set(group + "ticlose_x", close.x());
-    folder.set(group + "ticlose_y", close.y());
+    setButtonPositions(folder, m_pageOrigin);
 
     QProcess* program = folder.start(this);
     // Logged in by itself, then on the list.

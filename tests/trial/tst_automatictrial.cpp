@@ -1,0 +1,250 @@
+// The random automatic trial as a user runs it: the program started as a
+// process with the automatic tab switched on, pointed at the local trial
+// centre, the categories chosen in the picker with the real keyboard, and the
+// walk over the list pages made by the program's own clicks.
+#include "ProgramFolder.h"
+#include "SiteCatalogue.h"
+#include "SitePages.h"
+#include "SiteScreen.h"
+#include "TrialSite.h"
+#include "XTestPointer.h"
+#include "trial/TrialCatalogue.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace SiteScreen;
+
+namespace {
+
+constexpr int kWait = 40000;
+// The whole walk: six applications and a dozen closed items.
+constexpr int kWalkWait = 240000;
+// Measured on the test screen: the tab "随机自动试用" and its start button.
+const QPoint kAutomaticTab(700, 125);
+const QPoint kStartButton(683, 186);
+
+const QString kUser = QStringLiteral("dora");
+const QString kMats = QStringLiteral("瑜伽垫&50014001");
+const QString kPoles = QStringLiteral("登山杖&50014002");
+const QString kAllEnded = QStringLiteral("所选择的试用已经全部申请结束");
+
+// Where a category's box comes in the picker's tab order: the confirm button
+// first, then every box in the order the picker builds them.
+int tabsToBox(const QString& category)
+{
+    const SitePages::Page list = SitePages::list({});
+    const QStringList entries = TrialCatalogue::parseCategories(QString::fromUtf8(list.body));
+    int position = 1;
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char('^'));
+        const QStringList boxes = QStringList{parts.value(0)} +
+                                  parts.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& box : boxes) {
+            if (box == category)
+                return position;
+            ++position;
+        }
+    }
+    return -1;
+}
+
+// The clicks the program asked for, in order, as its debug lines tell them.
+QList<QPoint> clicksIn(const QString& log)
+{
+    static const QRegularExpression x(QStringLiteral("m_clickX (\\d+)"));
+    static const QRegularExpression y(QStringLiteral("m_clickY (\\d+)"));
+    QList<QPoint> clicks;
+    auto xs = x.globalMatch(log);
+    auto ys = y.globalMatch(log);
+    while (xs.hasNext() && ys.hasNext())
+        clicks << QPoint(xs.next().captured(1).toInt(), ys.next().captured(1).toInt());
+    return clicks;
+}
+
+} // namespace
+
+class TestAutomaticTrial : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void walksChosenCategoriesUntilAllHaveEnded();
+    void shortWalkWithWindowEvents();
+
+private:
+    // Sets `program` as soon as it runs, so that a failed start still ends it.
+    void startWalk(ProgramFolder& folder, int clickMode, const QStringList& categories,
+                   QProcess*& program);
+    void tapTimes(const char* key, int times);
+
+    TrialSite m_site;
+    XTestPointer m_pointer;
+    QPoint m_pageOrigin;
+};
+
+// The page shows where the manual tab shows it: both tabs have one row of
+// buttons above their browser.
+void TestAutomaticTrial::initTestCase()
+{
+    QVERIFY(m_pointer.isOpen());
+    QVERIFY(m_site.start());
+    ProgramFolder folder;
+    m_site.pointConfigAt(folder.configPath());
+    folder.set("main/lurl", m_site.applicationUrl(1).toString());
+    QProcess* program = folder.start(this);
+    QTRY_VERIFY_WITH_TIMEOUT((m_pageOrigin = pageOriginOnScreen()) != QPoint(-1, -1), kWait);
+    stop(program);
+}
+
+void TestAutomaticTrial::cleanup()
+{
+    m_pointer.releaseAll();
+    m_site.clearRecords();
+}
+
+void TestAutomaticTrial::tapTimes(const char* key, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        m_pointer.tapKey(key);
+        QTest::qWait(30);
+    }
+}
+
+// A new user's start: the catalogue comes from the site itself (main/renew),
+// the walk's grid is measured on the list page, and the categories are
+// ticked in the picker.
+void TestAutomaticTrial::startWalk(ProgramFolder& folder, int clickMode,
+                                   const QStringList& categories, QProcess*& program)
+{
+    m_site.pointConfigAt(folder.configPath());
+    folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
+    folder.set("show/showzhi", 1);
+    folder.set("main/renew", 1);
+    folder.set("main/autologin", 1);
+    folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
+    folder.setSecret("main/lgpasswd", QStringLiteral("walk-Pa55"));
+    folder.set("main/showcursor", clickMode);
+    setButtonPositions(folder, m_pageOrigin);
+    const QPoint firstCell = m_pageOrigin + kFirstCellCentre;
+    const QString group = QStringLiteral("postion1280800/");
+    folder.set(group + "zhi_x", firstCell.x());
+    folder.set(group + "zhi_y", firstCell.y());
+    folder.set(group + "zhi_w", SitePages::CellWidth);
+    folder.set(group + "zhi_h", SitePages::CellHeight);
+
+    program = folder.start(this);
+    // The manual tab has logged in: the window is up.
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("首页面地址:")), kWait);
+    m_pointer.click(kAutomaticTab);
+    QTest::qWait(500);
+    m_pointer.click(kStartButton);
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("点击自动试用开始按钮")), kWait);
+    QTest::qWait(500);
+    int focused = 0;
+    for (const QString& category : categories) {
+        const int position = tabsToBox(category);
+        tapTimes("Tab", position - focused);
+        m_pointer.tapKey("space");
+        focused = position;
+    }
+    m_pointer.tapKey("Return");
+}
+
+// Either category may come first; every way ends with the mats' first page
+// applied for and both categories dropped.
+void TestAutomaticTrial::walksChosenCategoriesUntilAllHaveEnded()
+{
+    ProgramFolder folder;
+    QProcess* program = nullptr;
+    startWalk(folder, 1, {kPoles, kMats}, program);
+    if (QTest::currentTestFailed()) {
+        stop(program);
+        return;
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(kAllEnded), kWalkWait);
+    QCOMPARE(m_site.logins().size(), 2); // the manual tab's and the automatic tab's
+    const QList<SiteApplication> applied = m_site.applications();
+    QCOMPARE(applied.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const SiteItem* item = SiteCatalogue::item(20 + i);
+        QCOMPARE(applied.at(i).itemId, item->id);
+        QCOMPARE(applied.at(i).account, kUser);
+        QCOMPARE(applied.at(i).answer, item->answer);
+    }
+
+    // Six clicks a page in the written order, then the next page's first cell.
+    const QString log = folder.log();
+    const QList<QPoint> clicks = clicksIn(log);
+    const QPoint origin = m_pageOrigin + kFirstCellCentre;
+    const int w = SitePages::CellWidth;
+    const int h = SitePages::CellHeight;
+    const QList<QPoint> grid = {origin,
+                                origin + QPoint(w, 0),
+                                origin + QPoint(0, h),
+                                origin + QPoint(w, h),
+                                origin + QPoint(0, 2 * h),
+                                origin + QPoint(w, 2 * h)};
+    QVERIFY(clicks.size() >= 7);
+    QCOMPARE(clicks.mid(0, 6), grid);
+    QCOMPARE(clicks.at(6), origin);
+    QVERIFY(log.contains(QStringLiteral("o_cat_id=50014001&page=2")));
+
+    // Nothing chosen is left in the file.
+    QSettings settings(folder.configPath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("deid"));
+    QVERIFY(settings.childKeys().isEmpty());
+    settings.endGroup();
+    QVERIFY(settings.contains(QStringLiteral("species/typename5")));
+
+    // The message waits for its confirmation; then the user quits.
+    QTest::qWait(1000);
+    m_pointer.tapKey("Return");
+    QTest::qWait(500);
+    m_pointer.click(kQuitButton);
+    QVERIFY(program->waitForFinished(kWait));
+    QCOMPARE(program->exitCode(), 0);
+
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "records");
+    db.setDatabaseName(folder.databasePath());
+    QVERIFY(db.open());
+    QSqlQuery records(db);
+    QVERIFY(records.exec("select count(*) from tbUser where mstate = '申请成功' and muser = '" +
+                         kUser + "'"));
+    QVERIFY(records.next());
+    QCOMPARE(records.value(0).toInt(), 6);
+    db.close();
+    db = {};
+    QSqlDatabase::removeDatabase("records");
+}
+
+// The same walk with the clicks sent as window events, until two items of the
+// mats are applied for.
+void TestAutomaticTrial::shortWalkWithWindowEvents()
+{
+    ProgramFolder folder;
+    QProcess* program = nullptr;
+    startWalk(folder, 0, {kMats}, program);
+    if (QTest::currentTestFailed()) {
+        stop(program);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site.applications().size() >= 2, kWalkWait);
+    const QList<SiteApplication> applied = m_site.applications();
+    QCOMPARE(applied.at(0).itemId, 20);
+    QCOMPARE(applied.at(1).itemId, 21);
+    QCOMPARE(applied.at(1).answer, SiteCatalogue::item(21)->answer);
+    m_pointer.click(kQuitButton);
+    QVERIFY(program->waitForFinished(kWait));
+    QCOMPARE(program->exitCode(), 0);
+}
+
+QTEST_MAIN(TestAutomaticTrial)
+#include "tst_automatictrial.moc"
