@@ -5,6 +5,7 @@
 #include "persistence/ConfigValues.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -37,6 +38,23 @@ QString withoutQuotes(QString text)
     return text.remove(QLatin1Char('"')).trimmed();
 }
 
+// "&", "^" and "," frame a stored entry, and the picker and the random pick
+// split it there again. A name keeps them as their full-width forms.
+QString storableName(QString name)
+{
+    return name.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+        .replace(QLatin1Char('&'), QChar(0xFF06))
+        .replace(QLatin1Char('^'), QChar(0xFF3E))
+        .replace(QLatin1Char(','), QChar(0xFF0C));
+}
+
+// An id holding one of them is no category id.
+QString storableId(const QString& id)
+{
+    static const QRegularExpression separators(QStringLiteral("[&^,]"));
+    return id.contains(separators) ? QString() : id;
+}
+
 void collectItems(const QString& block, const QString& groupKey, Groups& groups)
 {
     qsizetype from = 0;
@@ -48,14 +66,13 @@ void collectItems(const QString& block, const QString& groupKey, Groups& groups)
         if (end < 0)
             return;
         const qsizetype nameStart = start + kItemStart.size();
-        const QString name = block.mid(nameStart, end - nameStart).trimmed();
+        const QString name = storableName(block.mid(nameStart, end - nameStart).trimmed());
         // The id belongs to this item's own link; without one before it the
         // next item's id would be taken, so the item is skipped.
         const qsizetype idAt = block.lastIndexOf(kItemIdStart, start);
-        const QString id =
-            idAt < 0
-                ? QString()
-                : withoutQuotes(CConfig::textBetween(int(idAt), kItemIdStart, kItemStart, block));
+        const QString id = idAt < 0 ? QString()
+                                    : storableId(withoutQuotes(CConfig::textBetween(
+                                          int(idAt), kItemIdStart, kItemStart, block)));
         if (!name.isEmpty() && !id.isEmpty())
             groups[groupKey].prepend(name + QLatin1Char('&') + id);
         from = end + kItemEnd.size();
@@ -88,11 +105,11 @@ QStringList TrialCatalogue::parseCategories(const QString& pageHtml)
         const qsizetype nameEnd = nav.indexOf(kHeadingEnd, nameStart);
         if (nameEnd < 0)
             break;
-        const QString id =
-            withoutQuotes(CConfig::textBetween(int(heading), kGroupIdStart, kGroupIdEnd, nav));
+        const QString id = storableId(
+            withoutQuotes(CConfig::textBetween(int(heading), kGroupIdStart, kGroupIdEnd, nav)));
         const qsizetype nameFrom = nameStart + kGroupNameStart.size();
         const QString name =
-            nav.mid(nameFrom, nameEnd - nameFrom).remove(QLatin1Char('>')).trimmed();
+            storableName(nav.mid(nameFrom, nameEnd - nameFrom).remove(QLatin1Char('>')).trimmed());
         if (!id.isEmpty() && !name.isEmpty()) {
             // A group's items run up to the next heading's end; only the last
             // group has a marker of its own.

@@ -153,6 +153,12 @@ void TestTrialCatalogue::parseCategories_data()
                       QStringLiteral("<li><a href=\"javascript:void(0)\">无属性</a></li>") +
                       item("", "无号项") + item("21", " ") + item("22", "好") + heading("3", "尾"))
         << QStringList{"有&2^好&22,"};
+    // The stored form's separators cannot stand in a name or an id.
+    QTest::newRow("separators in names and ids")
+        << navigation(heading("4", "美妆&amp;个护") + item("41", "口红,唇釉") +
+                      item("4^2", "面膜") + item("43", "a^b") + heading("6&7", "坏号") +
+                      item("61", "x") + heading("5", "尾"))
+        << QStringList{"美妆＆个护&4^a＾b&43,口红，唇釉&41,"};
     QTest::newRow("no navigation start")
         << QString(heading("1", "甲") + item("11", "a") + heading("2", "乙") + "消费者指南")
         << QStringList{};
