@@ -26,6 +26,7 @@ const QStringList kSiteEntries = {
     QStringLiteral("数码家电&50002766^台灯&50001713,蓝牙耳机&50005050,"),
     QStringLiteral("服饰鞋包&50000436^围巾&50009578,双肩包&50012010,跑步鞋&50012043,T恤&50000671,"),
     QStringLiteral("美容护理&50010788^面膜&50010793,口红&50010815,"),
+    QStringLiteral("运动户外&50013886^登山杖&50014002,瑜伽垫&50014001,"),
 };
 
 // Seven entries: more than the site has, so that the refresh leaves two.
