@@ -42,6 +42,8 @@ CZhiSWdg::CZhiSWdg(QWidget* parent)
     buildWidgets();
     m_listPause.setSingleShot(true);
     m_listPause.setInterval(kListPauseMs);
+    // The written pacing: a coarse timer may end the pause up to 5 % early.
+    m_listPause.setTimerType(Qt::PreciseTimer);
     connect(&m_listPause, &QTimer::timeout, this, &CZhiSWdg::slotClickNextItem);
 }
 
@@ -281,6 +283,13 @@ void CZhiSWdg::requestApply()
     emit sigZhiMoveMess();
 }
 
+void CZhiSWdg::reloadConfig()
+{
+    // A tab hosted without the program's store has nothing to reload.
+    if (G_CONFIG)
+        G_CONFIG->loadConfig();
+}
+
 bool CZhiSWdg::dropCurrentCategory()
 {
     G_DEIDLIST.removeOne(m_currentCategory);
@@ -290,7 +299,7 @@ bool CZhiSWdg::dropCurrentCategory()
         return false;
     for (int i = 0; i < G_DEIDLIST.size(); ++i)
         CConfig::writeValue(file, QStringLiteral("deid/id%1").arg(i), G_DEIDLIST.at(i));
-    G_CONFIG->loadConfig();
+    reloadConfig();
     slotZhiShenQFinish(false);
     return true;
 }
@@ -303,7 +312,7 @@ void CZhiSWdg::slotZhiShenQFinish(bool ok)
                                   QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                                   QLatin1Char('\n');
         addDaySuccess();
-        G_CONFIG->loadConfig();
+        reloadConfig();
         showCounts(true, m_successCount, 0, m_countLabel, m_tipLabel);
         if (m_successCount > kDailyLimit)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));

@@ -73,6 +73,7 @@ private:
     bool ownWindowInFront() const;
     // False when no chosen category is left.
     bool dropCurrentCategory();
+    void reloadConfig();
     // Loads the list page of a randomly picked category; false without one.
     bool openRandomList();
     void loadInView(const QUrl& url);
