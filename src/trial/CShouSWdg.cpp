@@ -138,7 +138,7 @@ void CShouSWdg::slotFinishWeb(bool ok)
         html.contains(UnderReview)) {
         qDebug("此页面已经提交过申请啦 人获得该试用品 申请已结束，名单审核中，因此退出");
         if (m_syncMode)
-            slotShouShenQFinish(false);
+            countAlreadyApplied();
         return;
     }
     if (html.contains(ManualApplicationPage))
@@ -216,6 +216,24 @@ void CShouSWdg::requestApply()
 void CShouSWdg::slotShouShenQFinish(bool ok)
 {
     m_applying = false;
+    countResult(ok);
+    showCounts(m_lastResult, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
+    recordAndMoveOn();
+}
+
+// In a sync walk an item this account has already applied for counts as a
+// failure, but no click went wrong: the resolution hint and the settings
+// dialog would be false, and the dialog would cover the page that the next
+// item's clicks must reach.
+void CShouSWdg::countAlreadyApplied()
+{
+    countResult(false);
+    showCounts(true, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
+    recordAndMoveOn();
+}
+
+void CShouSWdg::countResult(bool ok)
+{
     if (ok) {
         ++m_successCount;
         qDebug().noquote() << QStringLiteral("申请成功") + timeOfDay() + QLatin1Char('\n');
@@ -225,7 +243,10 @@ void CShouSWdg::slotShouShenQFinish(bool ok)
         qDebug().noquote() << QStringLiteral("申请失败") + timeOfDay() + QLatin1Char('\n');
     }
     m_lastResult = ok;
-    showCounts(m_lastResult, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
+}
+
+void CShouSWdg::recordAndMoveOn()
+{
     saveUserRecord(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME,
                    RecordDatabase::dateText(QDate::currentDate()), m_lastResult ? 1 : 0);
     moveSyncOn();

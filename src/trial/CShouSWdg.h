@@ -68,6 +68,9 @@ private:
     bool overtaken(quint64 load) const { return load != m_loadSerial; }
     bool ownWindowInFront() const;
     void requestApply();
+    void countAlreadyApplied();
+    void countResult(bool ok);
+    void recordAndMoveOn();
     void moveSyncOn();
     void startSyncAt(const QString& url);
     void searchKeyword(const QString& keyword);

@@ -6,6 +6,8 @@
 #include "SiteScreen.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
+#include "app/Globals.h"
+#include "persistence/RecordDatabase.h"
 
 #include <QDate>
 #include <QGuiApplication>
@@ -23,6 +25,13 @@ using namespace SiteScreen;
 namespace {
 
 constexpr int kWait = 40000;
+// On the full-screen window: the records tab, and on its page the account and
+// day selectors and the sync button.
+const QPoint kRecordsTab(420, 126);
+const QPoint kUserSelector(160, 182);
+const QPoint kDateSelector(480, 182);
+const QPoint kSyncButton(218, 776);
+
 const QString kUser = QStringLiteral("alice");
 const QString kPassword = QStringLiteral("pa\"ss\\密码'");
 
@@ -37,9 +46,11 @@ private slots:
     void cleanup();
     void appliesWithF2_data();
     void appliesWithF2();
+    void replaysAnotherAccount();
 
 private:
     void pointAtSite(const ProgramFolder& folder) const;
+    void logInAndAim(const ProgramFolder& folder, const QString& user, int clickMode) const;
     QPoint onScreen(const QPoint& pagePoint) const { return m_pageOrigin + pagePoint; }
 
     TrialSite m_site;
@@ -82,16 +93,24 @@ void TestManualTrial::appliesWithF2_data()
     QTest::newRow("window events") << 0;
 }
 
+// Autologin with the saved password, and the clicker's positions in the
+// current resolution's group on the site's buttons.
+void TestManualTrial::logInAndAim(const ProgramFolder& folder, const QString& user,
+                                  int clickMode) const
+{
+    pointAtSite(folder);
+    folder.set("main/autologin", 1);
+    folder.set("main/lguser", QString::fromLatin1(user.toUtf8().toBase64()));
+    folder.setSecret("main/lgpasswd", kPassword);
+    folder.set("main/showcursor", clickMode);
+    setButtonPositions(folder, m_pageOrigin);
+}
+
 void TestManualTrial::appliesWithF2()
 {
     QFETCH(int, clickMode);
     ProgramFolder folder;
-    pointAtSite(folder);
-    folder.set("main/autologin", 1);
-    folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
-    folder.setSecret("main/lgpasswd", kPassword);
-    folder.set("main/showcursor", clickMode);
-    setButtonPositions(folder, m_pageOrigin);
+    logInAndAim(folder, kUser, clickMode);
 
     QProcess* program = folder.start(this);
     // Logged in by itself, then on the list.
@@ -144,6 +163,83 @@ void TestManualTrial::appliesWithF2()
     const QStringList leaks =
         SecretScan::leaksInFiles(folder.allFiles(), {{kPassword, QStringLiteral("password")}});
     QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join('\n')));
+}
+
+// Bob replays Alice's day, chosen on the records page with the real pointer
+// and keyboard: her successful items in order, the already-applied one counted
+// as a failure without stopping the walk, her failed one left out.
+void TestManualTrial::replaysAnotherAccount()
+{
+    ProgramFolder folder;
+    logInAndAim(folder, QStringLiteral("bob"), 1);
+    const QString day = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
+    const QList<QPair<int, QString>> aliceDay = {{6, QStringLiteral("申请成功")},
+                                                 {2, QStringLiteral("申请失败")},
+                                                 {14, QStringLiteral("申请成功")},
+                                                 {1, QStringLiteral("申请成功")}};
+    QVERIFY(RecordDatabase::initDatabase(folder.programDataFolder(), folder.path("")));
+    for (const auto& [item, state] : aliceDay) {
+        QVERIFY(RecordDatabase::addUserRecord(QStringLiteral("item %1").arg(item),
+                                              m_site.applicationUrl(item).toString(),
+                                              QStringLiteral("alice"), day, state));
+    }
+    G_DATABASE.close();
+
+    QProcess* program = folder.start(this);
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("首页面地址:")), kWait);
+    QTest::qWait(500);
+    m_pointer.click(kRecordsTab);
+    QTest::qWait(500);
+    for (const QPoint& selector : {kUserSelector, kDateSelector}) {
+        // The list opens on the placeholder; the one entry below it is Alice's (or her day).
+        m_pointer.click(selector);
+        QTest::qWait(500);
+        m_pointer.tapKey("Down");
+        m_pointer.tapKey("Return");
+        QTest::qWait(300);
+    }
+    m_pointer.click(kSyncButton);
+
+    // The site's buttons lie on the manual tab's page: only once that tab is
+    // current do the clicker's presses reach them.
+    QTRY_COMPARE_WITH_TIMEOUT(m_site.applications().size(), 2, 3 * kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().count(QStringLiteral("申请成功")) == 2, kWait);
+    QStringList applied;
+    for (const SiteApplication& application : m_site.applications())
+        applied << QStringLiteral("%1 %2 %3")
+                       .arg(application.itemId)
+                       .arg(application.account, application.answer);
+    QCOMPARE(applied, (QStringList{QStringLiteral("6 bob 均码"), QStringLiteral("1 bob 红色")}));
+    QStringList visited;
+    for (const QString& line : folder.log().split('\n')) {
+        const qsizetype at = line.indexOf(QStringLiteral("同步的网址:"));
+        if (at >= 0)
+            visited << line.mid(at + 6).trimmed();
+    }
+    QCOMPARE(visited,
+             (QStringList{m_site.applicationUrl(6).toString(), m_site.applicationUrl(14).toString(),
+                          m_site.applicationUrl(1).toString()}));
+    QCOMPARE(folder.log().count(QStringLiteral("申请失败")), 1);
+
+    m_pointer.click(kQuitButton);
+    QVERIFY(program->waitForFinished(kWait));
+    QCOMPARE(program->exitCode(), 0);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "records");
+        db.setDatabaseName(folder.databasePath());
+        QVERIFY(db.open());
+        QSqlQuery records(db);
+        QVERIFY(records.exec("select murl, mstate from tbUser where muser = 'bob' order by rowid"));
+        QStringList rows;
+        while (records.next())
+            rows << records.value(0).toString() + ' ' + records.value(1).toString();
+        // The already-applied page is recorded under the last application page seen.
+        const QString six = m_site.applicationUrl(6).toString();
+        QCOMPARE(rows,
+                 (QStringList{six + QStringLiteral(" 申请成功"), six + QStringLiteral(" 申请失败"),
+                              m_site.applicationUrl(1).toString() + QStringLiteral(" 申请成功")}));
+    }
+    QSqlDatabase::removeDatabase("records");
 }
 
 QTEST_MAIN(TestManualTrial)

@@ -396,6 +396,9 @@ void TestShouSWdg::syncWalk()
     QCOMPARE(m_site.applications().size(), applied + 1);
     QCOMPARE(m_site.applications().last().itemId, 6);
     QCOMPARE(m_site.applications().last().answer, QStringLiteral("均码"));
+    // No click went wrong: no resolution hint, and no settings dialog over the page.
+    QVERIFY2(tip() != kResolutionHint, qPrintable(DebugCapture::lines().join("\n")));
+    QVERIFY(m_tab->findChildren<CSoftSetDlg*>().isEmpty());
     QStringList visited;
     for (const QString& line : DebugCapture::lines()) {
         if (line.startsWith(QStringLiteral("同步的网址:")))
