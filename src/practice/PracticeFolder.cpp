@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -76,7 +78,10 @@ bool PracticeFolder::prepare(const QString& programSource, const SiteAddresses& 
         return fail(error, QStringLiteral("the practice folder is the program folder itself"));
     if (!QDir().mkpath(programFolder()) || !QDir().mkpath(dataFolder()))
         return fail(error, QStringLiteral("cannot create %1").arg(m_root));
-    return copyProgram(programSource, error) && writeConfig(site, screen, available, error);
+    if (!copyProgram(programSource, error) || !writeConfig(site, screen, available, error))
+        return false;
+    carryRecords(site);
+    return true;
 }
 
 bool PracticeFolder::copyProgram(const QString& programSource, QString* error) const
@@ -144,6 +149,29 @@ void PracticeFolder::writePositions(QSettings& settings, const QSize& screen,
     settings.setValue(QStringLiteral("zhi_w"), SitePages::CellWidth);
     settings.setValue(QStringLiteral("zhi_h"), SitePages::CellHeight);
     settings.endGroup();
+}
+
+// Records of earlier practice runs name the centre on the port of their run;
+// they follow it to this run's port, so that the sync page can replay them.
+void PracticeFolder::carryRecords(const SiteAddresses& site) const
+{
+    const QString file = dataFolder() + QStringLiteral("/PindorS/mlauicens.dll");
+    if (!QFile::exists(file))
+        return;
+    const QString connection = QStringLiteral("practice-records");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral(
+                "update tbUser set murl = ? || substr(murl, instr(murl, '/apply.htm')) "
+                "where murl like 'http://127.0.0.1:%/apply.htm?%'"));
+            query.addBindValue(site.baseUrl());
+            query.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 QStringList PracticeFolder::speciesEntries()

@@ -25,8 +25,8 @@ public:
 
     // Copies the program and its delivered files out of programSource and
     // writes a fresh configuration for the centre at `site`; the data folder
-    // and its records are kept. screen and available describe the desktop
-    // the program will cover. False with the reason in *error.
+    // and its records are kept, their centre addresses moved to `site`. screen and available
+    // describe the desktop the program will cover. False with the reason in *error.
     bool prepare(const QString& programSource, const SiteAddresses& site, const QSize& screen,
                  const QRect& available, QString* error) const;
 
@@ -43,6 +43,7 @@ private:
     bool writeConfig(const SiteAddresses& site, const QSize& screen, const QRect& available,
                      QString* error) const;
     void writeLogin(QSettings& settings) const;
+    void carryRecords(const SiteAddresses& site) const;
     static void writePositions(QSettings& settings, const QSize& screen, const QPoint& pageOrigin);
 
     QString m_root;

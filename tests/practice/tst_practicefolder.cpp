@@ -7,11 +7,14 @@
 #include "SitePages.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -219,27 +222,42 @@ void TestPracticeFolder::sourceFolderUntouched()
 }
 
 // A second prepare, for a centre on another port, rewrites the configuration
-// but keeps the records and the key.
+// and keeps the key and the records, whose centre addresses follow the centre.
 void TestPracticeFolder::keepsTheDataFolder()
 {
     QVERIFY2(prepare(), qPrintable(m_error));
     const PracticeFolder folder(root().path());
-    const QString records = folder.dataFolder() + "/PindorS/mlauicens.dll";
-    QFile file(records);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("records");
-    file.close();
-    const QByteArray key = readAll(folder.dataFolder() + "/PindorS/secret.key");
+    const QString records = folder.dataFolder() + "/PindorS";
+    QVERIFY(RecordDatabase::initDatabase(records, folder.programFolder()));
+    const QString day = RecordDatabase::dateText(QDate::currentDate());
+    const QString account = SiteCatalogue::accounts().first().name;
+    QVERIFY(RecordDatabase::addUserRecord("Pindor 真空保温杯", kSite.applicationUrl(1).toString(),
+                                          account, day, RecordDatabase::AppliedState));
+    QVERIFY(RecordDatabase::addUserRecord("elsewhere", "http://shop.example.com/apply.htm?id=2",
+                                          account, day, RecordDatabase::AppliedState));
+    const QByteArray key = readAll(records + "/secret.key");
 
     QVERIFY(PracticeFolder(root().path())
                 .prepare(source().path(), SiteAddresses::onLoopback(45679), kScreen, kAvailable,
                          &m_error));
-    QCOMPARE(readAll(records), QByteArray("records"));
-    QCOMPARE(readAll(folder.dataFolder() + "/PindorS/secret.key"), key);
+    QCOMPARE(readAll(records + "/secret.key"), key);
     QCOMPARE(value("main/lurl"), QStringLiteral("http://127.0.0.1:45679/member/login.jhtml"));
     QCOMPARE(withDataFolder(folder.dataFolder(),
                             [&] { return CConfig::passwordFrom(value("main/lgpasswd")); }),
              SiteCatalogue::accounts().first().password);
+
+    QStringList urls;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(records + "/mlauicens.dll");
+        QVERIFY(db.open());
+        QSqlQuery query("select murl from tbUser order by mid", db);
+        while (query.next())
+            urls << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase("check");
+    QCOMPARE(urls, QStringList({"http://127.0.0.1:45679/apply.htm?id=1",
+                                "http://shop.example.com/apply.htm?id=2"}));
 }
 
 // A practice folder whose program folder is the source would overwrite the
