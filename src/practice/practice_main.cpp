@@ -17,7 +17,6 @@
 #include <QTextStream>
 
 #include <csignal>
-#include <memory>
 
 namespace {
 
