@@ -1,14 +1,19 @@
 // The local trial centre's apply and submit buttons behave as the real
 // site's: only a real pointer click counts. This proves the fixture that
 // the trial tests rely on, with real X11 clicks.
+#include "SiteCatalogue.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "platform/Platform.h"
 #include "trial/CTrialView.h"
 #include "trial/PageActions.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
 #include <QNetworkCookie>
+#include <QNetworkReply>
 #include <QTest>
+#include <QUrlQuery>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
@@ -21,6 +26,8 @@ class TestTrialSite : public QObject
 private slots:
     void initTestCase();
     void onlyRealClicksApply();
+    void practiceAccountsNeedTheirPassword_data();
+    void practiceAccountsNeedTheirPassword();
 
 private:
     bool realClick(const QPoint& pagePoint);
@@ -96,6 +103,48 @@ void TestTrialSite::onlyRealClicksApply()
     QVERIFY(finished.wait(20000));
     QVERIFY(js(view.page(), "document.body.innerHTML").toString().contains("您已提交申请"));
     m_view = nullptr;
+}
+
+void TestTrialSite::practiceAccountsNeedTheirPassword_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("loggedIn");
+    const SiteAccount second = SiteCatalogue::accounts().at(1);
+    QTest::newRow("practice account") << second.name << second.password << true;
+    QTest::newRow("practice account, wrong password") << second.name << "practice-1" << false;
+    QTest::newRow("practice account, no password") << second.name << "" << false;
+    QTest::newRow("any other name") << "alice"
+                                    << "anything" << true;
+    QTest::newRow("no name") << ""
+                             << "anything" << false;
+}
+
+// A login that succeeds is redirected to the account page with the cookie;
+// one that does not gets the form again.
+void TestTrialSite::practiceAccountsNeedTheirPassword()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, loggedIn);
+    QUrlQuery form;
+    form.addQueryItem("TPL_username", QUrl::toPercentEncoding(user));
+    form.addQueryItem("TPL_password", QUrl::toPercentEncoding(password));
+    QNetworkRequest request(QUrl(m_site.loginUrl()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(
+        manager.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
+    QEventLoop loop;
+    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QCOMPARE(status, loggedIn ? 302 : 200);
+    QCOMPARE(reply->rawHeader("Set-Cookie").contains("lgc="), loggedIn);
+    QCOMPARE(m_site.logins().last().user, user);
 }
 
 QTEST_MAIN(TestTrialSite)

@@ -3,6 +3,8 @@
 // records every login and every submitted application for the tests.
 #pragma once
 
+#include "SiteAddresses.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +46,7 @@ public:
     QUrl url(const QString& pathAndQuery) const;
 
     // The addresses as cxauto.xdv holds them.
+    SiteAddresses addresses() const;
     QString loginUrl() const;
     QString manualListUrl() const;
     QString listTemplateUrl() const;

@@ -33,6 +33,28 @@ struct SiteItem
     bool reportNote = false;
 };
 
+struct SiteCategory
+{
+    QString name;
+    QString id;
+};
+
+// A group of the list page's category tree, with its categories.
+struct SiteGroup
+{
+    QString name;
+    QString id;
+    QList<SiteCategory> categories;
+};
+
+// An account the practice centre knows: its password is checked at login.
+// Any other name logs in with any password.
+struct SiteAccount
+{
+    QString name;
+    QString password;
+};
+
 class SiteCatalogue
 {
 public:
@@ -41,4 +63,11 @@ public:
     static const QList<SiteItem>& items();
     // Null when no item has the id.
     static const SiteItem* item(int id);
+    // "其他试用" is the last group, as on the real site.
+    static const QList<SiteGroup>& groups();
+    // The group id of a category; empty when no group has it.
+    static QString groupOf(const QString& categoryId);
+    static const QList<SiteAccount>& accounts();
+    // Null when no account has the name.
+    static const SiteAccount* account(const QString& name);
 };

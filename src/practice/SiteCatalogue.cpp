@@ -137,3 +137,53 @@ const SiteItem* SiteCatalogue::item(int id)
     }
     return nullptr;
 }
+
+const QList<SiteGroup>& SiteCatalogue::groups()
+{
+    static const QList<SiteGroup> all = {
+        {"数码家电", "50002766", {{"蓝牙耳机", "50005050"}, {"台灯", "50001713"}}},
+        {"服饰鞋包",
+         "50000436",
+         {{"T恤", "50000671"},
+          {"跑步鞋", "50012043"},
+          {"双肩包", "50012010"},
+          {"围巾", "50009578"}}},
+        {"美容护理", "50010788", {{"口红", "50010815"}, {"面膜", "50010793"}}},
+        {"家居日用",
+         "50008163",
+         {{"保温杯", "50016235"},
+          {"雨伞", "50010369"},
+          {"书签", "50011742"},
+          {"牙刷", "50012906"},
+          {"茶叶", "50050359"}}},
+        {"运动户外", "50013886", {{"瑜伽垫", "50014001"}, {"登山杖", "50014002"}}},
+        {"其他试用", "50099999", {{"汽车", "50008090"}}},
+    };
+    return all;
+}
+
+QString SiteCatalogue::groupOf(const QString& categoryId)
+{
+    for (const SiteGroup& group : groups()) {
+        for (const SiteCategory& category : group.categories) {
+            if (category.id == categoryId)
+                return group.id;
+        }
+    }
+    return {};
+}
+
+const QList<SiteAccount>& SiteCatalogue::accounts()
+{
+    static const QList<SiteAccount> all = {{"试用新人", "practice-1"}, {"试用达人", "practice-2"}};
+    return all;
+}
+
+const SiteAccount* SiteCatalogue::account(const QString& name)
+{
+    for (const SiteAccount& candidate : accounts()) {
+        if (candidate.name == name)
+            return &candidate;
+    }
+    return nullptr;
+}

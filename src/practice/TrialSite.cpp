@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 
 #include <httplib.h>
 
@@ -95,7 +94,7 @@ public:
         }
     }
 
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    QString baseUrl() const { return SiteAddresses::onLoopback(port).baseUrl(); }
 
     httplib::Server http;
     std::thread thread;
@@ -192,6 +191,12 @@ private:
                                             QStringLiteral("请输入账户名")));
             return;
         }
+        const SiteAccount* known = SiteCatalogue::account(attempt.user);
+        if (known && known->password != attempt.password) {
+            send(response, SitePages::login({QStringLiteral("submit")}, false,
+                                            QStringLiteral("密码和账户名不匹配")));
+            return;
+        }
         const std::string value = QUrl::toPercentEncoding(attempt.user).toStdString();
         response.set_header("Set-Cookie", "lgc=" + value + "; Path=/");
         response.set_header("Set-Cookie", "tracknick=" + value + "; Path=/");
@@ -259,45 +264,44 @@ QUrl TrialSite::url(const QString& pathAndQuery) const
     return QUrl(baseUrl() + pathAndQuery);
 }
 
+SiteAddresses TrialSite::addresses() const
+{
+    return SiteAddresses(baseUrl());
+}
+
 QString TrialSite::loginUrl() const
 {
-    return baseUrl() + QStringLiteral("/member/login.jhtml");
+    return addresses().loginUrl();
 }
 
 QString TrialSite::manualListUrl() const
 {
-    return baseUrl() + QStringLiteral("/list.htm#!/search/?tab=2&page=1");
+    return addresses().manualListUrl();
 }
 
 QString TrialSite::listTemplateUrl() const
 {
-    return baseUrl() + QStringLiteral("/list.htm?catid=100&spm=pindor.trial#!/search/"
-                                      "?o_cat_id=%speid%&page=%pageid%&tab=0&anchor=true");
+    return addresses().listTemplateUrl();
 }
 
 QUrl TrialSite::applicationUrl(int itemId) const
 {
-    return url(QStringLiteral("/apply.htm?id=%1").arg(itemId));
+    return addresses().applicationUrl(itemId);
 }
 
 QUrl TrialSite::itemUrl(int itemId) const
 {
-    return url(QStringLiteral("/item.htm?id=%1").arg(itemId));
+    return addresses().itemUrl(itemId);
 }
 
 QStringList TrialSite::itemPagePrefixes() const
 {
-    return {baseUrl() + QStringLiteral("/item.htm"),
-            QStringLiteral("http://localhost:%1/item.htm").arg(port())};
+    return addresses().itemPagePrefixes();
 }
 
 void TrialSite::pointConfigAt(const QString& iniFile) const
 {
-    QSettings settings(iniFile, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("main/lurl"), loginUrl());
-    settings.setValue(QStringLiteral("main/shouurl"), manualListUrl());
-    settings.setValue(QStringLiteral("main/mourl"), listTemplateUrl());
-    settings.sync();
+    addresses().pointConfigAt(iniFile);
 }
 
 QList<SiteApplication> TrialSite::applications() const
