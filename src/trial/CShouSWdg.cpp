@@ -15,14 +15,11 @@
 #include <QDebug>
 #include <QDialog>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -69,42 +66,10 @@ void CShouSWdg::buildWidgets()
     m_view = createTrialView(this);
     connect(m_backButton, &QPushButton::clicked, m_view, &QWebEngineView::back);
 
-    m_progressBar = new QProgressBar(this);
-    m_progressBar->setStyleSheet(
-        QStringLiteral("QProgressBar {border: 2px solid grey;border-radius: 5px;text-align: "
-                       "center;} QProgressBar::chunk {background-color: #05B8CC;width: 20px;}"));
-
     column->addLayout(buttonRow);
     column->addWidget(m_view);
-    column->addWidget(m_progressBar);
+    column->addWidget(createProgressBar());
     setLayout(column);
-}
-
-void CShouSWdg::setMainWindow(QWidget* mainWindow, const QString& windowTitle)
-{
-    m_mainWindow = mainWindow;
-    m_windowTitle = windowTitle;
-}
-
-void CShouSWdg::setToolLabels(QLabel* countLabel, QLabel* tipLabel)
-{
-    m_countLabel = countLabel;
-    m_tipLabel = tipLabel;
-}
-
-void CShouSWdg::setTip(const QString& text)
-{
-    if (m_tipLabel)
-        m_tipLabel->setText(text);
-}
-
-void CShouSWdg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    CTabPage::keyPressEvent(event);
 }
 
 void CShouSWdg::slotFinishWeb(bool ok)
@@ -177,12 +142,6 @@ void CShouSWdg::handleApplicationPage(const QString& html, const QUrl& address, 
     setTip(QStringLiteral("<font color=white size=5>抱歉，软件未找到答案，自己查看下吧</font>"));
 }
 
-bool CShouSWdg::ownWindowInFront() const
-{
-    return CCommon::foregroundTitle() == m_windowTitle &&
-           CCommon::foregroundProcessName().toLower() == G_EXENAME.toLower();
-}
-
 void CShouSWdg::slotAnswerButton()
 {
     // The answer belongs to the page it was found on; once the view shows
@@ -191,18 +150,9 @@ void CShouSWdg::slotAnswerButton()
         return;
     PageActions::fillAnswer(m_view->page(), m_answer);
     setTip(kApplyingTip);
-    if (ownWindowInFront()) {
-        requestApply();
-        return;
-    }
-    qDebug("窗体非程序窗口 因此强制将程序切换当前窗口");
-    if (!CCommon::raiseWindowByTitle(m_windowTitle)) {
+    if (!bringOwnWindowToFront()) {
         qDebug("setTopWindow is error");
         return;
-    }
-    if (m_mainWindow) {
-        m_mainWindow->showMaximized();
-        m_mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     }
     requestApply();
 }
@@ -383,11 +333,5 @@ void CShouSWdg::slotOpenUrl(const QUrl& url)
 
 void CShouSWdg::slotUrlProgress(int value)
 {
-    if (m_tipLabel) {
-        if (value < 20)
-            setTip(QStringLiteral("<font size=5>网页正在加载中...</font>"));
-        else if (value == 100)
-            setTip(QStringLiteral("<font size=5>网页加载完成</font>"));
-    }
-    m_progressBar->setValue(value);
+    showLoadProgress(value);
 }

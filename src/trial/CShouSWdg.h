@@ -12,9 +12,7 @@
 #include <QUrl>
 
 class CTrialView;
-class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 class CShouSWdg : public CTabPage
@@ -23,10 +21,6 @@ class CShouSWdg : public CTabPage
 
 public:
     explicit CShouSWdg(QWidget* parent = nullptr);
-
-    // Handed over by the main window once it has built its toolbar.
-    void setMainWindow(QWidget* mainWindow, const QString& windowTitle);
-    void setToolLabels(QLabel* countLabel, QLabel* tipLabel);
 
     CTrialView* view() const { return m_view; }
     QPushButton* answerButton() const { return m_answerButton; }
@@ -58,15 +52,10 @@ public slots:
     void slotUrlProgress(int value);
     void slotShouReceiveUrlList(const QStringList& urls);
 
-protected:
-    // Keys the page leaves unused reach the tab: Esc must not hide it.
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void buildWidgets();
     void handleApplicationPage(const QString& html, const QUrl& address, quint64 load);
     bool overtaken(quint64 load) const { return load != m_loadSerial; }
-    bool ownWindowInFront() const;
     void requestApply();
     void countAlreadyApplied();
     void countResult(bool ok);
@@ -75,13 +64,8 @@ private:
     void startSyncAt(const QString& url);
     void searchKeyword(const QString& keyword);
     bool waitForHome();
-    void setTip(const QString& text);
 
-    QString m_windowTitle;
     bool m_lastResult = false;
-    QPointer<QWidget> m_mainWindow;
-    QPointer<QLabel> m_countLabel;
-    QPointer<QLabel> m_tipLabel;
     QPointer<QLineEdit> m_keywordBox;
     QString m_homeAddress;
     QUrl m_itemUrl;
@@ -91,7 +75,6 @@ private:
     QString m_itemTitle;
     QString m_question;
     QString m_answer;
-    QProgressBar* m_progressBar = nullptr;
     QPushButton* m_answerButton = nullptr;
     QPushButton* m_findButton = nullptr;
     QPushButton* m_backButton = nullptr;

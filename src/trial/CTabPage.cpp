@@ -1,5 +1,6 @@
 #include "CTabPage.h"
 
+#include "app/CCommon.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
@@ -7,13 +8,17 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QTextCodec>
 #include <QTimer>
@@ -61,6 +66,71 @@ QStringList& pickHistory()
 } // namespace
 
 CTabPage::CTabPage(QWidget* parent) : QDialog(parent, Qt::WindowFlags()) {}
+
+void CTabPage::setMainWindow(QWidget* mainWindow, const QString& windowTitle)
+{
+    m_mainWindow = mainWindow;
+    m_windowTitle = windowTitle;
+}
+
+void CTabPage::setToolLabels(QLabel* countLabel, QLabel* tipLabel)
+{
+    m_countLabel = countLabel;
+    m_tipLabel = tipLabel;
+}
+
+void CTabPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CTabPage::setTip(const QString& text)
+{
+    if (m_tipLabel)
+        m_tipLabel->setText(text);
+}
+
+QProgressBar* CTabPage::createProgressBar()
+{
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setStyleSheet(
+        QStringLiteral("QProgressBar {border: 2px solid grey;border-radius: 5px;text-align: "
+                       "center;} QProgressBar::chunk {background-color: #05B8CC;width: 20px;}"));
+    return m_progressBar;
+}
+
+void CTabPage::showLoadProgress(int value)
+{
+    if (value < 20)
+        setTip(QStringLiteral("<font size=5>网页正在加载中...</font>"));
+    else if (value == 100)
+        setTip(QStringLiteral("<font size=5>网页加载完成</font>"));
+    m_progressBar->setValue(value);
+}
+
+bool CTabPage::ownWindowInFront() const
+{
+    return CCommon::foregroundTitle() == m_windowTitle &&
+           CCommon::foregroundProcessName().toLower() == G_EXENAME.toLower();
+}
+
+bool CTabPage::bringOwnWindowToFront()
+{
+    if (ownWindowInFront())
+        return true;
+    qDebug("窗体非程序窗口 因此强制将程序切换当前窗口");
+    if (!CCommon::raiseWindowByTitle(m_windowTitle))
+        return false;
+    if (m_mainWindow) {
+        m_mainWindow->showMaximized();
+        m_mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    }
+    return true;
+}
 
 void CTabPage::showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,
                           QLabel* tipLabel)

@@ -1,14 +1,16 @@
-// The common base of the trial tabs. It holds no state: its operations work
-// on what the calling tab hands them (labels, counters, strings).
+// The common base of the trial tabs: what the main window hands every tab
+// (its window, title and toolbar labels) and the operations the tabs share.
 #pragma once
 
 #include "CTrialView.h"
 
 #include <QByteArray>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 class CTabPage : public QDialog
@@ -17,6 +19,10 @@ class CTabPage : public QDialog
 
 public:
     explicit CTabPage(QWidget* parent = nullptr);
+
+    // Handed over by the main window once it has built its toolbar.
+    void setMainWindow(QWidget* mainWindow, const QString& windowTitle);
+    void setToolLabels(QLabel* countLabel, QLabel* tipLabel);
 
     // Count label and end-of-item text; a failure also opens a settings
     // dialog, since it usually means the stored positions do not fit.
@@ -48,6 +54,25 @@ public:
     // (%pageid%, counted over the whole run). `current` gets the chosen entry.
     // With no chosen category: an empty address, and `current` is cleared.
     QString randomCategoryUrl(QString* current);
+
+protected:
+    // Keys the page leaves unused reach the tab: Esc must not hide it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void setTip(const QString& text);
+    // The bar under a tab's browser.
+    QProgressBar* createProgressBar();
+    // The progress bar, and the loading texts in the tip label.
+    void showLoadProgress(int value);
+    bool ownWindowInFront() const;
+    // The clicker must press on this program's window: when another one is
+    // in front, the main window is raised and maximised. False when that fails.
+    bool bringOwnWindowToFront();
+
+    QString m_windowTitle;
+    QPointer<QWidget> m_mainWindow;
+    QPointer<QLabel> m_countLabel;
+    QPointer<QLabel> m_tipLabel;
+    QProgressBar* m_progressBar = nullptr;
 };
 
 template <typename Tab> CTrialView* CTabPage::createTrialView(Tab* tab)

@@ -15,13 +15,10 @@
 
 #include <QDate>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -63,43 +60,11 @@ void CZhiSWdg::buildWidgets()
     buttonRow->addWidget(m_startButton, 0, Qt::AlignHCenter);
     buttonRow->addStretch();
 
-    m_progressBar = new QProgressBar(this);
-    m_progressBar->setStyleSheet(
-        QStringLiteral("QProgressBar {border: 2px solid grey;border-radius: 5px;text-align: "
-                       "center;} QProgressBar::chunk {background-color: #05B8CC;width: 20px;}"));
-
     auto* column = new QVBoxLayout;
     column->addLayout(buttonRow);
     column->addWidget(m_view);
-    column->addWidget(m_progressBar);
+    column->addWidget(createProgressBar());
     setLayout(column);
-}
-
-void CZhiSWdg::setMainWindow(QWidget* mainWindow, const QString& windowTitle)
-{
-    m_mainWindow = mainWindow;
-    m_windowTitle = windowTitle;
-}
-
-void CZhiSWdg::setToolLabels(QLabel* countLabel, QLabel* tipLabel)
-{
-    m_countLabel = countLabel;
-    m_tipLabel = tipLabel;
-}
-
-void CZhiSWdg::setTip(const QString& text)
-{
-    if (m_tipLabel)
-        m_tipLabel->setText(text);
-}
-
-void CZhiSWdg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    CTabPage::keyPressEvent(event);
 }
 
 void CZhiSWdg::slotStartButton()
@@ -258,24 +223,8 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
     m_answer = answer;
     PageActions::fillAnswer(m_view->page(), m_answer);
     setTip(kApplyingTip);
-    if (ownWindowInFront()) {
+    if (bringOwnWindowToFront())
         requestApply();
-        return;
-    }
-    qDebug("窗体非程序窗口 因此强制将程序切换当前窗口");
-    if (!CCommon::raiseWindowByTitle(m_windowTitle))
-        return;
-    if (m_mainWindow) {
-        m_mainWindow->showMaximized();
-        m_mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    }
-    requestApply();
-}
-
-bool CZhiSWdg::ownWindowInFront() const
-{
-    return CCommon::foregroundTitle() == m_windowTitle &&
-           CCommon::foregroundProcessName().toLower() == G_EXENAME.toLower();
 }
 
 void CZhiSWdg::requestApply()
@@ -336,11 +285,5 @@ void CZhiSWdg::slotOpenUrl(const QUrl& url)
 
 void CZhiSWdg::slotUrlProgress(int value)
 {
-    if (m_tipLabel) {
-        if (value < 20)
-            setTip(QStringLiteral("<font size=5>网页正在加载中...</font>"));
-        else if (value == 100)
-            setTip(QStringLiteral("<font size=5>网页加载完成</font>"));
-    }
-    m_progressBar->setValue(value);
+    showLoadProgress(value);
 }

@@ -7,14 +7,11 @@
 
 #include "CTabPage.h"
 
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 
 class CTrialView;
-class QLabel;
-class QProgressBar;
 class QPushButton;
 
 class CZhiSWdg : public CTabPage
@@ -23,10 +20,6 @@ class CZhiSWdg : public CTabPage
 
 public:
     explicit CZhiSWdg(QWidget* parent = nullptr);
-
-    // Handed over by the main window once it has built its toolbar.
-    void setMainWindow(QWidget* mainWindow, const QString& windowTitle);
-    void setToolLabels(QLabel* countLabel, QLabel* tipLabel);
 
     CTrialView* view() const { return m_view; }
     QPushButton* startButton() const { return m_startButton; }
@@ -57,10 +50,6 @@ public slots:
     void slotOpenUrl(const QUrl& url);
     void slotUrlProgress(int value);
 
-protected:
-    // Keys the page leaves unused reach the tab: Esc must not hide it.
-    void keyPressEvent(QKeyEvent* event) override;
-
 private slots:
     void slotClickNextItem();
 
@@ -70,7 +59,6 @@ private:
     void handleListPage();
     void handleApplicationPage(const QString& html, const QUrl& address, quint64 load);
     void requestApply();
-    bool ownWindowInFront() const;
     // False when no chosen category is left.
     bool dropCurrentCategory();
     void reloadConfig();
@@ -78,20 +66,14 @@ private:
     bool openRandomList();
     void loadInView(const QUrl& url);
     void resetWalk();
-    void setTip(const QString& text);
 
-    QString m_windowTitle;
     int m_clickNum = 0;
     int m_clickX = 0;
     int m_clickY = 0;
     QString m_itemTitle;
     QUrl m_itemUrl;
     bool m_loginPending = false;
-    QPointer<QWidget> m_mainWindow;
-    QPointer<QLabel> m_tipLabel;
-    QPointer<QLabel> m_countLabel;
     QPushButton* m_startButton = nullptr;
-    QProgressBar* m_progressBar = nullptr;
     QString m_currentCategory;
     QUrl m_listUrl;
     QString m_question;

@@ -4,6 +4,7 @@
 // practice account and apply with F2 at the positions the prepare step wrote,
 // and leave the user's own program folder and data folder as they were.
 #include "SiteCatalogue.h"
+#include "SiteScreen.h"
 #include "XTestPointer.h"
 
 #include <QCryptographicHash>
@@ -21,15 +22,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace SiteScreen;
+
 namespace {
 
 constexpr int kWait = 40000;
 const QString kPracticeTool = QStringLiteral(PINDOR_BIN_DIR "/pindor-practice");
-// Page coordinates of the list's first cell and of the apply button.
-const QPoint kFirstCellCentre(385, 253);
-const QPoint kApplyCentre(600, 356);
-// The title bar's close button, at the right end of the full-screen window.
-const QPoint kQuitButton(1251, 10);
 
 QMap<QString, QByteArray> snapshot(const QString& root)
 {
@@ -52,14 +50,6 @@ QByteArray get(const QString& url)
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     return reply->readAll();
-}
-
-void stop(QProcess* process)
-{
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished();
-    }
 }
 
 } // namespace
