@@ -8,6 +8,7 @@
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/CPageButtonLocator.h"
 #include "trial/CShouSWdg.h"
 #include "ui/CGaoJiFunDlg.h"
 #include "ui/CTitleWidget.h"
@@ -20,6 +21,8 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 CShowWebMw::CShowWebMw(QWidget* parent) : QWidget(parent)
 {
@@ -97,6 +100,8 @@ void CShowWebMw::buildManualTab()
     m_shouTab->setMainWindow(this, G_WINDOWTITLE);
     connect(m_shouTab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
     connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_shouTab, &CShouSWdg::slotShouShenQFinish);
+    m_clicker->setLocator(CMouseMove::Request::Manual,
+                          std::make_shared<CPageButtonLocator>(m_shouTab->view()));
 }
 
 void CShowWebMw::buildRecordsPage()
