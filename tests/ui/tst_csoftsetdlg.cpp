@@ -548,11 +548,13 @@ void TestCSoftSetDlg::locateAndFastBoxes()
     QCOMPARE(fastBox->isChecked(), fast == 1);
     const bool locateAfter = (locate == 1) != clickLocate;
     const bool fastAfter = (fast == 1) != clickFast;
+    // One click taken before the next: the pointer must not leave a box
+    // before its release has arrived.
     if (clickLocate)
         QVERIFY(realClick(locateBox));
+    QTRY_COMPARE(locateBox->isChecked(), locateAfter);
     if (clickFast)
         QVERIFY(realClick(fastBox));
-    QTRY_COMPARE(locateBox->isChecked(), locateAfter);
     QTRY_COMPARE(fastBox->isChecked(), fastAfter);
     // Nothing is stored before "确定".
     QCOMPARE(G_MAIN_LOCATE.load(), locate);
