@@ -4,6 +4,7 @@
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -207,10 +208,14 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
     QProcess program;
     folder.start(program, desktop.display());
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
-    // F2 once the window has the keyboard; the clicker's first wait line says it was taken.
-    QTRY_VERIFY_WITH_TIMEOUT((keyboard->tapKey("F2"), QTest::qWait(1000),
-                              folder.log().contains(QStringLiteral("wait shenqsize"))),
-                             kWait);
+    // F2 until the window has the keyboard: the clicker's first wait line
+    // says it was taken. Each press once, since a fast application may be
+    // over before the next check.
+    QDeadlineTimer deadline(kWait);
+    while (!folder.log().contains(QStringLiteral("wait shenqsize")) && !deadline.hasExpired()) {
+        keyboard->tapKey("F2");
+        QTest::qWait(1000);
+    }
 
     const QString verdict = applied ? QStringLiteral("申请成功") : QStringLiteral("申请失败");
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(verdict), kWait);
