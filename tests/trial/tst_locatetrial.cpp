@@ -26,15 +26,20 @@ class Desktop
 public:
     ~Desktop()
     {
+        // Asked to end first, so the server removes its lock and socket files.
         for (QProcess* process : {&m_windowManager, &m_server}) {
-            if (process->state() != QProcess::NotRunning) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
                 process->kill();
                 process->waitForFinished();
             }
         }
     }
 
-    bool start(const QSize& size)
+    // Empty when both run; else what failed.
+    QString start(const QSize& size)
     {
         // Xvfb chooses a free display itself and names it on the descriptor.
         m_server.start(QStringLiteral("Xvfb"),
@@ -43,14 +48,26 @@ public:
                         QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!m_server.waitForStarted() ||
-            !QTest::qWaitFor([this] { return m_server.canReadLine(); }, 10000))
-            return false;
+            !QTest::qWaitFor([this] { return m_server.canReadLine(); }, 30000))
+            return QStringLiteral("Xvfb named no display");
         m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_windowManager.setProcessEnvironment(env);
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return m_windowManager.waitForStarted() && QTest::qWaitFor([this] { return hasManager(); });
+        // A window manager that gave up at once (the server was not taking
+        // clients yet) is started again.
+        const bool managed = QTest::qWaitFor(
+            [this] {
+                if (m_windowManager.state() == QProcess::NotRunning)
+                    m_windowManager.start(QStringLiteral("openbox"),
+                                          {QStringLiteral("--sm-disable")});
+                return hasManager();
+            },
+            30000);
+        if (!managed)
+            return QStringLiteral("openbox did not take %1: %2")
+                .arg(m_display, QString::fromLocal8Bit(m_windowManager.readAllStandardError()));
+        return {};
     }
 
     QString display() const { return m_display; }
@@ -185,7 +202,8 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
     QFETCH(int, fast);
     QFETCH(bool, applied);
     Desktop desktop;
-    QVERIFY(desktop.start(screen));
+    const QString failed = desktop.start(screen);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     const std::unique_ptr<XTestPointer> keyboard = keyboardOf(desktop.display());
     QVERIFY(keyboard->isOpen());
 
