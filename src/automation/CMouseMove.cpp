@@ -155,14 +155,10 @@ void CMouseMove::sleep(int milliseconds)
 void CMouseMove::clickAt(int x, int y)
 {
     const int mode = G_MAIN_SHOWCURSOR.load();
-    if (mode == kRealPointer) {
-        // Under the lock: once requestStop() has returned, no click is on its way.
-        std::lock_guard<std::mutex> lock(m_stop->mutex);
-        if (!m_stop->stopped)
-            platform::instance().click({x, y});
-    } else if (mode == kWindowEvents) {
+    if (mode == kRealPointer)
+        clickScreen(QPoint(x, y));
+    else if (mode == kWindowEvents)
         clickMainWindow(QPoint(x, y), false);
-    }
 }
 
 void CMouseMove::clickButton(const std::optional<CButtonLocator::Target>& target, int x, int y)
@@ -172,13 +168,18 @@ void CMouseMove::clickButton(const std::optional<CButtonLocator::Target>& target
         return;
     }
     const int mode = G_MAIN_SHOWCURSOR.load();
-    if (mode == kRealPointer) {
-        std::lock_guard<std::mutex> lock(m_stop->mutex);
-        if (!m_stop->stopped)
-            platform::instance().click({target->screen.x(), target->screen.y()});
-    } else if (mode == kWindowEvents) {
+    if (mode == kRealPointer)
+        clickScreen(target->screen);
+    else if (mode == kWindowEvents)
         clickMainWindow(target->global, true);
-    }
+}
+
+void CMouseMove::clickScreen(const QPoint& at)
+{
+    // Under the lock: once requestStop() has returned, no click is on its way.
+    std::lock_guard<std::mutex> lock(m_stop->mutex);
+    if (!m_stop->stopped)
+        platform::instance().click({at.x(), at.y()});
 }
 
 void CMouseMove::clickMainWindow(const QPoint& at, bool global)

@@ -103,6 +103,7 @@ private:
     };
 
     void sleep(int milliseconds);
+    void clickScreen(const QPoint& at);
     void clickMainWindow(const QPoint& at, bool global);
     void runOnGuiThread(const std::function<void()>& work);
     std::shared_ptr<CButtonLocator> locator(Request request) const;
