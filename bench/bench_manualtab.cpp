@@ -1,6 +1,8 @@
 // The manual tab's pace on the local trial centre: from an application page's
 // load to the answer button lit (answer from the item page's text), and one
-// whole application in the written pacing (load to the clicker's verdict).
+// whole application (load to the clicker's verdict) in the written and the
+// fast pacing (main/fast), with configured or located buttons (main/locate).
+// The counters split each application into load-to-answer and answer-to-verdict.
 // Needs a real X screen with a window manager (as scripts/test starts), plus
 // QTWEBENGINE_DISABLE_SANDBOX=1 and QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu:
 // build/bench/bench_manualtab
@@ -12,6 +14,7 @@
 #include "automation/CMouseMove.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/CPageButtonLocator.h"
 #include "trial/CShouSWdg.h"
 #include "trial/CTrialView.h"
 
@@ -134,26 +137,55 @@ void BM_LoadToAnswerButton(benchmark::State& state)
 BENCHMARK(BM_LoadToAnswerButton)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Every run applies for a fresh item, since an account applies once per item.
+// Arguments: main/fast, main/locate.
 void BM_WholeApplication(benchmark::State& state)
 {
-    const int items[] = {2, 4, 5, 7, 8, 12, 18};
+    G_MAIN_FAST = int(state.range(0));
+    G_MAIN_LOCATE = int(state.range(1));
+    g_bench->site.clearRecords();
+    // Item 7 is left out: the tab finds no answer for it at present.
+    const int items[] = {2, 3, 4, 5, 6, 8, 12, 18};
     int next = 0;
+    double engineSeconds = 0;
+    double loadSeconds = 0;
+    double applySeconds = 0;
     for (auto _ : state) {
         QElapsedTimer sinceLoad;
+        QElapsedTimer sinceLoaded;
         QSignalSpy verdicts(g_bench->clicker, &CMouseMove::sigShouShenQFinish);
-        if (!openItem(items[next++ % std::size(items)], sinceLoad)) {
+        if (!openItem(items[next++ % std::size(items)], sinceLoad, &sinceLoaded)) {
             state.SkipWithError("the answer button never lit");
             return;
         }
+        const qint64 lit = sinceLoad.nsecsElapsed();
+        engineSeconds += (lit - sinceLoaded.nsecsElapsed()) / 1e9;
         g_bench->tab->slotAnswerButton();
         if (!verdicts.wait(kWaitMs) || !verdicts.first().first().toBool()) {
             state.SkipWithError("the application failed");
             return;
         }
-        state.SetIterationTime(sinceLoad.nsecsElapsed() / 1e9);
+        const qint64 verdict = sinceLoad.nsecsElapsed();
+        loadSeconds += lit / 1e9;
+        applySeconds += (verdict - lit) / 1e9;
+        state.SetIterationTime(verdict / 1e9);
     }
+    state.counters["engine_load_ms"] =
+        benchmark::Counter(engineSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["load_to_answer_ms"] =
+        benchmark::Counter(loadSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["answer_to_verdict_ms"] =
+        benchmark::Counter(applySeconds * 1000, benchmark::Counter::kAvgIterations);
+    G_MAIN_FAST = 0;
+    G_MAIN_LOCATE = 0;
 }
-BENCHMARK(BM_WholeApplication)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeApplication)
+    ->ArgNames({"fast", "locate"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 bool setUp(Bench& bench)
 {
@@ -184,6 +216,8 @@ bool setUp(Bench& bench)
                      &CMouseMove::slotShouMoveMess);
     QObject::connect(bench.clicker, &CMouseMove::sigShouShenQFinish, bench.tab,
                      &CShouSWdg::slotShouShenQFinish);
+    bench.clicker->setLocator(CMouseMove::Request::Manual,
+                              std::make_shared<CPageButtonLocator>(bench.tab->view()));
     bench.host.setGeometry(0, 0, 1200, 760);
     bench.host.show();
     if (!QTest::qWaitForWindowExposed(&bench.host))

@@ -128,6 +128,11 @@ QString logFileName()
     return processLog().fileName();
 }
 
+bool logMarkerOn()
+{
+    return processLog().writesFile() || processLog().writesDebugger();
+}
+
 void writeLogLine(const QByteArray& message, const char* tag)
 {
     processLog().writeLine(message, tag);

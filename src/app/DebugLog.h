@@ -46,4 +46,6 @@ private:
 void installLog();
 void logHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 QString logFileName();
+// A marker switched the log on at start: the user is looking at what happens.
+bool logMarkerOn();
 void writeLogLine(const QByteArray& message, const char* tag);

@@ -1,6 +1,7 @@
 #include "automation/CMouseMove.h"
 
 #include "app/CCommon.h"
+#include "app/DebugLog.h"
 #include "app/Globals.h"
 #include "automation/CScreenCapture.h"
 #include "persistence/ConfigValues.h"
@@ -9,15 +10,16 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 
 namespace {
 
@@ -43,14 +45,56 @@ QWindow* mainWindow()
     return found;
 }
 
-void deliverToMainWindow(QEvent::Type type, const QPointF& at)
+// `at` is in the window's own coordinates, or global ones when `global`.
+void deliverToMainWindow(QEvent::Type type, const QPoint& point, bool global)
 {
     QWindow* window = mainWindow();
     if (!window)
         return;
+    const QPointF at = global ? window->mapFromGlobal(point) : point;
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
     QMouseEvent event(type, at, at, window->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &event);
+}
+
+QByteArray pngOf(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// Replaces image/<name>.png in the program folder, so the user can see what
+// was compared.
+void keepImage(const QByteArray& png, const QString& name)
+{
+    if (name.isEmpty() || png.isEmpty())
+        return;
+    QSaveFile file(QCoreApplication::applicationDirPath() +
+                   QStringLiteral("/image/%1.png").arg(name));
+    if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size())
+        file.commit();
+}
+
+QImage captureWatched()
+{
+    CScreenCapture capture(nullptr, CMouseMove::kWatchLeft, CMouseMove::kWatchTop,
+                           CMouseMove::kWatchWidth, CMouseMove::kWatchHeight);
+    return capture.takeImage();
+}
+
+QString buttonName(CButtonLocator::Button button)
+{
+    switch (button) {
+    case CButtonLocator::Button::Apply:
+        return QStringLiteral("免费申请");
+    case CButtonLocator::Button::Submit:
+        return QStringLiteral("提交");
+    case CButtonLocator::Button::Close:
+        break;
+    }
+    return QStringLiteral("关闭");
 }
 
 } // namespace
@@ -73,6 +117,18 @@ CMouseMove::CMouseMove(QObject* parent)
 void CMouseMove::setSleeper(Sleeper sleeper)
 {
     m_sleeper = std::move(sleeper);
+}
+
+void CMouseMove::setLocator(Request request, std::shared_ptr<CButtonLocator> locator)
+{
+    std::lock_guard<std::mutex> lock(m_locatorMutex);
+    (request == Request::Manual ? m_manualLocator : m_automaticLocator) = std::move(locator);
+}
+
+std::shared_ptr<CButtonLocator> CMouseMove::locator(Request request) const
+{
+    std::lock_guard<std::mutex> lock(m_locatorMutex);
+    return request == Request::Manual ? m_manualLocator : m_automaticLocator;
 }
 
 void CMouseMove::requestStop()
@@ -99,23 +155,57 @@ void CMouseMove::sleep(int milliseconds)
 void CMouseMove::clickAt(int x, int y)
 {
     const int mode = G_MAIN_SHOWCURSOR.load();
-    if (mode == kRealPointer) {
-        // Under the lock: once requestStop() has returned, no click is on its way.
-        std::lock_guard<std::mutex> lock(m_stop->mutex);
-        if (!m_stop->stopped)
-            platform::instance().click({x, y});
-    } else if (mode == kWindowEvents) {
-        clickMainWindow(x, y);
-    }
+    if (mode == kRealPointer)
+        clickScreen(QPoint(x, y));
+    else if (mode == kWindowEvents)
+        clickMainWindow(QPoint(x, y), false);
 }
 
-void CMouseMove::clickMainWindow(int x, int y)
+void CMouseMove::clickButton(const std::optional<CButtonLocator::Target>& target, int x, int y)
+{
+    if (!target) {
+        clickAt(x, y);
+        return;
+    }
+    const int mode = G_MAIN_SHOWCURSOR.load();
+    if (mode == kRealPointer)
+        clickScreen(target->screen);
+    else if (mode == kWindowEvents)
+        clickMainWindow(target->global, true);
+}
+
+void CMouseMove::clickScreen(const QPoint& at)
+{
+    // Under the lock: once requestStop() has returned, no click is on its way.
+    std::lock_guard<std::mutex> lock(m_stop->mutex);
+    if (!m_stop->stopped)
+        platform::instance().click({at.x(), at.y()});
+}
+
+void CMouseMove::clickMainWindow(const QPoint& at, bool global)
 {
     if (stopRequested())
         return;
-    const QPointF at(x, y);
-    runOnGuiThread([at] { deliverToMainWindow(QEvent::MouseButtonPress, at); });
-    runOnGuiThread([at] { deliverToMainWindow(QEvent::MouseButtonRelease, at); });
+    runOnGuiThread([at, global] { deliverToMainWindow(QEvent::MouseButtonPress, at, global); });
+    runOnGuiThread([at, global] { deliverToMainWindow(QEvent::MouseButtonRelease, at, global); });
+}
+
+// The page is asked on the GUI thread, which owns it; the answer lives in
+// shared memory, since a stop lets this thread go on before the page answers.
+std::optional<CButtonLocator::Target>
+CMouseMove::locateButton(const std::shared_ptr<CButtonLocator>& locator,
+                         CButtonLocator::Button button)
+{
+    if (G_MAIN_LOCATE.load() != 1 || !locator || stopRequested())
+        return std::nullopt;
+    auto found = std::make_shared<std::optional<CButtonLocator::Target>>();
+    runOnGuiThread([found, locator, button] { *found = locator->locate(button); });
+    if (stopRequested())
+        return std::nullopt;
+    if (!*found)
+        qDebug().noquote()
+            << QStringLiteral("页面上没有可见的%1按钮, 使用设置的位置").arg(buttonName(button));
+    return *found;
 }
 
 // The worker waits until the GUI thread has handled the event, or until a
@@ -161,6 +251,11 @@ bool CMouseMove::ownsForeground()
 
 void CMouseMove::waitOwnForeground()
 {
+    if (G_MAIN_FAST.load() == 1) {
+        while (!stopRequested() && !ownsForeground())
+            sleep(kFastPollMs);
+        return;
+    }
     do {
         sleep(1000);
     } while (!stopRequested() && !ownsForeground());
@@ -169,21 +264,19 @@ void CMouseMove::waitOwnForeground()
 int CMouseMove::captureSize(int left, int top, int width, int height, const QString& name)
 {
     CScreenCapture capture(nullptr, left, top, width, height);
-    const QImage image = capture.takeImage();
-
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    image.save(&buffer, "PNG");
-    const QByteArray& png = buffer.data();
     // The file would get the same encoder and level, hence the same bytes:
     // encoding once halves the cost of every attempt.
-    if (!name.isEmpty() && !png.isEmpty()) {
-        QSaveFile file(QCoreApplication::applicationDirPath() +
-                       QStringLiteral("/image/%1.png").arg(name));
-        if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size())
-            file.commit();
-    }
+    const QByteArray png = pngOf(capture.takeImage());
+    keepImage(png, name);
     return static_cast<int>(png.size());
+}
+
+CScreenFingerprint CMouseMove::fingerprint(const QString& name)
+{
+    const QImage image = captureWatched();
+    if (!name.isEmpty() && logMarkerOn())
+        keepImage(pngOf(image), name);
+    return CScreenFingerprint(image);
 }
 
 bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLength)
@@ -206,40 +299,102 @@ bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLengt
     return false;
 }
 
-bool CMouseMove::applySequence()
+bool CMouseMove::waitForFastChange(const QString& name, const CScreenFingerprint& baseline,
+                                   CScreenFingerprint* last)
 {
+    qDebug() << QStringLiteral("wait %1").arg(name) << 0;
+    // The written attempts are about a second each: the same length as a time limit.
+    const qint64 limitMs = (qint64(std::max(G_MAIN_WAITWIN.load(), 0)) + 1) * 1000;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 pollCost = 0;
+    QImage image;
+    bool changed = false;
+    do {
+        sleep(int(std::clamp<qint64>(kFastPollMs - pollCost, 1, kFastPollMs)));
+        if (stopRequested())
+            return false;
+        const qint64 pollStart = clock.elapsed();
+        image = captureWatched();
+        const CScreenFingerprint print(image);
+        if (last)
+            *last = print;
+        changed = print.changedTiles(baseline) > kFastChangedTiles && ownsForeground();
+        pollCost = clock.elapsed() - pollStart;
+    } while (!changed && clock.elapsed() < limitMs);
+    if (logMarkerOn())
+        keepImage(pngOf(image), name);
+    if (!changed)
+        qDebug() << QStringLiteral("%1 pos is error").arg(name);
+    return changed;
+}
+
+CMouseMove::Look CMouseMove::look(const QString& name, bool fast)
+{
+    if (fast)
+        return {0, fingerprint(name)};
+    return {captureSize(kWatchLeft, kWatchTop, kWatchWidth, kWatchHeight, name), {}};
+}
+
+bool CMouseMove::waitForLook(const QString& name, const Look& baseline, Look* last, bool fast)
+{
+    if (fast)
+        return waitForFastChange(name, baseline.print, &last->print);
+    return waitForChange(name, baseline.size, &last->size);
+}
+
+void CMouseMove::settle(int writtenMs, bool fast)
+{
+    sleep(fast ? kFastSettleMs : writtenMs);
+}
+
+bool CMouseMove::applySequence(Request request)
+{
+    using Button = CButtonLocator::Button;
+    const bool fast = G_MAIN_FAST.load() == 1;
+    const std::shared_ptr<CButtonLocator> page = locator(request);
     waitOwnForeground();
     if (stopRequested())
         return false;
-    const int baseline =
-        captureSize(kWatchLeft, kWatchTop, kWatchWidth, kWatchHeight, QStringLiteral("mainsize"));
-    clickAt(G_POSTION_MAIN_X.load(), G_POSTION_MAIN_Y.load());
-    int afterApply = 0;
-    if (!waitForChange(QStringLiteral("shenqsize"), baseline, &afterApply)) {
+    // Located before the baseline: a scroll that brings the button into view
+    // must not count as the click's effect.
+    const auto apply = locateButton(page, Button::Apply);
+    if (apply && apply->scrolled)
+        sleep(kFastSettleMs);
+    const Look baseline = look(QStringLiteral("mainsize"), fast);
+    clickButton(apply, G_POSTION_MAIN_X.load(), G_POSTION_MAIN_Y.load());
+    Look afterApply;
+    if (!waitForLook(QStringLiteral("shenqsize"), baseline, &afterApply, fast)) {
         if (!stopRequested())
             qDebug() << "shenqsize pos is error";
         return false;
     }
 
-    clickAt(G_POSTION_TIBTN_X.load(), G_POSTION_TIBTN_Y.load());
-    int afterSubmit = 0;
-    const bool ok = waitForChange(QStringLiteral("sucessSize"), afterApply, &afterSubmit);
-    if (ok) {
-        sleep(1000);
-        clickAt(G_POSTION_TICLOSE_X.load(), G_POSTION_TICLOSE_Y.load());
+    const auto submit = locateButton(page, Button::Submit);
+    if (submit && submit->scrolled) {
+        sleep(kFastSettleMs);
+        afterApply = look(QString(), fast);
     }
-    sleep(2000);
+    clickButton(submit, G_POSTION_TIBTN_X.load(), G_POSTION_TIBTN_Y.load());
+    Look afterSubmit;
+    const bool ok = waitForLook(QStringLiteral("sucessSize"), afterApply, &afterSubmit, fast);
+    if (ok) {
+        settle(1000, fast);
+        clickButton(locateButton(page, Button::Close), G_POSTION_TICLOSE_X.load(),
+                    G_POSTION_TICLOSE_Y.load());
+    }
+    settle(2000, fast);
     return ok;
 }
 
 void CMouseMove::slotShouMoveMess()
 {
-    emit sigShouShenQFinish(applySequence());
+    emit sigShouShenQFinish(applySequence(Request::Manual));
 }
 
 void CMouseMove::slotZhiMoveMess()
 {
-    emit sigZhiShenQFinish(applySequence());
+    emit sigZhiShenQFinish(applySequence(Request::Automatic));
 }
 
 void CMouseMove::slotClickPostion(int x, int y)

@@ -214,6 +214,9 @@ void CConfig::loadKeysBeforePositions(const QSettings& settings)
     G_SHOW_SHOWDAILI = readNumber(settings, QStringLiteral("show/showdaili"), 0);
     G_MAIN_WAITWIN = readNumber(settings, QStringLiteral("main/waitwin"), 6);
     G_MAIN_SHOWCURSOR = readNumber(settings, QStringLiteral("main/showcursor"), 0);
+    // Older files have neither key: buttons at the configured positions, written pacing.
+    G_MAIN_LOCATE = readNumber(settings, QStringLiteral("main/locate"), 0);
+    G_MAIN_FAST = readNumber(settings, QStringLiteral("main/fast"), 0);
 }
 
 void CConfig::loadKeysAfterPositions(const QSettings& settings)

@@ -7,6 +7,8 @@ QString G_SHOW_TITLE;
 int G_SHOW_SHOWDAILI = 0;
 std::atomic<int> G_MAIN_WAITWIN{6};
 std::atomic<int> G_MAIN_SHOWCURSOR{0};
+std::atomic<int> G_MAIN_LOCATE{0};
+std::atomic<int> G_MAIN_FAST{0};
 
 int G_POSITION_WIDTH = 0;
 int G_POSITION_HEIGHT = 0;

@@ -16,6 +16,10 @@ extern QString G_SHOW_TITLE;
 extern int G_SHOW_SHOWDAILI;
 extern std::atomic<int> G_MAIN_WAITWIN;
 extern std::atomic<int> G_MAIN_SHOWCURSOR;
+// 1: the clicker asks the page where its buttons are before each click.
+extern std::atomic<int> G_MAIN_LOCATE;
+// 1: the change test polls the screen quickly and the fixed pauses shrink.
+extern std::atomic<int> G_MAIN_FAST;
 
 // The group "postion" + width + height that the last load chose.
 extern int G_POSITION_WIDTH;

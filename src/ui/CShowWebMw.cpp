@@ -8,6 +8,7 @@
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/CPageButtonLocator.h"
 #include "trial/CShouSWdg.h"
 #include "trial/CZhiSWdg.h"
 #include "ui/CGaoJiFunDlg.h"
@@ -21,6 +22,8 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 CShowWebMw::CShowWebMw(QWidget* parent) : QWidget(parent)
 {
@@ -102,6 +105,8 @@ void CShowWebMw::buildManualTab()
     m_shouTab->setMainWindow(this, G_WINDOWTITLE);
     connect(m_shouTab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
     connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_shouTab, &CShouSWdg::slotShouShenQFinish);
+    m_clicker->setLocator(CMouseMove::Request::Manual,
+                          std::make_shared<CPageButtonLocator>(m_shouTab->view()));
 }
 
 void CShowWebMw::buildRecordsPage()
@@ -121,6 +126,8 @@ void CShowWebMw::buildAutomaticTab()
     connect(m_zhiTab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
     connect(m_zhiTab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
     connect(m_clicker, &CMouseMove::sigZhiShenQFinish, m_zhiTab, &CZhiSWdg::slotZhiShenQFinish);
+    m_clicker->setLocator(CMouseMove::Request::Automatic,
+                          std::make_shared<CPageButtonLocator>(m_zhiTab->view()));
 }
 
 void CShowWebMw::startClicker()

@@ -138,6 +138,11 @@ QGroupBox* CSoftSetDlg::buildButtonGroup()
     m_applyY = numberField(QStringLiteral("applyYEdit"));
     m_submitX = numberField(QStringLiteral("submitXEdit"));
     m_submitY = numberField(QStringLiteral("submitYEdit"));
+    // With it on, the positions above are only used where the page shows no such button.
+    m_locate = new QCheckBox(QStringLiteral("自动定位按钮位置"));
+    m_locate->setObjectName(QStringLiteral("locateBox"));
+    m_fast = new QCheckBox(QStringLiteral("快速模式"));
+    m_fast->setObjectName(QStringLiteral("fastBox"));
     auto* help = new QPushButton(QStringLiteral("免费按钮位置设置使用文档"));
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, &CSoftSetDlg::slotShenPosShuoM);
@@ -150,6 +155,8 @@ QGroupBox* CSoftSetDlg::buildButtonGroup()
                                     QStringLiteral("Y:"), m_applyY));
     layout->addLayout(buildPointRow(QStringLiteral("提交按钮"), QStringLiteral("X:"), m_submitX,
                                     QStringLiteral("Y:"), m_submitY));
+    layout->addWidget(m_locate);
+    layout->addWidget(m_fast);
     layout->addWidget(help, 0, Qt::AlignLeft);
     return group;
 }
@@ -204,6 +211,8 @@ QGroupBox* CSoftSetDlg::buildLoginGroup()
 void CSoftSetDlg::fillFromMemory()
 {
     m_showCursor->setChecked(G_MAIN_SHOWCURSOR == 1);
+    m_locate->setChecked(G_MAIN_LOCATE == 1);
+    m_fast->setChecked(G_MAIN_FAST == 1);
     m_waitWin->setCurrentIndex(qMax(0, m_waitWin->findText(QString::number(G_MAIN_WAITWIN))));
 
     m_applyX->setText(QString::number(G_POSTION_MAIN_X));
@@ -270,6 +279,11 @@ void CSoftSetDlg::storeSettings()
 
     G_MAIN_WAITWIN = m_waitWin->currentText().toInt();
     settings.setValue(QStringLiteral("main/waitwin"), G_MAIN_WAITWIN.load());
+
+    G_MAIN_LOCATE = m_locate->isChecked() ? 1 : 0;
+    settings.setValue(QStringLiteral("main/locate"), G_MAIN_LOCATE.load());
+    G_MAIN_FAST = m_fast->isChecked() ? 1 : 0;
+    settings.setValue(QStringLiteral("main/fast"), G_MAIN_FAST.load());
 }
 
 void CSoftSetDlg::slotShenPosShuoM()

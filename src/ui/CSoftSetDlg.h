@@ -42,6 +42,8 @@ private:
     QLineEdit* m_applyY = nullptr;
     QLineEdit* m_submitX = nullptr;
     QLineEdit* m_submitY = nullptr;
+    QCheckBox* m_locate = nullptr;
+    QCheckBox* m_fast = nullptr;
     QLineEdit* m_walkX = nullptr;
     QLineEdit* m_walkY = nullptr;
     QLineEdit* m_walkWidth = nullptr;

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdlib>
@@ -121,12 +122,19 @@ private slots:
     void thresholdIsStrict();
     void clickPositionWaitsASecond();
     void realTimeSequence();
+    void fastSequence_data();
+    void fastSequence();
+    void fastTimeLimit_data();
+    void fastTimeLimit();
+    void fastChangeEndsTheWait();
+    void fastSmallChangeIsNoChange();
 
 private:
     bool showWindow(const QRect& geometry);
     bool startOtherProgram(QProcess& other);
     void useTargetPositions();
     CMouseMove::Sleeper shortSleeper(std::function<void()> onSleep = {});
+    CMouseMove::Sleeper recordingSleeper();
     QList<int> sleeps() const;
 
     std::unique_ptr<TargetWindow> m_window;
@@ -156,6 +164,7 @@ void TestMouseMove::init()
     G_MAIN_SHOWCURSOR = 1;
     G_MAIN_SHENDIFF = 1000;
     G_MAIN_WAITWIN = 2;
+    G_MAIN_FAST = 0;
 }
 
 void TestMouseMove::cleanup()
@@ -210,6 +219,18 @@ CMouseMove::Sleeper TestMouseMove::shortSleeper(std::function<void()> onSleep)
         if (onSleep)
             onSleep();
         QThread::msleep(kPauseMs);
+    };
+}
+
+// Sleeps as long as asked: the fast pace is under test.
+CMouseMove::Sleeper TestMouseMove::recordingSleeper()
+{
+    return [this](int ms) {
+        {
+            QMutexLocker lock(&m_sleepMutex);
+            m_sleeps << ms;
+        }
+        QThread::msleep(ms);
     };
 }
 
@@ -535,6 +556,133 @@ void TestMouseMove::realTimeSequence()
     QCOMPARE(m_window->presses(), (QStringList{"apply", "submit", "close"}));
     // Foreground poll, two change tests, the pause before closing and the closing pause.
     QVERIFY2(took >= 6000, qPrintable(QString::number(took)));
+}
+
+void TestMouseMove::fastSequence_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("real pointer") << 1;
+    QTest::newRow("window events") << 0;
+}
+
+// The same clicks and verdict as the written pace, with no pause of a second.
+void TestMouseMove::fastSequence()
+{
+    QFETCH(int, mode);
+    QVERIFY(showWindow(kFullScreen));
+    useTargetPositions();
+    G_MAIN_SHOWCURSOR = mode;
+    G_MAIN_FAST = 1;
+
+    CMouseMove clicker;
+    clicker.setSleeper(recordingSleeper());
+    bool ok = false;
+    runInWorker([&] { ok = clicker.applySequence(); });
+
+    QVERIFY(ok);
+    QTRY_COMPARE(m_window->presses(), (QStringList{"apply", "submit", "close"}));
+    QTRY_VERIFY(!m_window->panelShown());
+    const QList<int> slept = sleeps();
+    QVERIFY(!slept.isEmpty());
+    QCOMPARE(slept.last(), CMouseMove::kFastSettleMs);
+    for (int ms : slept)
+        QVERIFY2(ms >= 1 && ms <= CMouseMove::kFastSettleMs, qPrintable(QString::number(ms)));
+    const QStringList lines = clickerLines();
+    QVERIFY2(lines.contains("\"wait shenqsize\" 0"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains("\"wait sucessSize\" 0"), qPrintable(lines.join('\n')));
+    QVERIFY(!lines.join('\n').contains("pos is error"));
+}
+
+void TestMouseMove::fastTimeLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("limit 0") << 0 << 1;
+    QTest::newRow("limit 1") << 1 << 2;
+    QTest::newRow("limit -1") << -1 << 1;
+}
+
+// The retry limit becomes a time limit of the same length, filled with polls.
+void TestMouseMove::fastTimeLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(int, seconds);
+    QVERIFY(showWindow(kFullScreen));
+    G_MAIN_FAST = 1;
+    G_MAIN_WAITWIN = limit;
+    CMouseMove clicker;
+    clicker.setSleeper(recordingSleeper());
+    const CScreenFingerprint baseline = clicker.fingerprint(QString());
+    QVERIFY(!baseline.isNull());
+
+    CScreenFingerprint last;
+    bool changed = true;
+    QElapsedTimer timer;
+    timer.start();
+    runInWorker([&] { changed = clicker.waitForFastChange("shenqsize", baseline, &last); });
+    const qint64 took = timer.elapsed();
+
+    QVERIFY(!changed);
+    QVERIFY2(took >= seconds * 1000, qPrintable(QString::number(took)));
+    // Generous: the machine may be busy, but no poll waits a second.
+    QVERIFY2(took < seconds * 1000 + 1500, qPrintable(QString::number(took)));
+    QCOMPARE(last.changedTiles(baseline), 0);
+    const QList<int> slept = sleeps();
+    QVERIFY2(slept.size() >= 5 * seconds, qPrintable(QString::number(slept.size())));
+    for (int ms : slept)
+        QVERIFY2(ms >= 1 && ms <= CMouseMove::kFastPollMs, qPrintable(QString::number(ms)));
+    QCOMPARE(clickerLines(), (QStringList{"\"wait shenqsize\" 0", "\"shenqsize pos is error\""}));
+}
+
+void TestMouseMove::fastChangeEndsTheWait()
+{
+    QVERIFY(showWindow(kFullScreen));
+    G_MAIN_FAST = 1;
+    G_MAIN_WAITWIN = 6;
+    CMouseMove clicker;
+    clicker.setSleeper(recordingSleeper());
+    const CScreenFingerprint baseline = clicker.fingerprint(QString());
+
+    QTimer::singleShot(300, m_window.get(), [this] { m_window->openPanel(); });
+    CScreenFingerprint last;
+    bool changed = false;
+    QElapsedTimer timer;
+    timer.start();
+    runInWorker([&] { changed = clicker.waitForFastChange("shenqsize", baseline, &last); });
+
+    QVERIFY(changed);
+    QVERIFY(last.changedTiles(baseline) > CMouseMove::kFastChangedTiles);
+    // Well before the seven seconds of the limit.
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(sleeps().size() >= 2);
+}
+
+// A change smaller than the threshold, like a label or a caret, is no change.
+void TestMouseMove::fastSmallChangeIsNoChange()
+{
+    QVERIFY(showWindow(kFullScreen));
+    G_MAIN_FAST = 1;
+    G_MAIN_WAITWIN = 0;
+    CMouseMove clicker;
+    clicker.setSleeper(recordingSleeper());
+    const CScreenFingerprint baseline = clicker.fingerprint(QString());
+
+    QWidget spot(nullptr, Qt::ToolTip);
+    spot.setAttribute(Qt::WA_ShowWithoutActivating);
+    spot.setAutoFillBackground(true);
+    spot.setPalette(QPalette(QColor(200, 0, 0)));
+    spot.setGeometry(1000, 600, 60, 60);
+    spot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&spot));
+    QTest::qWait(200);
+
+    CScreenFingerprint last;
+    bool changed = true;
+    runInWorker([&] { changed = clicker.waitForFastChange("shenqsize", baseline, &last); });
+    QVERIFY(!changed);
+    const int tiles = last.changedTiles(baseline);
+    QVERIFY2(tiles > 0 && tiles <= CMouseMove::kFastChangedTiles,
+             qPrintable(QString::number(tiles)));
 }
 
 QTEST_MAIN(TestMouseMove)

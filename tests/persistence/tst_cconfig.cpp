@@ -156,6 +156,8 @@ private slots:
     void badInput_data();
     void badInput();
     void deliveredFileMatchesDefaults();
+    void locateAndFastKeys_data();
+    void locateAndFastKeys();
 
 private:
     QString writeConfig(const QByteArray& content);
@@ -700,6 +702,37 @@ void TestCConfig::deliveredFileMatchesDefaults()
     QCOMPARE(G_SHOW_QQ, QStringLiteral("800100200"));
     QVERIFY(G_MAIN_MOURL.contains(QLatin1String("%speid%")));
     QVERIFY(G_MAIN_MOURL.contains(QLatin1String("%pageid%")));
+}
+
+void TestCConfig::locateAndFastKeys_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("locate");
+    QTest::addColumn<int>("fast");
+
+    QFile delivered(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"));
+    QVERIFY(delivered.open(QIODevice::ReadOnly));
+    QTest::newRow("delivered file") << delivered.readAll() << 1 << 0;
+    QTest::newRow("older file without the keys") << QByteArray("[main]\nwaitwin=6\n") << 0 << 0;
+    QTest::newRow("both switched") << QByteArray("[main]\nlocate=0\nfast=1\n") << 0 << 1;
+    QTest::newRow("no numbers") << QByteArray("[main]\nlocate=yes\nfast=on\n") << 0 << 0;
+}
+
+// The two keys are read by every load; a file without them keeps the
+// configured positions and the written pacing.
+void TestCConfig::locateAndFastKeys()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, locate);
+    QFETCH(int, fast);
+    QVERIFY(!writeConfig(content).isEmpty());
+    G_MAIN_LOCATE = 7;
+    G_MAIN_FAST = 7;
+    CConfig config(nullptr, m_dir->path());
+    config.setScreenSize(1280, 800);
+    config.loadConfig();
+    QCOMPARE(G_MAIN_LOCATE.load(), locate);
+    QCOMPARE(G_MAIN_FAST.load(), fast);
 }
 
 int main(int argc, char* argv[])

@@ -59,6 +59,8 @@ QStringList memoryValues()
 {
     return {QString::number(G_MAIN_SHOWCURSOR),
             QString::number(G_MAIN_WAITWIN),
+            QString::number(G_MAIN_LOCATE),
+            QString::number(G_MAIN_FAST),
             QString::number(G_POSTION_MAIN_X),
             QString::number(G_POSTION_MAIN_Y),
             QString::number(G_POSTION_TIBTN_X),
@@ -210,6 +212,8 @@ private slots:
     void delayOutsideTheList();
     void autoLoginOffKeepsTheLogin();
     void closingStoresNothing();
+    void locateAndFastBoxes_data();
+    void locateAndFastBoxes();
     void passwordIsNeverShownOrStoredInClear();
     void helpWindows_data();
     void helpWindows();
@@ -307,6 +311,8 @@ void TestCSoftSetDlg::windowAsBuilt()
         "Y:",
         "[edit]",
         ")",
+        "自动定位按钮位置",
+        "快速模式",
         "免费按钮位置设置使用文档",
         "}",
         "{随机自动试用设置",
@@ -510,6 +516,57 @@ void TestCSoftSetDlg::delayOutsideTheList()
 
     QCOMPARE(fileValues(m_config->configFile()).value(QStringLiteral("main/waitwin")), shown);
     QCOMPARE(G_MAIN_WAITWIN.load(), shown.toInt());
+}
+
+void TestCSoftSetDlg::locateAndFastBoxes_data()
+{
+    QTest::addColumn<int>("locate");
+    QTest::addColumn<int>("fast");
+    QTest::addColumn<bool>("clickLocate");
+    QTest::addColumn<bool>("clickFast");
+
+    QTest::newRow("both off, both switched on") << 0 << 0 << true << true;
+    QTest::newRow("both on, both switched off") << 1 << 1 << true << true;
+    QTest::newRow("locate on, only fast switched on") << 1 << 0 << false << true;
+    QTest::newRow("other values show unchecked, stored as 0") << 2 << -1 << false << false;
+}
+
+// Shown from memory, stored by "确定" into the file and into memory.
+void TestCSoftSetDlg::locateAndFastBoxes()
+{
+    QFETCH(int, locate);
+    QFETCH(int, fast);
+    QFETCH(bool, clickLocate);
+    QFETCH(bool, clickFast);
+    G_MAIN_LOCATE = locate;
+    G_MAIN_FAST = fast;
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    auto* locateBox = child<QCheckBox>(dialog, "locateBox");
+    auto* fastBox = child<QCheckBox>(dialog, "fastBox");
+    QCOMPARE(locateBox->isChecked(), locate == 1);
+    QCOMPARE(fastBox->isChecked(), fast == 1);
+    const bool locateAfter = (locate == 1) != clickLocate;
+    const bool fastAfter = (fast == 1) != clickFast;
+    // One click taken before the next: the pointer must not leave a box
+    // before its release has arrived.
+    if (clickLocate)
+        QVERIFY(realClick(locateBox));
+    QTRY_COMPARE(locateBox->isChecked(), locateAfter);
+    if (clickFast)
+        QVERIFY(realClick(fastBox));
+    QTRY_COMPARE(fastBox->isChecked(), fastAfter);
+    // Nothing is stored before "确定".
+    QCOMPARE(G_MAIN_LOCATE.load(), locate);
+    QCOMPARE(G_MAIN_FAST.load(), fast);
+
+    pressSure();
+
+    const Values after = fileValues(m_config->configFile());
+    QCOMPARE(after.value(QStringLiteral("main/locate")), QString::number(locateAfter ? 1 : 0));
+    QCOMPARE(after.value(QStringLiteral("main/fast")), QString::number(fastAfter ? 1 : 0));
+    QCOMPARE(G_MAIN_LOCATE.load(), locateAfter ? 1 : 0);
+    QCOMPARE(G_MAIN_FAST.load(), fastAfter ? 1 : 0);
 }
 
 void TestCSoftSetDlg::autoLoginOffKeepsTheLogin()

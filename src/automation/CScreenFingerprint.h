@@ -1,0 +1,28 @@
+// A cheap stand-in for a screen picture: one hash per small square tile of
+// its raw pixels. Two fingerprints tell how much of the picture changed
+// without encoding or keeping the pixels.
+#pragma once
+
+#include <QImage>
+
+#include <cstddef>
+#include <vector>
+
+class CScreenFingerprint
+{
+public:
+    static constexpr int kTileSize = 16;
+
+    CScreenFingerprint() = default;
+    explicit CScreenFingerprint(const QImage& image);
+
+    bool isNull() const { return m_tiles.empty(); }
+    int tileCount() const { return static_cast<int>(m_tiles.size()); }
+    // Tiles whose pixels differ; pictures of different sizes differ everywhere.
+    int changedTiles(const CScreenFingerprint& other) const;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<std::size_t> m_tiles;
+};
