@@ -151,14 +151,14 @@ void BM_WholeApplication(benchmark::State& state)
     double applySeconds = 0;
     for (auto _ : state) {
         QElapsedTimer sinceLoad;
-        QElapsedTimer sinceLoaded;
+        qint64 loadedToLit = 0;
         QSignalSpy verdicts(g_bench->clicker, &CMouseMove::sigShouShenQFinish);
-        if (!openItem(items[next++ % std::size(items)], sinceLoad, &sinceLoaded)) {
+        if (!openItem(items[next++ % std::size(items)], sinceLoad, &loadedToLit)) {
             state.SkipWithError("the answer button never lit");
             return;
         }
         const qint64 lit = sinceLoad.nsecsElapsed();
-        engineSeconds += (lit - sinceLoaded.nsecsElapsed()) / 1e9;
+        engineSeconds += (lit - loadedToLit) / 1e9;
         g_bench->tab->slotAnswerButton();
         if (!verdicts.wait(kWaitMs) || !verdicts.first().first().toBool()) {
             state.SkipWithError("the application failed");
