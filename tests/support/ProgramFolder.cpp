@@ -80,6 +80,8 @@ QProcess* ProgramFolder::start(QObject* owner) const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    if (!m_display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), m_display);
     process->setProcessEnvironment(env);
     if (m_captureErrors)
         process->setStandardErrorFile(errorFile());

@@ -38,6 +38,9 @@ public:
     void captureErrorOutput() { m_captureErrors = true; }
     QString errorOutput() const;
 
+    // The program then shows on that X server instead of the test's own.
+    void setDisplay(const QString& display) { m_display = display; }
+
     QProcess* start(QObject* owner) const;
 
     // The daily debug logs, joined.
@@ -53,5 +56,6 @@ private:
     QTemporaryDir m_runtime;
     QTemporaryDir m_outside;
     QString m_certificates;
+    QString m_display;
     bool m_captureErrors = false;
 };

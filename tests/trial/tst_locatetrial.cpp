@@ -1,6 +1,7 @@
 // Applying with the buttons found on the page: the program as a process, in a
 // program folder whose configured positions point at nothing, on a desktop of
 // its own at each screen size, driven by that desktop's real keyboard.
+#include "ProgramFolder.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
@@ -87,58 +88,6 @@ private:
     QString m_display;
 };
 
-// A program folder with the built program, the delivered files, data and
-// runtime folders of its own, and the debug log switched on.
-class ProgramFolder
-{
-public:
-    ProgramFolder()
-    {
-        for (const char* name : {"pindor", "geans.xde"})
-            QFile::copy(QStringLiteral(PINDOR_BIN_DIR "/") + name, path(name));
-        QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), configPath());
-        QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner);
-        QFile marker(path("debug"));
-        marker.open(QIODevice::WriteOnly);
-    }
-
-    QString path(const QString& name) const { return m_program.path() + '/' + name; }
-    QString configPath() const { return path("cxauto.xdv"); }
-
-    void set(const QString& key, const QVariant& value) const
-    {
-        QSettings settings(configPath(), QSettings::IniFormat);
-        settings.setValue(key, value);
-    }
-
-    void start(QProcess& process, const QString& display) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("XDG_DATA_HOME", m_data.path());
-        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(path("pindor"), {});
-    }
-
-    QString log() const
-    {
-        QString all;
-        for (const QString& name : QDir(m_program.path()).entryList({"pindor.*.log"})) {
-            QFile file(path(name));
-            if (file.open(QIODevice::ReadOnly))
-                all += QString::fromUtf8(file.readAll());
-        }
-        return all;
-    }
-
-private:
-    QTemporaryDir m_program;
-    QTemporaryDir m_data;
-    QTemporaryDir m_runtime;
-};
-
 // The pointer and keyboard of another X server than the test's own.
 std::unique_ptr<XTestPointer> keyboardOf(const QString& display)
 {
@@ -223,8 +172,8 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
         folder.set(group + key + "_y", screen.height() / 2);
     }
 
-    QProcess program;
-    folder.start(program, desktop.display());
+    folder.setDisplay(desktop.display());
+    QProcess* program = folder.start(this);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
     // F2 until the window has the keyboard: the clicker's first wait line
     // says it was taken. Each press once, since a fast application may be
@@ -251,8 +200,8 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
         QCOMPARE(QImage(folder.path(QStringLiteral("image/%1.png").arg(name))).size(),
                  QSize(1300, 845));
 
-    program.kill();
-    program.waitForFinished();
+    program->kill();
+    program->waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestLocateTrial)
