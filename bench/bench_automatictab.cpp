@@ -112,12 +112,10 @@ bool walk(TrialSite& site)
     QTest::qWait(1000);
 
     CTrialView* view = tab->view();
-    const auto onScreen = [view](int x, int y) { return view->mapToGlobal(QPoint(x, y)); };
-    const QPoint apply = onScreen(600, 356);
-    const QPoint submit = onScreen(494, 358);
-    const QPoint close = onScreen(760, 180);
-    const QPoint firstCell = onScreen(SitePages::GridLeft + (SitePages::CellWidth - 10) / 2,
-                                      SitePages::GridTop + (SitePages::CellHeight - 10) / 2);
+    const QPoint apply = view->mapToGlobal(SitePages::ApplyCentre);
+    const QPoint submit = view->mapToGlobal(SitePages::SubmitCentre);
+    const QPoint close = view->mapToGlobal(SitePages::CloseCentre);
+    const QPoint firstCell = view->mapToGlobal(SitePages::FirstCellCentre);
     G_POSTION_MAIN_X = apply.x();
     G_POSTION_MAIN_Y = apply.y();
     G_POSTION_TIBTN_X = submit.x();

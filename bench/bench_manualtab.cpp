@@ -9,6 +9,7 @@
 // With PINDOR_BENCH_TRACE=1 every debug line of the program goes to standard
 // error with the milliseconds since the last load report, for a breakdown.
 #include "SiteCatalogue.h"
+#include "SitePages.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
 #include "automation/CMouseMove.h"
@@ -224,9 +225,9 @@ bool setUp(Bench& bench)
         return false;
     QTest::qWait(2000);
 
-    const QPoint apply = bench.tab->view()->mapToGlobal(QPoint(600, 356));
-    const QPoint submit = bench.tab->view()->mapToGlobal(QPoint(494, 358));
-    const QPoint close = bench.tab->view()->mapToGlobal(QPoint(760, 180));
+    const QPoint apply = bench.tab->view()->mapToGlobal(SitePages::ApplyCentre);
+    const QPoint submit = bench.tab->view()->mapToGlobal(SitePages::SubmitCentre);
+    const QPoint close = bench.tab->view()->mapToGlobal(SitePages::CloseCentre);
     G_POSTION_MAIN_X = apply.x();
     G_POSTION_MAIN_Y = apply.y();
     G_POSTION_TIBTN_X = submit.x();

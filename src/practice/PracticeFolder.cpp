@@ -19,11 +19,6 @@ namespace {
 const QString kDeliveredConfig = QStringLiteral(":/practice/cxauto.xdv");
 const QStringList kProgramFiles = {QStringLiteral("pindor"), QStringLiteral("geans.xde")};
 
-// Button centres in page coordinates, as the centre's pages draw them.
-const QPoint kApplyCentre(600, 356);
-const QPoint kSubmitCentre(494, 358);
-const QPoint kCloseCentre(760, 180);
-
 bool fail(QString* error, const QString& reason)
 {
     if (error)
@@ -141,9 +136,9 @@ void PracticeFolder::writePositions(QSettings& settings, const QSize& screen,
         settings.setValue(name + QStringLiteral("_x"), onScreen.x());
         settings.setValue(name + QStringLiteral("_y"), onScreen.y());
     };
-    write(QStringLiteral("main"), kApplyCentre);
-    write(QStringLiteral("tibtn"), kSubmitCentre);
-    write(QStringLiteral("ticlose"), kCloseCentre);
+    write(QStringLiteral("main"), SitePages::ApplyCentre);
+    write(QStringLiteral("tibtn"), SitePages::SubmitCentre);
+    write(QStringLiteral("ticlose"), SitePages::CloseCentre);
     write(QStringLiteral("zhi"), QPoint(SitePages::GridLeft + SitePages::CellWidth / 2,
                                         SitePages::GridTop + SitePages::CellHeight / 2));
     settings.setValue(QStringLiteral("zhi_w"), SitePages::CellWidth);

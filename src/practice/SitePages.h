@@ -6,6 +6,7 @@
 #include "SiteCatalogue.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,15 @@ public:
     static constexpr int GridTop = 90;
     static constexpr int CellWidth = 380;
     static constexpr int CellHeight = 157;
+    // Where the application page draws its buttons.
+    static constexpr QPoint ApplyTopLeft{520, 330};
+    static constexpr QPoint ApplyCentre{600, 356};
+    static constexpr QPoint SubmitCentre{494, 358};
+    static constexpr QPoint CloseCentre{760, 180};
+    // The centre of the list's first cell (a cell is 10 pixels smaller than
+    // its step).
+    static constexpr QPoint FirstCellCentre{GridLeft + (CellWidth - 10) / 2,
+                                            GridTop + (CellHeight - 10) / 2};
 
     // buttonTypes: one login button per entry, its "type" attribute ("" for
     // none). hold: clicks are counted in #J_Clicks but the form never posts.

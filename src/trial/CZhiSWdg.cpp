@@ -182,8 +182,7 @@ void CZhiSWdg::slotClickNextItem()
     ++m_clickNum;
     if (m_clickNum > kClicksPerPage) {
         m_clickNum = 0;
-        m_clickX = G_POSTION_ZHI_X;
-        m_clickY = G_POSTION_ZHI_Y;
+        resetWalk();
         if (!openRandomList())
             return;
     }

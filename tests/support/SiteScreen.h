@@ -18,12 +18,11 @@
 namespace SiteScreen {
 
 // Where the site draws its buttons and first list cell, in page coordinates.
-inline const QPoint kApplyTopLeft(520, 330);
-inline const QPoint kApplyCentre(600, 356);
-inline const QPoint kSubmitCentre(494, 358);
-inline const QPoint kCloseCentre(760, 180);
-inline const QPoint kFirstCellCentre(SitePages::GridLeft + (SitePages::CellWidth - 10) / 2,
-                                     SitePages::GridTop + (SitePages::CellHeight - 10) / 2);
+constexpr QPoint kApplyTopLeft = SitePages::ApplyTopLeft;
+constexpr QPoint kApplyCentre = SitePages::ApplyCentre;
+constexpr QPoint kSubmitCentre = SitePages::SubmitCentre;
+constexpr QPoint kCloseCentre = SitePages::CloseCentre;
+constexpr QPoint kFirstCellCentre = SitePages::FirstCellCentre;
 inline const QColor kApplyColour(0xff, 0x44, 0x00);
 constexpr int kApplyWidth = 160;
 // The title bar's close button, at the right end of the full-screen window.

@@ -1,6 +1,7 @@
 // Finding the apply sequence's buttons on a real application page of the
 // local trial centre, in a window away from the screen's corner, and clicking
 // them with the real pointer at the found screen position.
+#include "SitePages.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "platform/Platform.h"
@@ -21,9 +22,9 @@ using trialtest::loadAndWait;
 namespace {
 
 // The site's button centres in page coordinates, and their colour.
-const QPointF kApplyCentre(600, 356);
-const QPointF kSubmitCentre(494, 358);
-const QPointF kCloseCentre(760, 180);
+const QPointF kApplyCentre(SitePages::ApplyCentre);
+const QPointF kSubmitCentre(SitePages::SubmitCentre);
+const QPointF kCloseCentre(SitePages::CloseCentre);
 const QColor kButtonColour(0xff, 0x44, 0x00);
 
 // What the screen shows at a point in device pixels, read by the platform

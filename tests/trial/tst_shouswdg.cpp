@@ -1,5 +1,6 @@
 // The manual trial tab inside a window of its own, against the local trial
 // centre, with the real clicker in its worker thread and the real pointer.
+#include "SitePages.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "XTestPointer.h"
@@ -177,9 +178,9 @@ bool TestShouSWdg::openItem(int itemId)
 // The clicker's positions on this window's copy of the site's buttons.
 void TestShouSWdg::aimAtTheSiteButtons()
 {
-    const QPoint apply = m_tab->view()->mapToGlobal(QPoint(600, 356));
-    const QPoint submit = m_tab->view()->mapToGlobal(QPoint(494, 358));
-    const QPoint close = m_tab->view()->mapToGlobal(QPoint(760, 180));
+    const QPoint apply = m_tab->view()->mapToGlobal(SitePages::ApplyCentre);
+    const QPoint submit = m_tab->view()->mapToGlobal(SitePages::SubmitCentre);
+    const QPoint close = m_tab->view()->mapToGlobal(SitePages::CloseCentre);
     G_POSTION_MAIN_X = apply.x();
     G_POSTION_MAIN_Y = apply.y();
     G_POSTION_TIBTN_X = submit.x();
