@@ -1,9 +1,11 @@
-// Tells the clicker where a button of the trial page lies on the screen. A
-// trial tab hands the clicker one for its own page; locate() is called on the
-// GUI thread only, while the clicker's thread waits for the answer.
+// Tells the clicker where a button of the trial page lies on the screen, what
+// the page itself shows after each step, and where the page lies on the
+// screen. A trial tab hands the clicker one for its own page; every call is
+// made on the GUI thread only, while the clicker's thread waits for the answer.
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <optional>
 
@@ -11,6 +13,14 @@ class CButtonLocator
 {
 public:
     enum class Button { Apply, Submit, Close };
+
+    // What the page must show for a step of the apply sequence to count.
+    enum class Evidence {
+        // After the apply click: the item's submit button is shown.
+        DialogOpen,
+        // After the submit click: the submit button is gone, or a close mark shows.
+        Submitted
+    };
 
     struct Target
     {
@@ -26,4 +36,9 @@ public:
 
     // Nothing when the page shows no such button that a click could reach.
     virtual std::optional<Target> locate(Button button) = 0;
+    // Whether the page shows `evidence` now; false when it cannot tell.
+    virtual bool confirms(Evidence evidence) = 0;
+    // The page's visible rectangle on the screen, in device pixels; empty
+    // when the page is not shown.
+    virtual QRect screenRect() = 0;
 };

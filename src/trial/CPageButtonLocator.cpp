@@ -56,6 +56,26 @@ const char* kLocateScript = R"((function (labels) {
   return null;
 }))";
 
+// Whether an element with one of the labels is shown; `wanted` says which
+// answer means yes.
+const char* kShownScript = R"((function (labels) {
+  function textOf(e) {
+    return ((e.tagName === 'INPUT' ? e.value : e.textContent) || '').trim();
+  }
+  var all = document.body ? document.body.getElementsByTagName('*') : [];
+  for (var i = 0; i < all.length; ++i) {
+    var e = all[i];
+    if (labels.indexOf(textOf(e)) < 0 || /^(SCRIPT|STYLE)$/.test(e.tagName))
+      continue;
+    var r = e.getBoundingClientRect();
+    var style = window.getComputedStyle(e);
+    if (r.width > 0 && r.height > 0 && style.visibility === 'visible' &&
+        parseFloat(style.opacity) > 0)
+      return true;
+  }
+  return false;
+}))";
+
 } // namespace
 
 CPageButtonLocator::CPageButtonLocator(QWebEngineView* view) : m_view(view) {}
@@ -92,6 +112,47 @@ std::optional<CButtonLocator::Target> CPageButtonLocator::locate(Button button)
     Target target = targetFor(m_view, centre, found.value(QStringLiteral("ratio")).toDouble());
     target.scrolled = found.value(QStringLiteral("scrolled")).toBool();
     return target;
+}
+
+bool CPageButtonLocator::confirms(Evidence evidence)
+{
+    if (!m_view || !m_view->isVisible())
+        return false;
+    auto shown = [this](Button button) {
+        QStringList literals;
+        for (const QString& label : labels(button))
+            literals << PageScript::literal(label);
+        const QVariant answer =
+            PageScript::run(m_view->page(),
+                            QString::fromUtf8(kShownScript) + QStringLiteral("([") +
+                                literals.join(QLatin1Char(',')) + QStringLiteral("])"),
+                            kTimeoutMs);
+        return answer.isValid() ? std::optional<bool>(answer.toBool()) : std::nullopt;
+    };
+    if (evidence == Evidence::DialogOpen)
+        return shown(Button::Submit).value_or(false);
+    const std::optional<bool> submitShown = shown(Button::Submit);
+    if (!submitShown)
+        return false;
+    return !*submitShown || shown(Button::Close).value_or(false);
+}
+
+QRect CPageButtonLocator::screenRect()
+{
+    if (!m_view || !m_view->isVisible())
+        return {};
+    const QRect global(m_view->mapToGlobal(QPoint(0, 0)), m_view->size());
+    return toDevicePixels(m_view, global);
+}
+
+QRect CPageButtonLocator::toDevicePixels(const QWebEngineView* view, const QRect& global)
+{
+    const double ratio = view->devicePixelRatioF();
+    const QScreen* screen = view->screen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const QPointF topLeft = QPointF(global.topLeft() - origin) * ratio;
+    const QSizeF size = QSizeF(global.size()) * ratio;
+    return QRectF(QPointF(origin) + topLeft, size).toAlignedRect();
 }
 
 CButtonLocator::Target CPageButtonLocator::targetFor(const QWebEngineView* view,
