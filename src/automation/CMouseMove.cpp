@@ -9,12 +9,15 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -46,15 +49,16 @@ QWindow* mainWindow()
 }
 
 // `at` is in the window's own coordinates, or global ones when `global`.
-void deliverToMainWindow(QEvent::Type type, const QPoint& point, bool global)
+bool deliverToMainWindow(QEvent::Type type, const QPoint& point, bool global)
 {
     QWindow* window = mainWindow();
     if (!window)
-        return;
+        return false;
     const QPointF at = global ? window->mapFromGlobal(point) : point;
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
     QMouseEvent event(type, at, at, window->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &event);
+    return true;
 }
 
 QByteArray pngOf(const QImage& image)
@@ -77,13 +81,6 @@ void keepImage(const QByteArray& png, const QString& name)
         file.commit();
 }
 
-QImage captureWatched()
-{
-    CScreenCapture capture(nullptr, CMouseMove::kWatchLeft, CMouseMove::kWatchTop,
-                           CMouseMove::kWatchWidth, CMouseMove::kWatchHeight);
-    return capture.takeImage();
-}
-
 QString buttonName(CButtonLocator::Button button)
 {
     switch (button) {
@@ -103,13 +100,21 @@ struct CMouseMove::StopState
 {
     std::mutex mutex;
     std::condition_variable wake;
+    // No click, no wait: the process ends.
     bool stopped = false;
+    // No click; waits end unless a verdict is owed.
+    bool quitting = false;
+    // A submit was clicked and its verdict is not out yet.
+    bool owed = false;
+
+    // Under the mutex.
+    bool halted() const { return stopped || (quitting && !owed); }
 };
 
 CMouseMove::CMouseMove(QObject* parent)
     : QObject(parent), m_stop(std::make_shared<StopState>()), m_sleeper([stop = m_stop](int ms) {
           std::unique_lock<std::mutex> lock(stop->mutex);
-          stop->wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop->stopped; });
+          stop->wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop->halted(); });
       })
 {
 }
@@ -140,10 +145,51 @@ void CMouseMove::requestStop()
     m_stop->wake.notify_all();
 }
 
+void CMouseMove::requestQuit()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stop->mutex);
+        m_stop->quitting = true;
+    }
+    m_stop->wake.notify_all();
+}
+
 bool CMouseMove::stopRequested() const
 {
     std::lock_guard<std::mutex> lock(m_stop->mutex);
-    return m_stop->stopped;
+    return m_stop->halted();
+}
+
+bool CMouseMove::quitting() const
+{
+    std::lock_guard<std::mutex> lock(m_stop->mutex);
+    return m_stop->quitting || m_stop->stopped;
+}
+
+bool CMouseMove::verdictOwed() const
+{
+    std::lock_guard<std::mutex> lock(m_stop->mutex);
+    return m_stop->owed && !m_stop->stopped;
+}
+
+void CMouseMove::finishOwedVerdict()
+{
+    if (!verdictOwed())
+        return;
+    qDebug("退出前等待已提交申请的结果");
+    // Both waits of the sequence and their pauses, with room to spare.
+    const int limitMs = (std::max(G_MAIN_WAITWIN.load(), 0) + 1) * 2000 + 5000;
+    QDeadlineTimer deadline(limitMs);
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!verdictOwed() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    // The verdict is queued to its tab; deliver it before the windows go.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 void CMouseMove::sleep(int milliseconds)
@@ -152,42 +198,61 @@ void CMouseMove::sleep(int milliseconds)
         m_sleeper(milliseconds);
 }
 
-void CMouseMove::clickAt(int x, int y)
+bool CMouseMove::clickAt(int x, int y)
+{
+    return clickAt(QPoint(x, y), false, false);
+}
+
+bool CMouseMove::clickAt(const QPoint& at, bool global, bool owesVerdict)
 {
     const int mode = G_MAIN_SHOWCURSOR.load();
     if (mode == kRealPointer)
-        clickScreen(QPoint(x, y));
-    else if (mode == kWindowEvents)
-        clickMainWindow(QPoint(x, y), false);
+        return clickScreen(at, owesVerdict);
+    if (mode == kWindowEvents)
+        return clickMainWindow(at, global, owesVerdict);
+    return false;
 }
 
-void CMouseMove::clickButton(const std::optional<CButtonLocator::Target>& target, int x, int y)
+bool CMouseMove::clickButton(const std::optional<CButtonLocator::Target>& target, int x, int y,
+                             bool owesVerdict)
 {
-    if (!target) {
-        clickAt(x, y);
-        return;
-    }
-    const int mode = G_MAIN_SHOWCURSOR.load();
-    if (mode == kRealPointer)
-        clickScreen(target->screen);
-    else if (mode == kWindowEvents)
-        clickMainWindow(target->global, true);
+    if (!target)
+        return clickAt(QPoint(x, y), false, owesVerdict);
+    const bool realPointer = G_MAIN_SHOWCURSOR.load() == kRealPointer;
+    return clickAt(realPointer ? target->screen : target->global, true, owesVerdict);
 }
 
-void CMouseMove::clickScreen(const QPoint& at)
+bool CMouseMove::clickScreen(const QPoint& at, bool owesVerdict)
 {
-    // Under the lock: once requestStop() has returned, no click is on its way.
+    // Under the lock: once requestStop() or requestQuit() has returned, no
+    // click is on its way, and a click that went out owes its verdict.
     std::lock_guard<std::mutex> lock(m_stop->mutex);
-    if (!m_stop->stopped)
-        platform::instance().click({at.x(), at.y()});
+    if (m_stop->stopped || m_stop->quitting)
+        return false;
+    platform::instance().click({at.x(), at.y()});
+    m_stop->owed = m_stop->owed || owesVerdict;
+    return true;
 }
 
-void CMouseMove::clickMainWindow(const QPoint& at, bool global)
+bool CMouseMove::clickMainWindow(const QPoint& at, bool global, bool owesVerdict)
 {
-    if (stopRequested())
-        return;
-    runOnGuiThread([at, global] { deliverToMainWindow(QEvent::MouseButtonPress, at, global); });
-    runOnGuiThread([at, global] { deliverToMainWindow(QEvent::MouseButtonRelease, at, global); });
+    // The press is made on the GUI thread, where quitting is requested, so
+    // the check and the press cannot be parted.
+    auto pressed = std::make_shared<bool>(false);
+    runOnGuiThread([stop = m_stop, at, global, owesVerdict, pressed] {
+        {
+            std::lock_guard<std::mutex> lock(stop->mutex);
+            if (stop->stopped || stop->quitting)
+                return;
+        }
+        *pressed = deliverToMainWindow(QEvent::MouseButtonPress, at, global);
+        if (!*pressed)
+            return;
+        deliverToMainWindow(QEvent::MouseButtonRelease, at, global);
+        std::lock_guard<std::mutex> lock(stop->mutex);
+        stop->owed = stop->owed || owesVerdict;
+    });
+    return *pressed;
 }
 
 // The page is asked on the GUI thread, which owns it; the answer lives in
@@ -206,6 +271,38 @@ CMouseMove::locateButton(const std::shared_ptr<CButtonLocator>& locator,
         qDebug().noquote()
             << QStringLiteral("页面上没有可见的%1按钮, 使用设置的位置").arg(buttonName(button));
     return *found;
+}
+
+CMouseMove::Check CMouseMove::pageShows(const std::shared_ptr<CButtonLocator>& locator,
+                                        CButtonLocator::Evidence evidence)
+{
+    if (G_MAIN_LOCATE.load() != 1 || !locator)
+        return {};
+    // Said once per wait: the fast pace asks at every look.
+    auto told = std::make_shared<bool>(false);
+    return [this, locator, evidence, told] {
+        auto shown = std::make_shared<bool>(false);
+        runOnGuiThread([shown, locator, evidence] { *shown = locator->confirms(evidence); });
+        if (!*shown && !*told) {
+            *told = true;
+            qDebug().noquote() << QStringLiteral("屏幕有变化, 但页面未确认%1")
+                                      .arg(evidence == CButtonLocator::Evidence::DialogOpen
+                                               ? QStringLiteral("提交按钮")
+                                               : QStringLiteral("申请已提交"));
+        }
+        return *shown;
+    };
+}
+
+void CMouseMove::watchPageOf(const std::shared_ptr<CButtonLocator>& locator)
+{
+    m_watched = QRect(kWatchLeft, kWatchTop, kWatchWidth, kWatchHeight);
+    if (!locator)
+        return;
+    auto rect = std::make_shared<QRect>();
+    runOnGuiThread([rect, locator] { *rect = locator->screenRect(); });
+    if (!rect->isEmpty())
+        m_watched = *rect;
 }
 
 // The worker waits until the GUI thread has handled the event, or until a
@@ -228,7 +325,7 @@ void CMouseMove::runOnGuiThread(const std::function<void()>& work)
         [stop = m_stop, done, work] {
             {
                 std::lock_guard<std::mutex> lock(stop->mutex);
-                if (stop->stopped)
+                if (stop->halted())
                     return;
             }
             work();
@@ -240,7 +337,7 @@ void CMouseMove::runOnGuiThread(const std::function<void()>& work)
         },
         Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(m_stop->mutex);
-    m_stop->wake.wait(lock, [&] { return *done || m_stop->stopped; });
+    m_stop->wake.wait(lock, [&] { return *done || m_stop->halted(); });
 }
 
 bool CMouseMove::ownsForeground()
@@ -271,15 +368,23 @@ int CMouseMove::captureSize(int left, int top, int width, int height, const QStr
     return static_cast<int>(png.size());
 }
 
+QImage CMouseMove::captureWatchedImage() const
+{
+    CScreenCapture capture(nullptr, m_watched.left(), m_watched.top(), m_watched.width(),
+                           m_watched.height());
+    return capture.takeImage();
+}
+
 CScreenFingerprint CMouseMove::fingerprint(const QString& name)
 {
-    const QImage image = captureWatched();
+    const QImage image = captureWatchedImage();
     if (!name.isEmpty() && logMarkerOn())
         keepImage(pngOf(image), name);
     return CScreenFingerprint(image);
 }
 
-bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLength)
+bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLength,
+                               const Check& confirmed)
 {
     int attempt = 0;
     do {
@@ -288,19 +393,58 @@ bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLengt
         sleep(1000);
         if (stopRequested())
             return false;
-        const int size = captureSize(kWatchLeft, kWatchTop, kWatchWidth, kWatchHeight, name);
+        const int size = captureSize(m_watched.left(), m_watched.top(), m_watched.width(),
+                                     m_watched.height(), name);
         if (lastLength)
             *lastLength = size;
+        // A capture that failed measures nothing: it is never a change.
         const qint64 difference = std::llabs(qint64(size) - baseline);
-        if (difference > G_MAIN_SHENDIFF.load() && ownsForeground())
+        if (size > 0 && difference > G_MAIN_SHENDIFF.load() && ownsForeground() &&
+            (!confirmed || confirmed()))
             return true;
     } while (attempt <= G_MAIN_WAITWIN.load());
     qDebug() << QStringLiteral("%1 pos is error").arg(name);
     return false;
 }
 
-bool CMouseMove::waitForFastChange(const QString& name, const CScreenFingerprint& baseline,
-                                   CScreenFingerprint* last)
+CMouseMove::Baseline CMouseMove::settledBaseline(const QString& name)
+{
+    Baseline base;
+    QImage image = captureWatchedImage();
+    base.print = CScreenFingerprint(image);
+    QElapsedTimer clock;
+    clock.start();
+    int quietLooks = 0;
+    while (!stopRequested() && clock.elapsed() < kFastSettleLimitMs) {
+        if (quietLooks >= kFastQuietLooks && clock.elapsed() >= kFastMaskLookMs)
+            break;
+        sleep(kFastPollMs);
+        image = captureWatchedImage();
+        const CScreenFingerprint print(image);
+        if (print.isNull() || base.print.isNull()) {
+            base.print = print;
+            quietLooks = 0;
+            continue;
+        }
+        if (print.changedTiles(base.print, base.moving) == 0) {
+            ++quietLooks;
+        } else {
+            print.addChangesTo(base.print, &base.moving);
+            quietLooks = 0;
+            // Most of the picture on the move is a page still drawing, not an
+            // animation: start the look afresh.
+            if (2 * CScreenFingerprint::countSet(base.moving) > print.tileCount())
+                base.moving.clear();
+        }
+        base.print = print;
+    }
+    if (!name.isEmpty() && logMarkerOn())
+        keepImage(pngOf(image), name);
+    return base;
+}
+
+bool CMouseMove::waitForFastChange(const QString& name, const Baseline& baseline,
+                                   CScreenFingerprint* last, const Check& confirmed)
 {
     qDebug() << QStringLiteral("wait %1").arg(name) << 0;
     // The written attempts are about a second each: the same length as a time limit.
@@ -309,17 +453,25 @@ bool CMouseMove::waitForFastChange(const QString& name, const CScreenFingerprint
     clock.start();
     qint64 pollCost = 0;
     QImage image;
+    CScreenFingerprint candidate;
     bool changed = false;
     do {
         sleep(int(std::clamp<qint64>(kFastPollMs - pollCost, 1, kFastPollMs)));
         if (stopRequested())
             return false;
         const qint64 pollStart = clock.elapsed();
-        image = captureWatched();
+        image = captureWatchedImage();
         const CScreenFingerprint print(image);
         if (last)
             *last = print;
-        changed = print.changedTiles(baseline) > kFastChangedTiles && ownsForeground();
+        // A failed capture is no change; a change must show in two looks in
+        // a row, so a passing flicker is none either.
+        const bool differs =
+            !print.isNull() && !baseline.print.isNull() &&
+            print.changedTiles(baseline.print, baseline.moving) > kFastChangedTiles;
+        if (differs && !candidate.isNull() && print.changedTiles(candidate, baseline.moving) == 0)
+            changed = ownsForeground() && (!confirmed || confirmed());
+        candidate = differs ? print : CScreenFingerprint();
         pollCost = clock.elapsed() - pollStart;
     } while (!changed && clock.elapsed() < limitMs);
     if (logMarkerOn())
@@ -332,15 +484,18 @@ bool CMouseMove::waitForFastChange(const QString& name, const CScreenFingerprint
 CMouseMove::Look CMouseMove::look(const QString& name, bool fast)
 {
     if (fast)
-        return {0, fingerprint(name)};
-    return {captureSize(kWatchLeft, kWatchTop, kWatchWidth, kWatchHeight, name), {}};
+        return {0, settledBaseline(name)};
+    return {
+        captureSize(m_watched.left(), m_watched.top(), m_watched.width(), m_watched.height(), name),
+        {}};
 }
 
-bool CMouseMove::waitForLook(const QString& name, const Look& baseline, Look* last, bool fast)
+bool CMouseMove::waitForLook(const QString& name, const Look& baseline, Look* last, bool fast,
+                             const Check& confirmed)
 {
     if (fast)
-        return waitForFastChange(name, baseline.print, &last->print);
-    return waitForChange(name, baseline.size, &last->size);
+        return waitForFastChange(name, baseline.base, &last->base.print, confirmed);
+    return waitForChange(name, baseline.size, &last->size, confirmed);
 }
 
 void CMouseMove::settle(int writtenMs, bool fast)
@@ -350,12 +505,19 @@ void CMouseMove::settle(int writtenMs, bool fast)
 
 bool CMouseMove::applySequence(Request request)
 {
-    using Button = CButtonLocator::Button;
     const bool fast = G_MAIN_FAST.load() == 1;
     const std::shared_ptr<CButtonLocator> page = locator(request);
     waitOwnForeground();
     if (stopRequested())
         return false;
+    watchPageOf(page);
+    return applySteps(page, fast);
+}
+
+bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fast)
+{
+    using Button = CButtonLocator::Button;
+    using Evidence = CButtonLocator::Evidence;
     // Located before the baseline: a scroll that brings the button into view
     // must not count as the click's effect.
     const auto apply = locateButton(page, Button::Apply);
@@ -364,41 +526,62 @@ bool CMouseMove::applySequence(Request request)
     const Look baseline = look(QStringLiteral("mainsize"), fast);
     clickButton(apply, G_POSTION_MAIN_X.load(), G_POSTION_MAIN_Y.load());
     Look afterApply;
-    if (!waitForLook(QStringLiteral("shenqsize"), baseline, &afterApply, fast)) {
+    if (!waitForLook(QStringLiteral("shenqsize"), baseline, &afterApply, fast,
+                     pageShows(page, Evidence::DialogOpen))) {
         if (!stopRequested())
             qDebug() << "shenqsize pos is error";
         return false;
     }
 
     const auto submit = locateButton(page, Button::Submit);
-    if (submit && submit->scrolled) {
+    if (submit && submit->scrolled)
         sleep(kFastSettleMs);
+    // The dialog may still have been settling at the end of the first wait.
+    if (fast || (submit && submit->scrolled))
         afterApply = look(QString(), fast);
-    }
-    clickButton(submit, G_POSTION_TIBTN_X.load(), G_POSTION_TIBTN_Y.load());
+    // From this click on the verdict is owed, also to a program that quits.
+    if (!clickButton(submit, G_POSTION_TIBTN_X.load(), G_POSTION_TIBTN_Y.load(), true))
+        return false;
     Look afterSubmit;
-    const bool ok = waitForLook(QStringLiteral("sucessSize"), afterApply, &afterSubmit, fast);
+    const bool ok = waitForLook(QStringLiteral("sucessSize"), afterApply, &afterSubmit, fast,
+                                pageShows(page, Evidence::Submitted));
     if (ok) {
         settle(1000, fast);
         clickButton(locateButton(page, Button::Close), G_POSTION_TICLOSE_X.load(),
                     G_POSTION_TICLOSE_Y.load());
     }
-    settle(2000, fast);
+    // A quitting program owes the verdict now; the pause is for the next item.
+    if (!quitting())
+        settle(2000, fast);
     return ok;
+}
+
+void CMouseMove::deliver(bool ok, void (CMouseMove::*signal)(bool))
+{
+    emit(this->*signal)(ok);
+    {
+        std::lock_guard<std::mutex> lock(m_stop->mutex);
+        m_stop->owed = false;
+    }
+    m_stop->wake.notify_all();
 }
 
 void CMouseMove::slotShouMoveMess()
 {
-    emit sigShouShenQFinish(applySequence(Request::Manual));
+    deliver(applySequence(Request::Manual), &CMouseMove::sigShouShenQFinish);
 }
 
 void CMouseMove::slotZhiMoveMess()
 {
-    emit sigZhiShenQFinish(applySequence(Request::Automatic));
+    deliver(applySequence(Request::Automatic), &CMouseMove::sigZhiShenQFinish);
 }
 
 void CMouseMove::slotClickPostion(int x, int y)
 {
     sleep(1000);
+    // A list click lands on this program's page only: another window in
+    // front would take it.
+    while (!stopRequested() && !ownsForeground())
+        sleep(G_MAIN_FAST.load() == 1 ? kFastPollMs : 1000);
     clickAt(x, y);
 }

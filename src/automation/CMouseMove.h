@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -22,55 +23,93 @@ class CMouseMove : public QObject
 public:
     // Pauses in milliseconds; tests shorten them, the program never does.
     using Sleeper = std::function<void(int)>;
+    // What must hold besides the change of the screen; asked on this thread.
+    using Check = std::function<bool()>;
 
     // Which tab asked for the apply sequence: each has a page of its own.
     enum class Request { Manual, Automatic };
+
+    // The fast change test's reference, taken once the screen has settled:
+    // the picture and the tiles that kept moving by themselves meanwhile
+    // (an animation), which no later comparison counts.
+    struct Baseline
+    {
+        CScreenFingerprint print;
+        CScreenFingerprint::Mask moving;
+    };
 
     explicit CMouseMove(QObject* parent = nullptr);
 
     void setSleeper(Sleeper sleeper);
     // From any thread: where the buttons of `request`'s page are asked for
-    // while G_MAIN_LOCATE is 1. Without one, the configured positions count.
+    // while G_MAIN_LOCATE is 1, what the page shows after each step, and the
+    // page's place on the screen, which the change test watches. Without
+    // one, the configured positions and the written rectangle count.
     void setLocator(Request request, std::shared_ptr<CButtonLocator> locator);
 
     // From any thread: every sleep and wait returns at once, and no click is
     // made from here on. For the end of the process; there is no way back.
     void requestStop();
+    // From the GUI thread when quitting begins: no click is made from here
+    // on and every wait ends at once, except the wait for the verdict of a
+    // submit already clicked, which runs to its own limit.
+    void requestQuit();
+    // True once a stop or a quit has ended the work in hand.
     bool stopRequested() const;
+    // A submit was clicked and its verdict is not yet out.
+    bool verdictOwed() const;
+    // GUI thread, while quitting: runs the event loop until the verdict owed
+    // (if any) has been delivered to its tab, at most the sequence's limit.
+    void finishOwedVerdict();
 
     // By G_MAIN_SHOWCURSOR: 1 clicks with the real pointer at screen
     // coordinates, 0 hands a press and release to the main window at window
     // coordinates without moving the pointer, anything else clicks nothing.
     // The main window is looked up by G_WINDOWTITLE on the GUI thread, the
-    // title's only writer, while this thread waits.
-    void clickAt(int x, int y);
+    // title's only writer, while this thread waits. False when nothing was
+    // clicked (a stop, a quit, no window, no mode).
+    bool clickAt(int x, int y);
     // Returns once one of this program's windows is in front, or on a stop.
     void waitOwnForeground();
     // Apply, wait for the screen to change, submit, wait again, close; with
-    // G_MAIN_LOCATE on, each button where `request`'s page shows it, and with
-    // G_MAIN_FAST on, at the fast pace.
+    // G_MAIN_LOCATE on, each button where `request`'s page shows it and each
+    // step confirmed by the page itself, and with G_MAIN_FAST on, at the
+    // fast pace.
     bool applySequence(Request request = Request::Manual);
 
     // Byte length of the rectangle's PNG encoding; a non-empty name also
     // replaces image/<name>.png in the program folder.
     int captureSize(int left, int top, int width, int height, const QString& name);
-    // Polls until the screen differs from `baseline` by more than
-    // G_MAIN_SHENDIFF bytes while this program is in front, at most
-    // G_MAIN_WAITWIN + 1 times; every measured length goes to *lastLength.
-    bool waitForChange(const QString& name, int baseline, int* lastLength);
+    // Polls until the watched rectangle differs from `baseline` by more than
+    // G_MAIN_SHENDIFF bytes while this program is in front and `confirmed`
+    // (when given) holds, at most G_MAIN_WAITWIN + 1 times; every measured
+    // length goes to *lastLength. A failed capture is no change.
+    bool waitForChange(const QString& name, int baseline, int* lastLength,
+                       const Check& confirmed = {});
+    // The fast change test's reference: looks until nothing outside the
+    // moving tiles has changed for kFastQuietLooks looks (at least
+    // kFastMaskLookMs, at most kFastSettleLimitMs).
+    Baseline settledBaseline(const QString& name);
     // The fast change test: polls every kFastPollMs or faster until more than
-    // kFastChangedTiles tiles differ from `baseline` while this program is in
-    // front, for at most G_MAIN_WAITWIN + 1 seconds. *last gets the last poll.
-    // With the log marker on, the last poll is kept as image/<name>.png.
-    bool waitForFastChange(const QString& name, const CScreenFingerprint& baseline,
-                           CScreenFingerprint* last);
+    // kFastChangedTiles tiles outside the baseline's moving ones differ from
+    // it, the same in two looks in a row, while this program is in front and
+    // `confirmed` (when given) holds; for at most G_MAIN_WAITWIN + 1 seconds.
+    // *last gets the last poll. With the log marker on, the last poll is kept
+    // as image/<name>.png. A failed capture is no change.
+    bool waitForFastChange(const QString& name, const Baseline& baseline, CScreenFingerprint* last,
+                           const Check& confirmed = {});
     // The watched rectangle's fingerprint; with the log marker on and a name,
     // also kept as image/<name>.png.
     CScreenFingerprint fingerprint(const QString& name);
 
+    // The rectangle the change test watches, in the screen's device pixels:
+    // the page's place while a sequence runs, else the written rectangle.
+    QRect watchedRect() const { return m_watched; }
+
     static bool ownsForeground();
 
-    // The rectangle the change test watches, whatever the screen's size.
+    // The written rectangle, whatever the screen's size: watched when no
+    // page tells where it lies.
     static constexpr int kWatchLeft = 0;
     static constexpr int kWatchTop = 0;
     static constexpr int kWatchWidth = 1300;
@@ -83,6 +122,10 @@ public:
     // About a 128 by 128 pixel area: more than a caret, a label or a hovered
     // button, far less than a dialog.
     static constexpr int kFastChangedTiles = 64;
+    // The look before a click: long enough to catch what animates by itself.
+    static constexpr int kFastMaskLookMs = 300;
+    static constexpr int kFastQuietLooks = 3;
+    static constexpr int kFastSettleLimitMs = 2000;
 
 public slots:
     void slotShouMoveMess();
@@ -99,21 +142,35 @@ private:
     struct Look
     {
         int size = 0;
-        CScreenFingerprint print;
+        Baseline base;
     };
 
     void sleep(int milliseconds);
-    void clickScreen(const QPoint& at);
-    void clickMainWindow(const QPoint& at, bool global);
+    bool quitting() const;
+    // `global`: Qt's global coordinates rather than the main window's own
+    // (window events) or the screen's (real pointer, always the screen's).
+    bool clickAt(const QPoint& at, bool global, bool owesVerdict);
+    bool clickScreen(const QPoint& at, bool owesVerdict);
+    bool clickMainWindow(const QPoint& at, bool global, bool owesVerdict);
     void runOnGuiThread(const std::function<void()>& work);
     std::shared_ptr<CButtonLocator> locator(Request request) const;
     std::optional<CButtonLocator::Target>
     locateButton(const std::shared_ptr<CButtonLocator>& locator, CButtonLocator::Button button);
+    // The page's own word on a step; always yes without a located page.
+    Check pageShows(const std::shared_ptr<CButtonLocator>& locator,
+                    CButtonLocator::Evidence evidence);
+    void watchPageOf(const std::shared_ptr<CButtonLocator>& locator);
     // Clicks the located button, else the configured position.
-    void clickButton(const std::optional<CButtonLocator::Target>& target, int x, int y);
+    bool clickButton(const std::optional<CButtonLocator::Target>& target, int x, int y,
+                     bool owesVerdict = false);
+    QImage captureWatchedImage() const;
     Look look(const QString& name, bool fast);
-    bool waitForLook(const QString& name, const Look& baseline, Look* last, bool fast);
+    bool waitForLook(const QString& name, const Look& baseline, Look* last, bool fast,
+                     const Check& confirmed);
     void settle(int writtenMs, bool fast);
+    bool applySteps(const std::shared_ptr<CButtonLocator>& page, bool fast);
+    // The verdict goes out, then the debt is cleared.
+    void deliver(bool ok, void (CMouseMove::*signal)(bool));
 
     // Shared with work handed to the GUI thread, which may run after this object is gone.
     std::shared_ptr<StopState> m_stop;
@@ -121,4 +178,6 @@ private:
     mutable std::mutex m_locatorMutex;
     std::shared_ptr<CButtonLocator> m_manualLocator;
     std::shared_ptr<CButtonLocator> m_automaticLocator;
+    // Worker thread only.
+    QRect m_watched{kWatchLeft, kWatchTop, kWatchWidth, kWatchHeight};
 };

@@ -31,10 +31,31 @@ CScreenFingerprint::CScreenFingerprint(const QImage& image)
 
 int CScreenFingerprint::changedTiles(const CScreenFingerprint& other) const
 {
+    return changedTiles(other, {});
+}
+
+int CScreenFingerprint::changedTiles(const CScreenFingerprint& other, const Mask& ignored) const
+{
     if (m_width != other.m_width || m_height != other.m_height)
         return std::max(tileCount(), other.tileCount());
+    const bool masked = ignored.size() == m_tiles.size();
     int changed = 0;
     for (std::size_t i = 0; i < m_tiles.size(); ++i)
-        changed += m_tiles[i] != other.m_tiles[i] ? 1 : 0;
+        changed += m_tiles[i] != other.m_tiles[i] && !(masked && ignored[i]) ? 1 : 0;
     return changed;
+}
+
+void CScreenFingerprint::addChangesTo(const CScreenFingerprint& other, Mask* mask) const
+{
+    mask->resize(m_tiles.size(), false);
+    const bool sameSize = m_width == other.m_width && m_height == other.m_height;
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        if (!sameSize || m_tiles[i] != other.m_tiles[i])
+            (*mask)[i] = true;
+    }
+}
+
+int CScreenFingerprint::countSet(const Mask& mask)
+{
+    return int(std::count(mask.begin(), mask.end(), true));
 }

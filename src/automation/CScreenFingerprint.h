@@ -12,6 +12,8 @@ class CScreenFingerprint
 {
 public:
     static constexpr int kTileSize = 16;
+    // One flag per tile: the tiles a comparison leaves out.
+    using Mask = std::vector<bool>;
 
     CScreenFingerprint() = default;
     explicit CScreenFingerprint(const QImage& image);
@@ -20,6 +22,13 @@ public:
     int tileCount() const { return static_cast<int>(m_tiles.size()); }
     // Tiles whose pixels differ; pictures of different sizes differ everywhere.
     int changedTiles(const CScreenFingerprint& other) const;
+    // The same, not counting the tiles set in `ignored`; a mask of another
+    // size ignores nothing.
+    int changedTiles(const CScreenFingerprint& other, const Mask& ignored) const;
+    // Sets in `mask` (sized to this picture first) every tile that differs
+    // from `other`; pictures of different sizes set every tile.
+    void addChangesTo(const CScreenFingerprint& other, Mask* mask) const;
+    static int countSet(const Mask& mask);
 
 private:
     int m_width = 0;

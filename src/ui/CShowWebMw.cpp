@@ -137,11 +137,16 @@ void CShowWebMw::startClicker()
     m_clicker->moveToThread(m_clickerThread);
     CMouseMove* clicker = m_clicker;
     // From the first moment of quitting no click is made: the window under
-    // the pointer may soon no longer be ours.
-    connect(QuitWatcher::instance(), &QuitWatcher::quitBegun, m_clickerThread,
-            [clicker] { clicker->requestStop(); });
-    // Stopped, the clicker ends at once, so the wait needs no deadline; the
-    // thread must be gone before the values it reads are destroyed.
+    // the pointer may soon no longer be ours. A submit already clicked is
+    // waited for here, while the window and its page still live, and its
+    // verdict recorded before the quit goes on.
+    connect(QuitWatcher::instance(), &QuitWatcher::quitBegun, m_clickerThread, [clicker] {
+        clicker->requestQuit();
+        clicker->finishOwedVerdict();
+    });
+    // Stopped, the clicker ends at once, so the wait for the thread needs no
+    // deadline; the thread must be gone before the values it reads are
+    // destroyed.
     connect(qApp, &QCoreApplication::aboutToQuit, m_clickerThread,
             [clicker, thread = m_clickerThread] {
                 clicker->requestStop();

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QPainter>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -98,6 +99,56 @@ QStringList waitLines(const QString& name, int attempts)
     return lines;
 }
 
+// A stand-in for the trial page's own word on each step (the real page's is
+// tried against the practice centre): it finds no button, so the configured
+// positions count, answers as told and lies where told.
+class StandInPage : public CButtonLocator
+{
+public:
+    StandInPage(bool dialogShown, bool submitted, const QRect& rect)
+        : m_dialogShown(dialogShown), m_submitted(submitted), m_rect(rect)
+    {
+    }
+    std::optional<Target> locate(Button) override { return std::nullopt; }
+    bool confirms(Evidence evidence) override
+    {
+        return evidence == Evidence::DialogOpen ? m_dialogShown : m_submitted;
+    }
+    QRect screenRect() override { return m_rect; }
+
+private:
+    bool m_dialogShown;
+    bool m_submitted;
+    QRect m_rect;
+};
+
+// A banner that repaints itself in a new colour every few frames, like an
+// advert beside the apply button.
+class Animation : public QWidget
+{
+public:
+    explicit Animation(QWidget* parent) : QWidget(parent)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_frame;
+            update();
+        });
+        m_timer.start(30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromHsv((m_frame * 37) % 360, 200, 220));
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_frame));
+    }
+
+private:
+    QTimer m_timer;
+    int m_frame = 0;
+};
+
 } // namespace
 
 class TestMouseMove : public QObject
@@ -128,6 +179,10 @@ private slots:
     void fastTimeLimit();
     void fastChangeEndsTheWait();
     void fastSmallChangeIsNoChange();
+    void fastIgnoresWhatMovesByItself_data();
+    void fastIgnoresWhatMovesByItself();
+    void locatedPageMustConfirm_data();
+    void locatedPageMustConfirm();
 
 private:
     bool showWindow(const QRect& geometry);
@@ -165,6 +220,7 @@ void TestMouseMove::init()
     G_MAIN_SHENDIFF = 1000;
     G_MAIN_WAITWIN = 2;
     G_MAIN_FAST = 0;
+    G_MAIN_LOCATE = 0;
 }
 
 void TestMouseMove::cleanup()
@@ -612,8 +668,8 @@ void TestMouseMove::fastTimeLimit()
     G_MAIN_WAITWIN = limit;
     CMouseMove clicker;
     clicker.setSleeper(recordingSleeper());
-    const CScreenFingerprint baseline = clicker.fingerprint(QString());
-    QVERIFY(!baseline.isNull());
+    const CMouseMove::Baseline baseline = clicker.settledBaseline(QString());
+    QVERIFY(!baseline.print.isNull());
 
     CScreenFingerprint last;
     bool changed = true;
@@ -626,7 +682,7 @@ void TestMouseMove::fastTimeLimit()
     QVERIFY2(took >= seconds * 1000, qPrintable(QString::number(took)));
     // Generous: the machine may be busy, but no poll waits a second.
     QVERIFY2(took < seconds * 1000 + 1500, qPrintable(QString::number(took)));
-    QCOMPARE(last.changedTiles(baseline), 0);
+    QCOMPARE(last.changedTiles(baseline.print), 0);
     const QList<int> slept = sleeps();
     QVERIFY2(slept.size() >= 5 * seconds, qPrintable(QString::number(slept.size())));
     for (int ms : slept)
@@ -641,7 +697,7 @@ void TestMouseMove::fastChangeEndsTheWait()
     G_MAIN_WAITWIN = 6;
     CMouseMove clicker;
     clicker.setSleeper(recordingSleeper());
-    const CScreenFingerprint baseline = clicker.fingerprint(QString());
+    const CMouseMove::Baseline baseline = clicker.settledBaseline(QString());
 
     QTimer::singleShot(300, m_window.get(), [this] { m_window->openPanel(); });
     CScreenFingerprint last;
@@ -651,7 +707,7 @@ void TestMouseMove::fastChangeEndsTheWait()
     runInWorker([&] { changed = clicker.waitForFastChange("shenqsize", baseline, &last); });
 
     QVERIFY(changed);
-    QVERIFY(last.changedTiles(baseline) > CMouseMove::kFastChangedTiles);
+    QVERIFY(last.changedTiles(baseline.print) > CMouseMove::kFastChangedTiles);
     // Well before the seven seconds of the limit.
     QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(sleeps().size() >= 2);
@@ -665,7 +721,7 @@ void TestMouseMove::fastSmallChangeIsNoChange()
     G_MAIN_WAITWIN = 0;
     CMouseMove clicker;
     clicker.setSleeper(recordingSleeper());
-    const CScreenFingerprint baseline = clicker.fingerprint(QString());
+    const CMouseMove::Baseline baseline = clicker.settledBaseline(QString());
 
     QWidget spot(nullptr, Qt::ToolTip);
     spot.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -680,9 +736,92 @@ void TestMouseMove::fastSmallChangeIsNoChange()
     bool changed = true;
     runInWorker([&] { changed = clicker.waitForFastChange("shenqsize", baseline, &last); });
     QVERIFY(!changed);
-    const int tiles = last.changedTiles(baseline);
+    const int tiles = last.changedTiles(baseline.print);
     QVERIFY2(tiles > 0 && tiles <= CMouseMove::kFastChangedTiles,
              qPrintable(QString::number(tiles)));
+}
+
+void TestMouseMove::fastIgnoresWhatMovesByItself_data()
+{
+    QTest::addColumn<bool>("buttonWorks");
+    QTest::newRow("dead apply button") << false;
+    QTest::newRow("working apply button") << true;
+}
+
+// An animation beside the button changes far more than the threshold on its
+// own: only what changed because of the click may count.
+void TestMouseMove::fastIgnoresWhatMovesByItself()
+{
+    QFETCH(bool, buttonWorks);
+    QVERIFY(showWindow(kFullScreen));
+    useTargetPositions();
+    if (!buttonWorks) {
+        G_POSTION_MAIN_X = m_window->emptySpot().x();
+        G_POSTION_MAIN_Y = m_window->emptySpot().y();
+    }
+    G_MAIN_FAST = 1;
+    auto* banner = new Animation(m_window.get());
+    banner->setGeometry(60, 450, 420, 300);
+    banner->show();
+    QTest::qWait(200);
+
+    CMouseMove clicker;
+    clicker.setSleeper(recordingSleeper());
+    bool ok = !buttonWorks;
+    runInWorker([&] { ok = clicker.applySequence(); });
+
+    QCOMPARE(ok, buttonWorks);
+    QTRY_COMPARE(m_window->presses(),
+                 buttonWorks ? (QStringList{"apply", "submit", "close"}) : QStringList{});
+}
+
+void TestMouseMove::locatedPageMustConfirm_data()
+{
+    QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<bool>("submitted");
+    QTest::addColumn<int>("fast");
+    QTest::addColumn<QStringList>("presses");
+    const QStringList all{"apply", "submit", "close"};
+    QTest::newRow("confirmed, written pace") << true << true << 0 << all;
+    QTest::newRow("confirmed, fast pace") << true << true << 1 << all;
+    QTest::newRow("no dialog on the page, written pace")
+        << false << true << 0 << QStringList{"apply"};
+    QTest::newRow("no dialog on the page, fast pace") << false << true << 1 << QStringList{"apply"};
+    QTest::newRow("not submitted on the page, written pace")
+        << true << false << 0 << QStringList{"apply", "submit"};
+    QTest::newRow("not submitted on the page, fast pace")
+        << true << false << 1 << QStringList{"apply", "submit"};
+}
+
+// With the buttons looked for on the page, the screen's change is not
+// enough: the page must show each step's outcome too. The page's rectangle
+// is the one watched.
+void TestMouseMove::locatedPageMustConfirm()
+{
+    QFETCH(bool, dialogShown);
+    QFETCH(bool, submitted);
+    QFETCH(int, fast);
+    QFETCH(QStringList, presses);
+    QVERIFY(showWindow(kFullScreen));
+    useTargetPositions();
+    G_MAIN_LOCATE = 1;
+    G_MAIN_FAST = fast;
+    const QRect page(40, 30, 1200, 740);
+    for (const char* name : {"mainsize", "shenqsize"})
+        QFile::remove(imagePath(name));
+
+    CMouseMove clicker;
+    clicker.setSleeper(fast ? recordingSleeper() : shortSleeper());
+    clicker.setLocator(CMouseMove::Request::Automatic,
+                       std::make_shared<StandInPage>(dialogShown, submitted, page));
+    bool ok = !(dialogShown && submitted);
+    runInWorker([&] { ok = clicker.applySequence(CMouseMove::Request::Automatic); });
+
+    QCOMPARE(ok, dialogShown && submitted);
+    QTRY_COMPARE(m_window->presses(), presses);
+    QCOMPARE(clicker.watchedRect(), page);
+    if (!fast)
+        QCOMPARE(QImage(imagePath("shenqsize")).size(), page.size());
 }
 
 QTEST_MAIN(TestMouseMove)

@@ -82,6 +82,8 @@ QProcess* ProgramFolder::start(QObject* owner) const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
     if (!m_display.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), m_display);
+    for (auto it = m_extraEnv.cbegin(); it != m_extraEnv.cend(); ++it)
+        env.insert(it.key(), it.value());
     process->setProcessEnvironment(env);
     if (m_captureErrors)
         process->setStandardErrorFile(errorFile());

@@ -3,6 +3,7 @@
 // the program as a process.
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,6 +41,8 @@ public:
 
     // The program then shows on that X server instead of the test's own.
     void setDisplay(const QString& display) { m_display = display; }
+    // One more variable of the program's environment (QT_SCALE_FACTOR, say).
+    void setEnvironment(const QString& name, const QString& value) { m_extraEnv[name] = value; }
 
     QProcess* start(QObject* owner) const;
 
@@ -57,5 +60,6 @@ private:
     QTemporaryDir m_outside;
     QString m_certificates;
     QString m_display;
+    QMap<QString, QString> m_extraEnv;
     bool m_captureErrors = false;
 };

@@ -131,16 +131,22 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing_data()
     QTest::addColumn<int>("locate");
     QTest::addColumn<int>("fast");
     QTest::addColumn<bool>("applied");
+    QTest::addColumn<double>("scale");
 
     const QSize wide(1280, 800);
     const QSize small(1024, 768);
-    QTest::newRow("1280x800, real pointer, located") << wide << 1 << 1 << 0 << true;
-    QTest::newRow("1280x800, window events, located") << wide << 0 << 1 << 0 << true;
-    QTest::newRow("1024x768, real pointer, located") << small << 1 << 1 << 0 << true;
-    QTest::newRow("1024x768, window events, located") << small << 0 << 1 << 0 << true;
-    QTest::newRow("1024x768, window events, located, fast") << small << 0 << 1 << 1 << true;
-    QTest::newRow("1280x800, real pointer, configured") << wide << 1 << 0 << 0 << false;
-    QTest::newRow("1024x768, window events, configured") << small << 0 << 0 << 0 << false;
+    const QSize large(1920, 1200);
+    QTest::newRow("1280x800, real pointer, located") << wide << 1 << 1 << 0 << true << 1.0;
+    QTest::newRow("1280x800, window events, located") << wide << 0 << 1 << 0 << true << 1.0;
+    QTest::newRow("1024x768, real pointer, located") << small << 1 << 1 << 0 << true << 1.0;
+    QTest::newRow("1024x768, window events, located") << small << 0 << 1 << 0 << true << 1.0;
+    QTest::newRow("1024x768, window events, located, fast") << small << 0 << 1 << 1 << true << 1.0;
+    QTest::newRow("1280x800, real pointer, configured") << wide << 1 << 0 << 0 << false << 1.0;
+    QTest::newRow("1024x768, window events, configured") << small << 0 << 0 << 0 << false << 1.0;
+    // The submit panel opens below y 845, which a fixed rectangle would not see.
+    QTest::newRow("1920x1200 at 1.5, real pointer, located") << large << 1 << 1 << 0 << true << 1.5;
+    QTest::newRow("1920x1200 at 1.5, real pointer, located, fast")
+        << large << 1 << 1 << 1 << true << 1.5;
 }
 
 void TestLocateTrial::appliesWherePositionsPointAtNothing()
@@ -150,6 +156,7 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
     QFETCH(int, locate);
     QFETCH(int, fast);
     QFETCH(bool, applied);
+    QFETCH(double, scale);
     Desktop desktop;
     const QString failed = desktop.start(screen);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -173,6 +180,8 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
     }
 
     folder.setDisplay(desktop.display());
+    if (scale != 1.0)
+        folder.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     QProcess* program = folder.start(this);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
     // F2 until the window has the keyboard: the clicker's first wait line
@@ -195,10 +204,15 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
         QVERIFY(m_site.applications().isEmpty());
         QVERIFY(log.contains(QStringLiteral("shenqsize pos is error")));
     }
-    // What was compared stays to be seen, at either pace.
-    for (const char* name : {"mainsize", "shenqsize"})
-        QCOMPARE(QImage(folder.path(QStringLiteral("image/%1.png").arg(name))).size(),
-                 QSize(1300, 845));
+    // What was compared stays to be seen, at either pace: the page's part of
+    // the screen, in the screen's pixels.
+    const QImage before(folder.path(QStringLiteral("image/mainsize.png")));
+    const QImage after(folder.path(QStringLiteral("image/shenqsize.png")));
+    QVERIFY(!before.isNull());
+    QCOMPARE(after.size(), before.size());
+    QVERIFY2(before.width() <= screen.width() && before.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(before.width()).arg(before.height())));
+    QVERIFY(before.width() > screen.width() / 2 && before.height() > screen.height() / 2);
 
     program->kill();
     program->waitForFinished();

@@ -1,0 +1,129 @@
+// Verdicts that can be trusted, as a user meets them: the program as a
+// process against the local trial centre, driven by the real pointer and
+// keyboard. A success is recorded only for an application the centre got,
+// under the item that was applied for, and a quit does not lose it.
+#include "ProgramFolder.h"
+#include "SiteScreen.h"
+#include "TrialSite.h"
+#include "XTestPointer.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace SiteScreen;
+
+namespace {
+
+constexpr int kWait = 40000;
+const QString kUser = QStringLiteral("vera");
+
+// The records as "title|address|state", in the order they were written.
+QStringList recordsIn(const QString& databasePath)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "records");
+        db.setDatabaseName(databasePath);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec("select mname, murl, mstate from tbUser order by rowid");
+            while (query.next())
+                rows << QStringList{query.value(0).toString(), query.value(1).toString(),
+                                    query.value(2).toString()}
+                            .join(QLatin1Char('|'));
+        }
+    }
+    QSqlDatabase::removeDatabase("records");
+    return rows;
+}
+
+} // namespace
+
+class TestTrustedVerdicts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void quitAfterTheSubmitKeepsTheVerdict();
+
+private:
+    // Logs in by itself as kUser and shows `home` as its first page after
+    // the login; the buttons are looked for on the page, the configured
+    // positions point at nothing.
+    QProcess* startOn(ProgramFolder& folder, const QUrl& home, int fast);
+    // F2 until the clicker has taken the request.
+    bool applyByF2(const ProgramFolder& folder);
+
+    TrialSite m_site;
+    XTestPointer m_pointer;
+};
+
+void TestTrustedVerdicts::initTestCase()
+{
+    QVERIFY(m_pointer.isOpen());
+    QVERIFY(m_site.start());
+}
+
+void TestTrustedVerdicts::cleanup()
+{
+    m_pointer.releaseAll();
+    m_site.clearRecords();
+}
+
+QProcess* TestTrustedVerdicts::startOn(ProgramFolder& folder, const QUrl& home, int fast)
+{
+    m_site.pointConfigAt(folder.configPath());
+    folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
+    folder.set("main/shouurl", home.toString());
+    folder.set("main/autologin", 1);
+    folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
+    folder.setSecret("main/lgpasswd", QStringLiteral("verdict-Pa55"));
+    folder.set("main/showcursor", 1);
+    folder.set("main/locate", 1);
+    folder.set("main/fast", fast);
+    // The left edge of the window, half way down: no button there.
+    for (const char* key : {"main", "tibtn", "ticlose"}) {
+        folder.set(QStringLiteral("postion1280800/") + key + "_x", 4);
+        folder.set(QStringLiteral("postion1280800/") + key + "_y", 400);
+    }
+    return folder.start(this);
+}
+
+bool TestTrustedVerdicts::applyByF2(const ProgramFolder& folder)
+{
+    QDeadlineTimer deadline(kWait);
+    while (!folder.log().contains(QStringLiteral("wait shenqsize")) && !deadline.hasExpired()) {
+        m_pointer.tapKey("F2");
+        QTest::qWait(1000);
+    }
+    return folder.log().contains(QStringLiteral("wait shenqsize"));
+}
+
+// The user quits while the clicker waits for the submit's effect: the
+// program waits for that verdict and records it before it ends.
+void TestTrustedVerdicts::quitAfterTheSubmitKeepsTheVerdict()
+{
+    ProgramFolder folder;
+    QProcess* program = startOn(folder, m_site.applicationUrl(1), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
+    QVERIFY(applyByF2(folder));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("wait sucessSize")), kWait);
+    m_pointer.click(kQuitButton);
+    QVERIFY(program->waitForFinished(kWait));
+    QCOMPARE(program->exitCode(), 0);
+
+    QCOMPARE(m_site.applications().size(), 1);
+    const QString log = folder.log();
+    QVERIFY2(log.contains(QStringLiteral("申请成功")), qPrintable(log.right(2000)));
+    QCOMPARE(recordsIn(folder.databasePath()),
+             QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请成功")
+                             .arg(m_site.applicationUrl(1).toString())});
+}
+
+QTEST_MAIN(TestTrustedVerdicts)
+#include "tst_trustedverdicts.moc"
