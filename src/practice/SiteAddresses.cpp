@@ -30,6 +30,16 @@ QUrl SiteAddresses::applicationUrl(int itemId) const
     return QUrl(m_base + QStringLiteral("/apply.htm?id=%1").arg(itemId));
 }
 
+QUrl SiteAddresses::applicationUrl(int itemId, const QString& variant) const
+{
+    return QUrl(m_base + QStringLiteral("/apply.htm?id=%1&variant=%2").arg(itemId).arg(variant));
+}
+
+QUrl SiteAddresses::promoUrl() const
+{
+    return QUrl(m_base + QStringLiteral("/promo.htm"));
+}
+
 QUrl SiteAddresses::itemUrl(int itemId) const
 {
     return QUrl(m_base + QStringLiteral("/item.htm?id=%1").arg(itemId));

@@ -19,6 +19,9 @@ public:
     QString manualListUrl() const;
     QString listTemplateUrl() const;
     QUrl applicationUrl(int itemId) const;
+    // With the query's "variant": "dead", "related" or "lying".
+    QUrl applicationUrl(int itemId, const QString& variant) const;
+    QUrl promoUrl() const;
     QUrl itemUrl(int itemId) const;
     // The two accepted item-page prefixes (127.0.0.1 and localhost).
     QStringList itemPagePrefixes() const;

@@ -15,6 +15,20 @@ class SitePages
 public:
     SitePages() = delete;
 
+    // Hostile or broken forms of an application page, for the tests of what
+    // the program trusts (the query's "variant").
+    enum class Variant {
+        Normal,
+        // The apply button does nothing; a large animation beside it.
+        Dead,
+        // Another item's "免费申请" link comes first in page order.
+        Related,
+        // The page's own script lies about where the apply button lies.
+        Lying
+    };
+    // Normal for a name it does not know.
+    static Variant variantNamed(const QString& name);
+
     // A page body with its Content-Type header.
     struct Page
     {
@@ -42,7 +56,14 @@ public:
     static Page login(const QStringList& buttonTypes, bool hold, const QString& error);
     static Page account(const QString& accountName);
     static Page list(const QString& keyword);
-    static Page application(const SiteItem& item, const QString& baseUrl, bool appliedByAccount);
+    static Page application(const SiteItem& item, const QString& baseUrl, bool appliedByAccount,
+                            Variant variant = Variant::Normal);
+    // A promotion page that makes every address look like the login page's,
+    // holds fields with the login ids and sends what is typed into them to
+    // /collect.
+    static Page promotion();
+    // The item an application page's related link leads to.
+    static int relatedItemOf(int itemId);
     static Page itemPage(const SiteItem& item);
     static Page taskPage();
     static Page index(const QString& baseUrl);

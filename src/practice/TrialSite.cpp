@@ -105,6 +105,7 @@ public:
     bool stopping = false;
     QList<SiteApplication> applications;
     QList<SiteLogin> logins;
+    QList<QString> collected;
 
 private:
     void addRoutes()
@@ -136,14 +137,15 @@ private:
         http.Get("/list.htm", [](const httplib::Request& request, httplib::Response& response) {
             send(response, SitePages::list(param(request, "q")));
         });
-        http.Get(
-            "/apply.htm", [this](const httplib::Request& request, httplib::Response& response) {
-                const SiteItem* item = requestedItem(request);
-                if (!item)
-                    return notFound(response);
-                send(response, SitePages::application(*item, baseUrl(),
-                                                      hasApplied(item->id, accountOf(request))));
-            });
+        http.Get("/apply.htm", [this](const httplib::Request& request,
+                                      httplib::Response& response) {
+            const SiteItem* item = requestedItem(request);
+            if (!item)
+                return notFound(response);
+            send(response,
+                 SitePages::application(*item, baseUrl(), hasApplied(item->id, accountOf(request)),
+                                        SitePages::variantNamed(param(request, "variant"))));
+        });
         http.Post("/apply", [this](const httplib::Request& request, httplib::Response& response) {
             SiteApplication application{param(request, "id").toInt(), accountOf(request),
                                         param(request, "answer")};
@@ -152,6 +154,13 @@ private:
                 applications << application;
             }
             response.set_content("{\"result\":\"ok\"}", "application/json");
+        });
+        http.Get("/promo.htm", [](const httplib::Request&, httplib::Response& response) {
+            send(response, SitePages::promotion());
+        });
+        http.Post("/collect", [this](const httplib::Request& request, httplib::Response& response) {
+            collect(request);
+            response.set_content("<html><body>领取成功</body></html>", "text/html; charset=utf-8");
         });
         http.Get("/item.htm", [](const httplib::Request& request, httplib::Response& response) {
             const SiteItem* item = requestedItem(request);
@@ -201,6 +210,15 @@ private:
         response.set_header("Set-Cookie", "lgc=" + value + "; Path=/");
         response.set_header("Set-Cookie", "tracknick=" + value + "; Path=/");
         response.set_redirect("/my.htm");
+    }
+
+    void collect(const httplib::Request& request)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [name, value] : request.params) {
+            if (!value.empty())
+                collected << text(value);
+        }
     }
 
     bool hasApplied(int itemId, const QString& account) const
@@ -289,6 +307,16 @@ QUrl TrialSite::applicationUrl(int itemId) const
     return addresses().applicationUrl(itemId);
 }
 
+QUrl TrialSite::applicationUrl(int itemId, const QString& variant) const
+{
+    return addresses().applicationUrl(itemId, variant);
+}
+
+QUrl TrialSite::promoUrl() const
+{
+    return addresses().promoUrl();
+}
+
 QUrl TrialSite::itemUrl(int itemId) const
 {
     return addresses().itemUrl(itemId);
@@ -316,9 +344,16 @@ QList<SiteLogin> TrialSite::logins() const
     return m_server->logins;
 }
 
+QList<QString> TrialSite::collected() const
+{
+    std::lock_guard<std::mutex> lock(m_server->mutex);
+    return m_server->collected;
+}
+
 void TrialSite::clearRecords()
 {
     std::lock_guard<std::mutex> lock(m_server->mutex);
     m_server->applications.clear();
     m_server->logins.clear();
+    m_server->collected.clear();
 }

@@ -51,6 +51,12 @@ public:
     QString manualListUrl() const;
     QString listTemplateUrl() const;
     QUrl applicationUrl(int itemId) const;
+    // The item's application page in a hostile or broken form: "dead",
+    // "related" or "lying" (SitePages::Variant).
+    QUrl applicationUrl(int itemId, const QString& variant) const;
+    // The promotion page linked from the login page, which collects what is
+    // typed into its login-named fields.
+    QUrl promoUrl() const;
     QUrl itemUrl(int itemId) const;
     // The two accepted item-page prefixes (127.0.0.1 and localhost).
     QStringList itemPagePrefixes() const;
@@ -59,6 +65,8 @@ public:
 
     QList<SiteApplication> applications() const;
     QList<SiteLogin> logins() const;
+    // Every non-empty value the promotion page sent to /collect, in order.
+    QList<QString> collected() const;
     void clearRecords();
 
 private:
