@@ -50,23 +50,35 @@ private slots:
     void initTestCase();
     void cleanup();
     void quitAfterTheSubmitKeepsTheVerdict();
+    void deadApplyButtonIsNoSuccess_data();
+    void deadApplyButtonIsNoSuccess();
+    void appliesForItsOwnItemNotTheRelatedOne_data();
+    void appliesForItsOwnItemNotTheRelatedOne();
 
 private:
     // Logs in by itself as kUser and shows `home` as its first page after
-    // the login; the buttons are looked for on the page, the configured
-    // positions point at nothing.
-    QProcess* startOn(ProgramFolder& folder, const QUrl& home, int fast);
+    // the login. The configured positions are the site's buttons when
+    // `aimed`, else a spot where no button lies.
+    QProcess* startOn(ProgramFolder& folder, const QUrl& home, int fast, int locate, bool aimed);
     // F2 until the clicker has taken the request.
     bool applyByF2(const ProgramFolder& folder);
 
     TrialSite m_site;
     XTestPointer m_pointer;
+    QPoint m_pageOrigin;
 };
 
 void TestTrustedVerdicts::initTestCase()
 {
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
+    // Where the page lies on this screen, read off an application page.
+    ProgramFolder folder;
+    m_site.pointConfigAt(folder.configPath());
+    folder.set("main/lurl", m_site.applicationUrl(1).toString());
+    QProcess* program = folder.start(this);
+    QTRY_VERIFY_WITH_TIMEOUT((m_pageOrigin = pageOriginOnScreen()) != QPoint(-1, -1), kWait);
+    stop(program);
 }
 
 void TestTrustedVerdicts::cleanup()
@@ -75,7 +87,8 @@ void TestTrustedVerdicts::cleanup()
     m_site.clearRecords();
 }
 
-QProcess* TestTrustedVerdicts::startOn(ProgramFolder& folder, const QUrl& home, int fast)
+QProcess* TestTrustedVerdicts::startOn(ProgramFolder& folder, const QUrl& home, int fast,
+                                       int locate, bool aimed)
 {
     m_site.pointConfigAt(folder.configPath());
     folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
@@ -84,12 +97,16 @@ QProcess* TestTrustedVerdicts::startOn(ProgramFolder& folder, const QUrl& home, 
     folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
     folder.setSecret("main/lgpasswd", QStringLiteral("verdict-Pa55"));
     folder.set("main/showcursor", 1);
-    folder.set("main/locate", 1);
+    folder.set("main/locate", locate);
     folder.set("main/fast", fast);
-    // The left edge of the window, half way down: no button there.
-    for (const char* key : {"main", "tibtn", "ticlose"}) {
-        folder.set(QStringLiteral("postion1280800/") + key + "_x", 4);
-        folder.set(QStringLiteral("postion1280800/") + key + "_y", 400);
+    if (aimed) {
+        setButtonPositions(folder, m_pageOrigin);
+    } else {
+        // The left edge of the window, half way down: no button there.
+        for (const char* key : {"main", "tibtn", "ticlose"}) {
+            folder.set(QStringLiteral("postion1280800/") + key + "_x", 4);
+            folder.set(QStringLiteral("postion1280800/") + key + "_y", 400);
+        }
     }
     return folder.start(this);
 }
@@ -109,7 +126,7 @@ bool TestTrustedVerdicts::applyByF2(const ProgramFolder& folder)
 void TestTrustedVerdicts::quitAfterTheSubmitKeepsTheVerdict()
 {
     ProgramFolder folder;
-    QProcess* program = startOn(folder, m_site.applicationUrl(1), 0);
+    QProcess* program = startOn(folder, m_site.applicationUrl(1), 0, 1, false);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
     QVERIFY(applyByF2(folder));
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("wait sucessSize")), kWait);
@@ -123,6 +140,67 @@ void TestTrustedVerdicts::quitAfterTheSubmitKeepsTheVerdict()
     QCOMPARE(recordsIn(folder.databasePath()),
              QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请成功")
                              .arg(m_site.applicationUrl(1).toString())});
+}
+
+void TestTrustedVerdicts::deadApplyButtonIsNoSuccess_data()
+{
+    QTest::addColumn<int>("fast");
+    QTest::addColumn<int>("locate");
+    QTest::newRow("written pace, configured buttons") << 0 << 0;
+    QTest::newRow("fast pace, configured buttons") << 1 << 0;
+    QTest::newRow("written pace, buttons on the page") << 0 << 1;
+    QTest::newRow("fast pace, buttons on the page") << 1 << 1;
+}
+
+// The apply button takes the click and does nothing, beside a banner that
+// never stops moving: nothing was applied for, so nothing may be a success.
+void TestTrustedVerdicts::deadApplyButtonIsNoSuccess()
+{
+    QFETCH(int, fast);
+    QFETCH(int, locate);
+    ProgramFolder folder;
+    const QUrl dead = m_site.applicationUrl(1, QStringLiteral("dead"));
+    QProcess* program = startOn(folder, dead, fast, locate, true);
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
+    QVERIFY(applyByF2(folder));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("申请失败")), kWait);
+    m_pointer.click(kQuitButton);
+    QVERIFY(program->waitForFinished(kWait));
+
+    QVERIFY(m_site.applications().isEmpty());
+    const QString log = folder.log();
+    QVERIFY2(!log.contains(QStringLiteral("申请成功")), qPrintable(log.right(2000)));
+    QCOMPARE(recordsIn(folder.databasePath()),
+             QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请失败").arg(dead.toString())});
+}
+
+void TestTrustedVerdicts::appliesForItsOwnItemNotTheRelatedOne_data()
+{
+    QTest::addColumn<int>("fast");
+    QTest::newRow("written pace") << 0;
+    QTest::newRow("fast pace") << 1;
+}
+
+// A related trial's small "免费申请" link comes first in the page: the click
+// must go to the item's own button, and the record name the item.
+void TestTrustedVerdicts::appliesForItsOwnItemNotTheRelatedOne()
+{
+    QFETCH(int, fast);
+    ProgramFolder folder;
+    const QUrl related = m_site.applicationUrl(1, QStringLiteral("related"));
+    QProcess* program = startOn(folder, related, fast, 1, false);
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
+    QVERIFY(applyByF2(folder));
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("申请成功")) ||
+                                 folder.log().contains(QStringLiteral("申请失败")),
+                             kWait);
+    m_pointer.click(kQuitButton);
+    QVERIFY(program->waitForFinished(kWait));
+
+    QCOMPARE(m_site.applications().size(), 1);
+    QCOMPARE(m_site.applications().first().itemId, 1);
+    QCOMPARE(recordsIn(folder.databasePath()),
+             QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请成功").arg(related.toString())});
 }
 
 QTEST_MAIN(TestTrustedVerdicts)
