@@ -1,5 +1,8 @@
 #include "SiteCatalogue.h"
 
+#include <map>
+#include <mutex>
+
 namespace {
 
 using Form = SiteItem::Form;
@@ -135,7 +138,30 @@ const SiteItem* SiteCatalogue::item(int id)
         if (candidate.id == id)
             return &candidate;
     }
-    return nullptr;
+    if (id < kEndlessFirstId)
+        return nullptr;
+    // The server answers from several threads; a map keeps its items in place.
+    static std::mutex mutex;
+    static std::map<int, SiteItem> made;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = made.find(id);
+    if (found == made.end()) {
+        const QByteArray title = QStringLiteral("每日上新 %1 号").arg(id).toUtf8();
+        found = made.emplace(id, make(id, title.constData(), "颜色分类", ":天蓝色", "天蓝色",
+                                      "50019999"))
+                    .first;
+    }
+    return &found->second;
+}
+
+SiteGroup SiteCatalogue::endlessGroup()
+{
+    return {QStringLiteral("每日上新"), QStringLiteral("50019990"), {endlessCategory()}};
+}
+
+SiteCategory SiteCatalogue::endlessCategory()
+{
+    return {QStringLiteral("天天试用"), QStringLiteral("50019999")};
 }
 
 const QList<SiteGroup>& SiteCatalogue::groups()

@@ -70,4 +70,10 @@ public:
     static const QList<SiteAccount>& accounts();
     // Null when no account has the name.
     static const SiteAccount* account(const QString& name);
+
+    // A category whose list pages never run out, for long runs: page n holds
+    // the items kEndlessFirstId + 6 (n - 1) onward, each made when first asked for.
+    static constexpr int kEndlessFirstId = 100000;
+    static SiteGroup endlessGroup();
+    static SiteCategory endlessCategory();
 };

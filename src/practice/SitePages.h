@@ -55,7 +55,8 @@ public:
     // none). hold: clicks are counted in #J_Clicks but the form never posts.
     static Page login(const QStringList& buttonTypes, bool hold, const QString& error);
     static Page account(const QString& accountName);
-    static Page list(const QString& keyword);
+    // `endless`: the catalogue also offers the endless category.
+    static Page list(const QString& keyword, bool endless = false);
     static Page application(const SiteItem& item, const QString& baseUrl, bool appliedByAccount,
                             Variant variant = Variant::Normal);
     // A promotion page that makes every address look like the login page's,

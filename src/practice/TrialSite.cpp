@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -106,6 +107,7 @@ public:
     QList<SiteApplication> applications;
     QList<SiteLogin> logins;
     QList<QString> collected;
+    std::atomic<bool> endless{false};
 
 private:
     void addRoutes()
@@ -134,8 +136,8 @@ private:
             }
             send(response, SitePages::account(account));
         });
-        http.Get("/list.htm", [](const httplib::Request& request, httplib::Response& response) {
-            send(response, SitePages::list(param(request, "q")));
+        http.Get("/list.htm", [this](const httplib::Request& request, httplib::Response& response) {
+            send(response, SitePages::list(param(request, "q"), endless));
         });
         http.Get("/apply.htm", [this](const httplib::Request& request,
                                       httplib::Response& response) {
@@ -348,6 +350,11 @@ QList<QString> TrialSite::collected() const
 {
     std::lock_guard<std::mutex> lock(m_server->mutex);
     return m_server->collected;
+}
+
+void TrialSite::setEndless(bool endless)
+{
+    m_server->endless = endless;
 }
 
 void TrialSite::clearRecords()

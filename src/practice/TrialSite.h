@@ -68,6 +68,8 @@ public:
     // Every non-empty value the promotion page sent to /collect, in order.
     QList<QString> collected() const;
     void clearRecords();
+    // The list page then also offers the endless category (for long runs).
+    void setEndless(bool endless);
 
 private:
     class Server;

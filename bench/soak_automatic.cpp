@@ -1,0 +1,218 @@
+// A soak of the automatic walk: the program as a process, walking the practice
+// centre's endless category at the fast pace for a number of minutes. Each
+// minute it reports what the centre received, the records the program wrote
+// and the memory of the program's whole process tree; at the end the rates,
+// the repeats and the memory growth after the first five minutes.
+// Needs a real X screen of 1280x800 with a window manager, as scripts/test
+// starts them; bench/soak.sh does all of it:
+//   bench/soak.sh 30            (minutes; 30 by hand)
+#include "ProgramFolder.h"
+#include "SiteCatalogue.h"
+#include "SitePages.h"
+#include "SiteScreen.h"
+#include "TrialSite.h"
+#include "XTestPointer.h"
+#include "trial/TrialCatalogue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace SiteScreen;
+
+namespace {
+
+constexpr int kWait = 60000;
+const QPoint kAutomaticTab(700, 125);
+const QPoint kStartButton(683, 186);
+const QString kUser = QStringLiteral("soak");
+
+// The resident memory, in kB, of `root` and every process below it.
+qint64 treeMemoryKb(qint64 root)
+{
+    QHash<qint64, qint64> parentOf;
+    QHash<qint64, qint64> rssOf;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("PPid:"))
+                parentOf[pid] = line.mid(5).trimmed().toLongLong();
+            else if (line.startsWith("VmRSS:"))
+                rssOf[pid] = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    qint64 total = 0;
+    for (auto it = rssOf.cbegin(); it != rssOf.cend(); ++it) {
+        for (qint64 pid = it.key(); pid > 1; pid = parentOf.value(pid, 0)) {
+            if (pid == root) {
+                total += it.value();
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+int successRows(const QString& databasePath)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "soak");
+        db.setDatabaseName(databasePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(
+                    QStringLiteral("select count(*) from tbUser where mstate = '申请成功'")) &&
+                query.next())
+                rows = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("soak"));
+    return rows;
+}
+
+// Where a category's box comes in the picker's tab order.
+int tabsToBox(const QString& category)
+{
+    const SitePages::Page list = SitePages::list({}, true);
+    const QStringList entries = TrialCatalogue::parseCategories(QString::fromUtf8(list.body));
+    int position = 1;
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char('^'));
+        const QStringList boxes = QStringList{parts.value(0)} +
+                                  parts.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& box : boxes) {
+            if (box == category)
+                return position;
+            ++position;
+        }
+    }
+    return -1;
+}
+
+void tapTimes(XTestPointer& keyboard, const char* key, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        keyboard.tapKey(key);
+        QTest::qWait(30);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const int minutes = qMax(1, app.arguments().value(1, QStringLiteral("30")).toInt());
+    const int locate = app.arguments().value(2, QStringLiteral("1")).toInt();
+    XTestPointer pointer;
+    TrialSite site;
+    site.setEndless(true);
+    if (!pointer.isOpen() || !site.start()) {
+        std::fprintf(stderr, "no X server or no port for the centre\n");
+        return 1;
+    }
+
+    // Where the page lies on this screen, read off an application page.
+    QPoint origin(-1, -1);
+    {
+        ProgramFolder probe;
+        site.pointConfigAt(probe.configPath());
+        probe.set("main/lurl", site.applicationUrl(1).toString());
+        QProcess* program = probe.start(&app);
+        QElapsedTimer waited;
+        waited.start();
+        while ((origin = pageOriginOnScreen()) == QPoint(-1, -1) && waited.elapsed() < kWait)
+            QTest::qWait(200);
+        stop(program);
+    }
+    if (origin == QPoint(-1, -1)) {
+        std::fprintf(stderr, "the program showed no page\n");
+        return 1;
+    }
+
+    ProgramFolder folder;
+    site.pointConfigAt(folder.configPath());
+    folder.set("main/itemprefixes", site.itemPagePrefixes().first());
+    folder.set("show/showzhi", 1);
+    folder.set("main/renew", 1);
+    folder.set("main/autologin", 1);
+    folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
+    folder.setSecret("main/lgpasswd", QStringLiteral("soak-Pa55"));
+    folder.set("main/showcursor", 1);
+    folder.set("main/fast", 1);
+    folder.set("main/locate", locate);
+    setButtonPositions(folder, origin);
+    const QPoint firstCell = origin + kFirstCellCentre;
+    folder.set("postion1280800/zhi_x", firstCell.x());
+    folder.set("postion1280800/zhi_y", firstCell.y());
+    folder.set("postion1280800/zhi_w", SitePages::CellWidth);
+    folder.set("postion1280800/zhi_h", SitePages::CellHeight);
+
+    QProcess* program = folder.start(&app);
+    QElapsedTimer waited;
+    waited.start();
+    while (!folder.log().contains(QStringLiteral("首页面地址:")) && waited.elapsed() < kWait)
+        QTest::qWait(200);
+    pointer.click(kAutomaticTab);
+    QTest::qWait(500);
+    pointer.click(kStartButton);
+    QTest::qWait(1500);
+    const SiteCategory endless = SiteCatalogue::endlessCategory();
+    tapTimes(pointer, "Tab", tabsToBox(endless.name + QLatin1Char('&') + endless.id));
+    pointer.tapKey("space");
+    pointer.tapKey("Return");
+
+    std::printf("minute  applications  per-minute  repeats  success-rows  tree-memory-MB\n");
+    QList<qint64> memory;
+    int lastCount = 0;
+    for (int minute = 1; minute <= minutes; ++minute) {
+        QTest::qWait(60000);
+        const QList<SiteApplication> applied = site.applications();
+        QSet<int> seen;
+        int repeats = 0;
+        for (const SiteApplication& application : applied)
+            repeats += seen.contains(application.itemId) ? 1 : (seen.insert(application.itemId), 0);
+        memory << treeMemoryKb(program->processId());
+        std::printf("%6d  %12lld  %10lld  %7d  %12d  %14.1f\n", minute, qint64(applied.size()),
+                    qint64(applied.size() - lastCount), repeats, successRows(folder.databasePath()),
+                    memory.last() / 1024.0);
+        std::fflush(stdout);
+        lastCount = int(applied.size());
+    }
+
+    pointer.click(kQuitButton);
+    program->waitForFinished(kWait);
+    const QList<SiteApplication> applied = site.applications();
+    QSet<int> distinct;
+    for (const SiteApplication& application : applied)
+        distinct.insert(application.itemId);
+    const int rows = successRows(folder.databasePath());
+    const qint64 settled = memory.value(qMin(4, int(memory.size()) - 1));
+    const double growth = settled > 0 ? 100.0 * (memory.last() - settled) / settled : 0.0;
+    std::printf("\napplications %lld in %d min: %.1f a minute; repeats %lld; success rows %d "
+                "(%s the applications received); memory growth after minute 5: %.1f %%\n",
+                qint64(applied.size()), minutes, double(applied.size()) / minutes,
+                qint64(applied.size() - distinct.size()), rows,
+                rows == applied.size() ? "equal to" : "NOT equal to", growth);
+    stop(program);
+    return 0;
+}
