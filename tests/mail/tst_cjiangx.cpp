@@ -107,6 +107,8 @@ private slots:
     void acceptedClickSendsMail();
     void rejectedClick_data();
     void rejectedClick();
+    void lineBreakRefusesTheMail_data();
+    void lineBreakRefusesTheMail();
     void oncePerDayAlsoAfterRestart();
     void closingStoresAccount_data();
     void closingStoresAccount();
@@ -407,6 +409,52 @@ void TestCJiangX::rejectedClick()
     QCOMPARE(G_MAIL_CLICKNUM, 6);
     QCOMPARE(readKey(QStringLiteral("mail/clicknum")), QStringLiteral("6"));
     QCOMPARE(readKey(QStringLiteral("mail/clickdate")), yesterday());
+}
+
+void TestCJiangX::lineBreakRefusesTheMail_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("qq");
+
+    const QString qq = QStringLiteral("800100200");
+    QTest::newRow("CR LF in the address")
+        << QStringLiteral("user@163.com>\r\nRCPT TO: <other@163.com") << qq;
+    QTest::newRow("LF in the address") << QStringLiteral("user@163.com\nBcc: x@163.com") << qq;
+    QTest::newRow("CR in the address") << QStringLiteral("user\r@163.com") << qq;
+    QTest::newRow("CR LF in show/qq")
+        << QStringLiteral("user@163.com") << QStringLiteral("800\r\nBcc: x@y.test");
+    QTest::newRow("LF in show/qq") << QStringLiteral("user@163.com") << QStringLiteral("800\n");
+}
+
+// The address as the saved account fills it in (a field can hold what no
+// key can type); the subject from show/qq. Nothing reaches the server and
+// the day is not counted.
+void TestCJiangX::lineBreakRefusesTheMail()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, qq);
+    const QString password = QStringLiteral("pw-163");
+    const auto server = startServer(address.trimmed(), password, QStringLiteral("mail/host163"));
+    QVERIFY(server);
+    writeKey(QStringLiteral("show/qq"), CConfig::encodeBase64Text(qq));
+    writeKey(QStringLiteral("mail/address"), CConfig::encodeBase64Text(address));
+    writeKey(QStringLiteral("mail/passwd"), CConfig::protectedText(password));
+    writeKey(QStringLiteral("mail/save"), QStringLiteral("1"));
+    restart();
+    QCOMPARE(G_SHOW_QQ, qq);
+
+    CJiangX dialog;
+    dialog.show();
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->text(), address);
+    MessageCatcher messages;
+    click(dialog, "laughButton");
+
+    QCOMPARE(messages.texts, QStringList{kUnsupportedService});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(G_MAIL_CLICKNUM, 6);
+    QCOMPARE(readKey(QStringLiteral("mail/clickdate")), yesterday());
+    QTest::qWait(1000);
+    QCOMPARE(server->countOf(QStringLiteral("CONNECT")), 0);
 }
 
 void TestCJiangX::oncePerDayAlsoAfterRestart()

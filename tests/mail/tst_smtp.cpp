@@ -1,5 +1,6 @@
 #include "SmtpTestServer.h"
 #include "TestCertificates.h"
+#include "TestSupport.h"
 #include "mail/Smtp.h"
 
 #include <QFile>
@@ -68,6 +69,9 @@ private slots:
     void actsOnlyOnWholeReplies();
     void silentServerLeavesLoopRunning();
     void connectLimitEndsSilentConnection();
+    void lineBreakInHeaderSendsNothing_data();
+    void lineBreakInHeaderSendsNothing();
+    void mailLogIsTheUsersOnly();
 
 private:
     std::unique_ptr<SmtpTestServer> startServer(const QString& password, bool trusted = true);
@@ -352,6 +356,65 @@ void TestSmtp::connectLimitEndsSilentConnection()
     QVERIFY(!server.hasPendingConnections());
     QCOMPARE(status.count(), 0);
     QCOMPARE(finished.count(), 0);
+}
+
+void TestSmtp::lineBreakInHeaderSendsNothing_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("to");
+    QTest::addColumn<QString>("subject");
+
+    const QString injected = QStringLiteral("RCPT TO: <someone@else.test>");
+    QTest::newRow("CR LF in the sender")
+        << QStringLiteral("<sender@163.com>\r\n") + injected << QStringList{kFeedback} << kSubject;
+    QTest::newRow("bare LF in the sender")
+        << QStringLiteral("<sender@163.com\nBcc: x@y.test>") << QStringList{kFeedback} << kSubject;
+    QTest::newRow("bare CR in the second recipient")
+        << kFrom << QStringList{kFeedback, QStringLiteral("<a@b.test>\r") + injected} << kSubject;
+    QTest::newRow("CR LF in the subject")
+        << kFrom << QStringList{kFeedback}
+        << QStringLiteral("kefuQQ:800\r\nBcc: x@y.test 点击次数:7");
+    QTest::newRow("LF at the end of the subject")
+        << kFrom << QStringList{kFeedback} << kSubject + QLatin1Char('\n');
+}
+
+// The mail is refused before any connection, and ends as a failed mail does.
+void TestSmtp::lineBreakInHeaderSendsNothing()
+{
+    QFETCH(QString, from);
+    QFETCH(QStringList, to);
+    QFETCH(QString, subject);
+    QVERIFY(!Smtp::isSendable(from, to, subject));
+    const auto server = startServer(kPassword);
+    QVERIFY(server);
+
+    Smtp smtp(QStringLiteral("127.0.0.1"), QString::number(server->port()), kUser, kPassword, from,
+              to, subject, QStringLiteral("hi"));
+    QSignalSpy status(&smtp, &Smtp::status);
+    QSignalSpy finished(&smtp, &Smtp::finished);
+    QVERIFY(finished.wait(kFinishMs));
+    QTest::qWait(1000);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(status.count(), 0);
+    QCOMPARE(server->countOf(QStringLiteral("CONNECT")), 0);
+    QVERIFY(readMailLog().contains(QLatin1String("refused")));
+}
+
+void TestSmtp::mailLogIsTheUsersOnly()
+{
+    const auto server = startServer(kPassword);
+    QVERIFY(server);
+    // A log that an earlier run left readable by all gives way to a private one.
+    QFile old(Smtp::logFilePath());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(old.setPermissions(old.permissions() | QFile::ReadOther | QFile::ReadGroup));
+
+    const auto smtp = send(server->port(), kPassword, {kFeedback}, QStringLiteral("hi"));
+    QSignalSpy finished(smtp.get(), &Smtp::finished);
+    QVERIFY(finished.wait(kFinishMs));
+    QTRY_VERIFY(readMailLog().contains(QLatin1String("Quit:")));
+    QVERIFY(TestSupport::onlyOwnerMayUse(Smtp::logFilePath()));
 }
 
 QTEST_MAIN(TestSmtp)
