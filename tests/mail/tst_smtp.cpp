@@ -2,6 +2,7 @@
 #include "TestCertificates.h"
 #include "TestSupport.h"
 #include "mail/Smtp.h"
+#include "mail/SmtpReplyReader.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -72,6 +73,9 @@ private slots:
     void lineBreakInHeaderSendsNothing_data();
     void lineBreakInHeaderSendsNothing();
     void mailLogIsTheUsersOnly();
+    void replyReader_data();
+    void replyReader();
+    void endlessReplyLineEndsTheAttempt();
 
 private:
     std::unique_ptr<SmtpTestServer> startServer(const QString& password, bool trusted = true);
@@ -384,7 +388,6 @@ void TestSmtp::lineBreakInHeaderSendsNothing()
     QFETCH(QString, from);
     QFETCH(QStringList, to);
     QFETCH(QString, subject);
-    QVERIFY(!Smtp::isSendable(from, to, subject));
     const auto server = startServer(kPassword);
     QVERIFY(server);
 
@@ -398,6 +401,7 @@ void TestSmtp::lineBreakInHeaderSendsNothing()
     QCOMPARE(status.count(), 0);
     QCOMPARE(server->countOf(QStringLiteral("CONNECT")), 0);
     QVERIFY(readMailLog().contains(QLatin1String("refused")));
+    QVERIFY(!Smtp::isSendable(from, to, subject));
 }
 
 void TestSmtp::mailLogIsTheUsersOnly()
@@ -415,6 +419,92 @@ void TestSmtp::mailLogIsTheUsersOnly()
     QVERIFY(finished.wait(kFinishMs));
     QTRY_VERIFY(readMailLog().contains(QLatin1String("Quit:")));
     QVERIFY(TestSupport::onlyOwnerMayUse(Smtp::logFilePath()));
+}
+
+void TestSmtp::replyReader_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QList<QStringList>>("replies");
+    QTest::addColumn<bool>("malformed");
+
+    QTest::newRow("one line") << QByteArrayList{"220 ready\r\n"}
+                              << QList<QStringList>{{"220 ready\r\n"}} << false;
+    QTest::newRow("several lines in pieces")
+        << QByteArrayList{"250-pin", "dor\r", "\n250-AUTH LOGIN\r\n25", "0 HELP\r\n"}
+        << QList<QStringList>{{"250-pindor\r\n", "250-AUTH LOGIN\r\n", "250 HELP\r\n"}} << false;
+    QTest::newRow("two replies at once, the second unfinished")
+        << QByteArrayList{"235 ok\r\n250-a\r\n250 b\r\n354-"}
+        << QList<QStringList>{{"235 ok\r\n"}, {"250-a\r\n", "250 b\r\n"}} << false;
+    QTest::newRow("bare LF, short code, no text")
+        << QByteArrayList{"25\n", "250\n"} << QList<QStringList>{{"25\n"}, {"250\n"}} << false;
+    QTest::newRow("line at the limit")
+        << QByteArrayList{"250 " + QByteArray(SmtpReplyReader::MaxLineBytes - 5, 'x') + "\n"}
+        << QList<QStringList>{{"250 " + QString(SmtpReplyReader::MaxLineBytes - 5, 'x') + "\n"}}
+        << false;
+    QTest::newRow("endless line") << QByteArrayList{"220 ",
+                                                    QByteArray(SmtpReplyReader::MaxLineBytes, 'x')}
+                                  << QList<QStringList>{} << true;
+    QTest::newRow("endless reply")
+        << QByteArrayList{QByteArray("250-x\r\n").repeated(SmtpReplyReader::MaxReplyLines)}
+        << QList<QStringList>{} << true;
+    QTest::newRow("reply before an endless line")
+        << QByteArrayList{"220 ok\r\n" + QByteArray(SmtpReplyReader::MaxLineBytes + 1, 'x')}
+        << QList<QStringList>{{"220 ok\r\n"}} << true;
+}
+
+void TestSmtp::replyReader()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QList<QStringList>, replies);
+    QFETCH(bool, malformed);
+
+    SmtpReplyReader reader;
+    QList<QStringList> taken;
+    bool sawMalformed = false;
+    for (const QByteArray& chunk : chunks) {
+        reader.append(chunk);
+        for (;;) {
+            QStringList lines;
+            const SmtpReplyReader::Result result = reader.takeReply(&lines);
+            if (result == SmtpReplyReader::Result::Complete) {
+                taken << lines;
+                continue;
+            }
+            sawMalformed = sawMalformed || result == SmtpReplyReader::Result::Malformed;
+            break;
+        }
+    }
+    QCOMPARE(taken, replies);
+    QCOMPARE(sawMalformed, malformed);
+}
+
+// A server that sends one line without end: the attempt fails at once, it
+// does not wait nor grow without bound.
+void TestSmtp::endlessReplyLineEndsTheAttempt()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(
+        QSslCertificate::fromPath(m_certificates->serverCertFile()).value(0));
+    QFile keyFile(m_certificates->serverKeyFile());
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (QTcpSocket* peer = server.nextPendingConnection()) {
+            ++connections;
+            peer->write("220 " + QByteArray(64 * 1024, 'x'));
+        }
+    });
+
+    const auto smtp = send(server.serverPort(), kPassword, {kFeedback}, QStringLiteral("hi"));
+    QSignalSpy finished(smtp.get(), &Smtp::finished);
+    QVERIFY(finished.wait(kFinishMs));
+    QCOMPARE(connections, 3);
+    QCOMPARE(readMailLog().count(QStringLiteral("malformed reply")), 3);
 }
 
 QTEST_MAIN(TestSmtp)

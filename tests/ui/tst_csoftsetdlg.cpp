@@ -677,8 +677,7 @@ void TestCSoftSetDlg::unsealablePasswordKeepsTheStoredOne()
     const QByteArray ownData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", brokenData.path().toUtf8());
     const auto restore = qScopeGuard([&ownData] { qputenv("XDG_DATA_HOME", ownData); });
-    QString sealed;
-    QVERIFY(!CConfig::sealPassword(QStringLiteral("x"), &sealed));
+    QVERIFY(CConfig::protectedText(QStringLiteral("x")).isEmpty());
 
     CSoftSetDlg* dialog = openDialog();
     QVERIFY(dialog);
