@@ -6,17 +6,12 @@
 
 bool PrivateFile::open(QFile& file, QIODevice::OpenMode mode)
 {
-    return file.open(mode, FilePermissions)&& restrict(file);
+    return file.open(mode, FilePermissions) && limitToOwner(file);
 }
 
-bool PrivateFile::restrict(QFileDevice& file)
+bool PrivateFile::limitToOwner(QFileDevice& file)
 {
     return file.setPermissions(FilePermissions);
-}
-
-bool PrivateFile::restrict(const QString& path)
-{
-    return QFile::setPermissions(path, FilePermissions);
 }
 
 bool PrivateFile::makeFolder(const QString& path)

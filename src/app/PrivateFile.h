@@ -22,8 +22,7 @@ public:
     // first byte, and one that is already there is narrowed to that as well.
     static bool open(QFile& file, QIODevice::OpenMode mode);
     // Narrows an open file (a QSaveFile's temporary file too) to the user only.
-    static bool restrict(QFileDevice& file);
-    static bool restrict(const QString& path);
+    static bool limitToOwner(QFileDevice& file);
     // Makes the folder with its missing parents; the folder itself is the
     // user's only. A folder that is already there keeps its mode.
     static bool makeFolder(const QString& path);

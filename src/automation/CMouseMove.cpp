@@ -75,7 +75,7 @@ void keepImage(const QByteArray& png, const QString& name)
     QSaveFile file(QCoreApplication::applicationDirPath() +
                    QStringLiteral("/image/%1.png").arg(name));
     // A capture shows the user's pages: the user's eyes only.
-    if (file.open(QIODevice::WriteOnly) && PrivateFile::restrict(file) &&
+    if (file.open(QIODevice::WriteOnly) && PrivateFile::limitToOwner(file) &&
         file.write(png) == png.size())
         file.commit();
 }

@@ -58,7 +58,6 @@ void logValue(const char* label, const QString& value)
     qDebug().noquote() << label << value;
 }
 
-// A quote is escaped when an odd run of backslashes stands right before it.
 // The decoding page's references: "&#20013;", "&#x4E2D;", the ";" optional.
 const QRegularExpression& characterReference()
 {
@@ -103,6 +102,7 @@ qsizetype leastDecodedLength(const QString& text)
     return length;
 }
 
+// A quote is escaped when an odd run of backslashes stands right before it.
 bool isEscaped(const QString& text, qsizetype quote, qsizetype floor)
 {
     qsizetype backslashes = 0;
