@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +114,7 @@ private slots:
     void oncePerDayAlsoAfterRestart();
     void closingStoresAccount_data();
     void closingStoresAccount();
+    void unsealablePasswordKeepsTheStoredOne();
     void saveBoxWritesItsKey();
     void smtpHelpOpensTwoPages();
 
@@ -537,6 +540,38 @@ void TestCJiangX::closingStoresAccount()
     QCOMPARE(readKey(QStringLiteral("mail/save")), QString::number(save));
     QCOMPARE(G_MAIL_ADDRESS, QStringLiteral("new@126.com"));
     QCOMPARE(G_MAIL_PASSWD, typedPassword);
+}
+
+// The key file's place holds a folder: the platform cannot seal. Closing
+// tells the user and leaves the stored password as it was.
+void TestCJiangX::unsealablePasswordKeepsTheStoredOne()
+{
+    const QString old = CConfig::protectedText(QStringLiteral("old-pw"));
+    QVERIFY(!old.isEmpty());
+    writeKey(QStringLiteral("mail/passwd"), old);
+    restart();
+
+    QTemporaryDir brokenData;
+    QVERIFY(QDir().mkpath(brokenData.filePath(QStringLiteral("PindorS/secret.key"))));
+    const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", brokenData.path().toUtf8());
+    const auto restore = qScopeGuard([&ownData] { qputenv("XDG_DATA_HOME", ownData); });
+    QVERIFY(CConfig::protectedText(QStringLiteral("x")).isEmpty());
+
+    CJiangX dialog;
+    dialog.show();
+    const QString typed = QStringLiteral("fresh-Secret-9");
+    type(dialog, QStringLiteral("new@126.com"), typed);
+    MessageCatcher messages;
+    dialog.close();
+
+    QCOMPARE(messages.texts, QStringList{CConfig::PasswordNotSealedText});
+    QCOMPARE(readKey(QStringLiteral("mail/passwd")), old);
+    QCOMPARE(readKey(QStringLiteral("mail/address")),
+             CConfig::encodeBase64Text(QStringLiteral("new@126.com")));
+    QFile file(m_folder->filePath(G_CONFIGFILE));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(typed.toUtf8()));
 }
 
 void TestCJiangX::saveBoxWritesItsKey()
