@@ -1,6 +1,7 @@
 #include "app/DebugLog.h"
 
 #include "app/Globals.h"
+#include "app/PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -99,7 +100,8 @@ void DebugLog::writeLine(const QByteArray& message, const char* tag)
     const QDateTime now = m_clock();
     G_LOGFILE = fileNameFor(m_programPath, now);
     QFile file(G_LOGFILE);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log names the account and every item applied for.
+    if (!PrivateFile::open(file, QIODevice::WriteOnly | QIODevice::Append))
         return;
     file.write(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")).toUtf8());
     file.write(tag);

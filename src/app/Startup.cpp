@@ -1,10 +1,12 @@
 #include "app/Startup.h"
 
 #include "app/Globals.h"
+#include "app/PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTime>
@@ -28,8 +30,9 @@ QString exeFileName()
 
 void createImageFolder()
 {
-    QDir folder(QCoreApplication::applicationDirPath());
-    if (!folder.exists(QStringLiteral("image")) && folder.mkdir(QStringLiteral("image")))
+    // The captures show the user's pages: a folder made here is the user's only.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/image");
+    if (!QFileInfo(folder).exists() && PrivateFile::makeFolder(folder))
         qDebug() << "文件夹创建成功";
 }
 

@@ -3,6 +3,7 @@
 #include "app/CCommon.h"
 #include "app/DebugLog.h"
 #include "app/Globals.h"
+#include "app/PrivateFile.h"
 #include "automation/CScreenCapture.h"
 #include "persistence/ConfigValues.h"
 #include "platform/Platform.h"
@@ -77,7 +78,9 @@ void keepImage(const QByteArray& png, const QString& name)
         return;
     QSaveFile file(QCoreApplication::applicationDirPath() +
                    QStringLiteral("/image/%1.png").arg(name));
-    if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size())
+    // A capture shows the user's pages: the user's eyes only.
+    if (file.open(QIODevice::WriteOnly) && PrivateFile::limitToOwner(file) &&
+        file.write(png) == png.size())
         file.commit();
 }
 

@@ -53,6 +53,23 @@ QString explanation()
     return lines.join(QStringLiteral("\r\n"));
 }
 
+QString senderFor(const QString& address)
+{
+    return QLatin1Char('<') + address + QLatin1Char('>');
+}
+
+QStringList feedbackRecipients()
+{
+    return {QLatin1Char('<') + G_MAIL_FEEDBACK + QLatin1Char('>')};
+}
+
+// Subject and body alike.
+QString mailText(int clickCount)
+{
+    return QStringLiteral("kefuQQ:") + G_SHOW_QQ + QStringLiteral(" 点击次数:") +
+           QString::number(clickCount);
+}
+
 } // namespace
 
 CJiangX::CJiangX(QWidget* parent) : QDialog(parent)
@@ -178,7 +195,11 @@ void CJiangX::slotTurnPage(const QString& /*mood*/)
         CCommon::showMessage(kTitle, kFillInFirst, this);
         return;
     }
-    if (mailHostFor(address).isEmpty()) {
+    // A line break in the address or the subject would add lines of its own
+    // to the mail: such a mail is no mail of a supported mailbox.
+    if (mailHostFor(address).isEmpty() ||
+        !Smtp::isSendable(senderFor(address), feedbackRecipients(),
+                          mailText(G_MAIL_CLICKNUM + 1))) {
         CCommon::showMessage(kTitle, kUnsupportedService, this);
         return;
     }
@@ -207,10 +228,9 @@ void CJiangX::sendMail()
     m_password = m_passwordEdit->text().trimmed();
     m_port = QString::number(G_MAIL_SMTPPORT);
     m_host = mailHostFor(m_address);
-    m_from = QLatin1Char('<') + m_address + QLatin1Char('>');
-    m_to = QStringList{QLatin1Char('<') + G_MAIL_FEEDBACK + QLatin1Char('>')};
-    const QString text = QStringLiteral("kefuQQ:") + G_SHOW_QQ + QStringLiteral(" 点击次数:") +
-                         QString::number(G_MAIL_CLICKNUM);
+    m_from = senderFor(m_address);
+    m_to = feedbackRecipients();
+    const QString text = mailText(G_MAIL_CLICKNUM);
 
     // Owned by the application: the mail goes on after this dialog is gone.
     new Smtp(m_host, m_port, m_address, m_password, m_from, m_to, text, text,
@@ -230,8 +250,11 @@ void CJiangX::done(int result)
 {
     CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/address"),
                         CConfig::encodeBase64Text(m_addressEdit->text()));
-    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/passwd"),
-                        CConfig::protectedText(m_passwordEdit->text()));
+    QString sealed;
+    if (CConfig::sealPassword(m_passwordEdit->text(), &sealed))
+        CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/passwd"), sealed);
+    else
+        CCommon::showMessage(kTitle, CConfig::PasswordNotSealedText, this);
     G_MAIL_ADDRESS = m_addressEdit->text().trimmed();
     G_MAIL_PASSWD = m_passwordEdit->text().trimmed();
     QDialog::done(result);

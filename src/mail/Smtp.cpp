@@ -1,10 +1,13 @@
 #include "mail/Smtp.h"
 
+#include "app/PrivateFile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -44,11 +47,11 @@ QByteArray composeMessage(const QString& from, const QStringList& to, const QStr
     return mailCodec()->fromUnicode(text);
 }
 
-// The last line of a reply has a blank (or nothing) after its code; the
-// others carry a dash there.
-bool isContinuation(const QString& line)
+// A line break in a header field or a command would end that line early and
+// let the rest pass as further headers or commands of its own.
+bool holdsLineBreak(const QString& text)
 {
-    return line.size() > 3 && line.at(3) == QLatin1Char('-');
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -79,7 +82,30 @@ Smtp::Smtp(const QString& host, const QString& port, const QString& user, const 
 
     m_logRecord = kDashes + QLatin1String("\r\n") + QLatin1String("record time") +
                   now("yyyy.MM.dd, hh:mm:ss ") + QLatin1String("\r\n");
+    if (!isSendable(from, to, subject)) {
+        refuse();
+        return;
+    }
     startConnection();
+}
+
+bool Smtp::isSendable(const QString& from, const QStringList& to, const QString& subject)
+{
+    if (holdsLineBreak(from) || holdsLineBreak(subject))
+        return false;
+    return std::none_of(to.cbegin(), to.cend(), holdsLineBreak);
+}
+
+// Ends like the last failed attempt, without a connection: the caller hears
+// finished() once it has had the chance to connect to it.
+void Smtp::refuse()
+{
+    m_state = State::Finished;
+    m_logRecord += QLatin1String("refused: a line break in an address or the subject\r\n");
+    QTimer::singleShot(0, this, [this] {
+        writeLog();
+        emit finished();
+    });
 }
 
 Smtp::~Smtp() = default;
@@ -100,6 +126,7 @@ QString Smtp::logFilePath()
 void Smtp::startConnection()
 {
     m_attemptFailed = false;
+    m_replies.clear();
     m_socket->connectToHostEncrypted(m_host, static_cast<quint16>(m_port));
     m_connectTimer.start();
 }
@@ -140,7 +167,8 @@ void Smtp::writeLog() const
     QFile file(logFilePath());
     if (file.exists())
         file.remove();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    // The server's replies name the mailbox.
+    if (!PrivateFile::open(file, QIODevice::WriteOnly | QIODevice::Text))
         return;
     file.write(m_logRecord.toLatin1());
 }
@@ -153,19 +181,26 @@ void Smtp::readyRead()
     }
 }
 
-// Collects lines until the last line of one reply has come; false while the
-// reply is still incomplete.
+// Takes the next complete reply; false while it is incomplete, or when the
+// server sent what no reply can be, which ends the attempt.
 bool Smtp::readReply()
 {
-    while (m_socket->canReadLine()) {
-        const QString line = QString::fromLatin1(m_socket->readLine());
-        appendToLog(line);
-        if (!isContinuation(line)) {
-            m_lastLine = line;
-            return true;
-        }
+    m_replies.append(m_socket->readAll());
+    QStringList lines;
+    switch (m_replies.takeReply(&lines)) {
+    case SmtpReplyReader::Result::Incomplete:
+        return false;
+    case SmtpReplyReader::Result::Malformed:
+        m_logRecord += QLatin1String("malformed reply\r\n");
+        failAttempt();
+        return false;
+    case SmtpReplyReader::Result::Complete:
+        break;
     }
-    return false;
+    for (const QString& line : qAsConst(lines))
+        appendToLog(line);
+    m_lastLine = lines.last();
+    return true;
 }
 
 // Acts on one complete reply; false when the dialogue stops here.

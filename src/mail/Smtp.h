@@ -5,6 +5,8 @@
 // into "MailLog.txt" in the program folder at every disconnection.
 #pragma once
 
+#include "mail/SmtpReplyReader.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
@@ -29,6 +31,9 @@ public:
     void setConnectLimit(int milliseconds);
 
     static QString logFilePath();
+    // False when a line break stands in the sender, a recipient or the
+    // subject: such a mail is refused before any connection.
+    static bool isSendable(const QString& from, const QStringList& to, const QString& subject);
 
 signals:
     void status(const QString& text);
@@ -60,6 +65,7 @@ private:
     };
 
     void startConnection();
+    void refuse();
     bool readReply();
     bool step();
     QByteArray commandFor(State state) const;
@@ -72,6 +78,7 @@ private:
     // The composed mail, headers and body, as the bytes that go out.
     QByteArray m_message;
     QSslSocket* m_socket = nullptr;
+    SmtpReplyReader m_replies;
     QString m_from;
     QString m_rcpt;
     // The last line of the latest complete reply; its code decides the step.

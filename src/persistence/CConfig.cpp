@@ -406,6 +406,15 @@ QString CConfig::protectedText(const QString& password)
     return QString::fromLatin1(fromBytes(*blob).toBase64());
 }
 
+const QString CConfig::PasswordNotSealedText =
+    QStringLiteral("<font color='red' size=5><B>密码无法加密保存，未保存密码</B><BR></font>");
+
+bool CConfig::sealPassword(const QString& password, QString* stored)
+{
+    *stored = protectedText(password);
+    return password.isEmpty() || !stored->isEmpty();
+}
+
 QString CConfig::passwordFrom(const QString& stored)
 {
     const QByteArray decoded = QByteArray::fromBase64(stored.toUtf8());

@@ -51,6 +51,11 @@ public:
     static QString decodeBase64Text(const QString& base64);
     // The stored form of a saved password; empty when there is none to store.
     static QString protectedText(const QString& password);
+    // The stored form into `stored`; false when the platform could not seal
+    // a password that is there: then nothing may be stored in its place.
+    static bool sealPassword(const QString& password, QString* stored);
+    // What the user is told then, under the title "提示".
+    static const QString PasswordNotSealedText;
     static QString passwordFrom(const QString& stored);
 
     // What a load with main/renew = 1 runs before the lists are read: the

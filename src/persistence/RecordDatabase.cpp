@@ -1,6 +1,7 @@
 #include "persistence/RecordDatabase.h"
 
 #include "app/Globals.h"
+#include "app/PrivateFile.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
@@ -46,15 +47,6 @@ void logOpenFailure(const QString& filePath)
         << QStringLiteral("%1数据库文件建立失败").arg(QDir::toNativeSeparators(filePath));
 }
 
-// The folder holds this user's records and key: only the user may enter it.
-bool makePrivateFolder(const QString& folder)
-{
-    const QFileInfo info(folder);
-    return QDir().mkpath(info.absolutePath()) &&
-           QDir().mkdir(info.absoluteFilePath(),
-                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 // A model filter cannot take bound values, so the text goes in as a literal
 // quoted by the driver itself.
 QString textLiteral(const QString& text)
@@ -62,6 +54,15 @@ QString textLiteral(const QString& text)
     QSqlField field{QString(), QMetaType(QMetaType::QString)};
     field.setValue(text);
     return G_DATABASE.driver()->formatValue(field);
+}
+
+// The records name the account and every item it applied for. SQLite would
+// make a missing file readable by all; an empty file is an empty database.
+void createPrivately(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.exists() && PrivateFile::open(file, QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.close();
 }
 
 } // namespace
@@ -90,7 +91,8 @@ bool RecordDatabase::openDataFolderDb(const QString& dataFolder)
         return false;
     if (!QFileInfo(dataFolder).isDir()) {
         const QString shown = QDir::toNativeSeparators(dataFolder);
-        if (makePrivateFolder(dataFolder))
+        // It holds this user's records and key: only the user may enter it.
+        if (PrivateFile::makeFolder(dataFolder))
             qDebug().noquote() << QStringLiteral("%1文件夹创建成功").arg(shown);
         else
             qDebug().noquote() << QStringLiteral("%1文件夹创建失败").arg(shown);
@@ -190,6 +192,7 @@ void RecordDatabase::ensureConnection()
 bool RecordDatabase::openFile(const QString& filePath)
 {
     ensureConnection();
+    createPrivately(filePath);
     G_DATABASE.close();
     G_DATABASE.setDatabaseName(filePath);
     if (G_DATABASE.open() && isUsable())

@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLibrary>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -54,6 +56,50 @@ void setTip(QLabel* tipLabel, const QString& text)
 void logValue(const char* label, const QString& value)
 {
     qDebug().noquote() << label << value;
+}
+
+// The decoding page's references: "&#20013;", "&#x4E2D;", the ";" optional.
+const QRegularExpression& characterReference()
+{
+    static const QRegularExpression reference(
+        QStringLiteral("&#(?:[xX]([0-9A-Fa-f]+)|([0-9]+));?"));
+    return reference;
+}
+
+// What one reference becomes on the page, in UTF-16 units that survive a
+// trim: a blank may be trimmed away, a character beyond the first plane
+// takes two, anything the page cannot decode one.
+int unitsOfReference(const QRegularExpressionMatch& match)
+{
+    bool ok = false;
+    const uint value = match.capturedLength(1) > 0 ? match.captured(1).toUInt(&ok, 16)
+                                                   : match.captured(2).toUInt(&ok, 10);
+    if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 1;
+    if (value > 0xFFFF)
+        return 2;
+    return QChar::isSpace(value) ? 0 : 1;
+}
+
+// The fewest characters the text can have once decoded and trimmed: a text
+// above the answer's limit now stays above it.
+qsizetype leastDecodedLength(const QString& text)
+{
+    qsizetype length = 0;
+    qsizetype plainFrom = 0;
+    const auto countPlain = [&](qsizetype to) {
+        for (qsizetype at = plainFrom; at < to; ++at)
+            length += text.at(at).isSpace() ? 0 : 1;
+    };
+    QRegularExpressionMatchIterator matches = characterReference().globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        countPlain(match.capturedStart());
+        length += unitsOfReference(match);
+        plainFrom = match.capturedEnd();
+    }
+    countPlain(text.size());
+    return length;
 }
 
 // A quote is escaped when an odd run of backslashes stands right before it.
@@ -273,6 +319,11 @@ QString AnswerFinder::pluginPageSource(const QString& url) const
 
 QString AnswerFinder::decodeCharRefs(const QString& text) const
 {
+    // No answer can come of it: the page is neither rewritten nor run.
+    if (leastDecodedLength(text) > kMaxAnswerLength) {
+        logValue("答案太长,不解码:", text);
+        return text;
+    }
     const QString path = decodingPagePath();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -291,10 +342,13 @@ QString AnswerFinder::decodeCharRefs(const QString& text) const
     // Only the literal itself: the old text may also occur in the page's script.
     page.replace(start, length, scriptLiteralBody(text));
 
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // Written beside it and renamed into place: a failed write or a reader at
+    // the same moment never meets half a page.
+    const QByteArray bytes = page.toUtf8();
+    QSaveFile rewritten(path);
+    if (!rewritten.open(QIODevice::WriteOnly | QIODevice::Text) ||
+        rewritten.write(bytes) != bytes.size() || !rewritten.commit())
         return text;
-    file.write(page.toUtf8());
-    file.close();
 
     const QString decoded = runDecodingPage(page);
     logValue("通过网页调用js获取答案:", decoded);

@@ -184,6 +184,7 @@ QString CTabPage::fetchPageSource(const QString& url, int timeoutMs)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    bool tooLarge = false;
 
     if (!reply->isFinished()) {
         QEventLoop loop;
@@ -192,8 +193,24 @@ QString CTabPage::fetchPageSource(const QString& url, int timeoutMs)
         deadline.setTimerType(Qt::PreciseTimer);
         QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // A page that announces or sends more than any trial page is not read
+        // on; the buffer limit keeps the reading thread from running ahead.
+        reply->setReadBufferSize(2 * kMaxPageBytes);
+        const auto checkSize = [&] {
+            tooLarge =
+                reply->bytesAvailable() > kMaxPageBytes ||
+                reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxPageBytes;
+            if (tooLarge)
+                loop.quit();
+        };
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, checkSize);
+        QObject::connect(reply.get(), &QIODevice::readyRead, &loop, checkSize);
         deadline.start(timeoutMs);
         loop.exec();
+    }
+    if (tooLarge || reply->bytesAvailable() > kMaxPageBytes) {
+        reply->abort();
+        return {};
     }
     const QByteArray body = reply->readAll();
     const QByteArray contentType = reply->rawHeader("Content-Type");

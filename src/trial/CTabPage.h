@@ -39,7 +39,9 @@ public:
                         const QString& day, int outcome);
     // An anonymous GET whose body is returned as text; redirects are not
     // followed. Waits at most `timeoutMs` and then returns what has arrived.
+    // A page larger than kMaxPageBytes is dropped unread: the text is empty.
     static QString fetchPageSource(const QString& url, int timeoutMs = 30000);
+    static constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
     // Decodes a page by the charset its Content-Type names, else by its meta
     // tag, else by the local code page.
     static QString decodePage(const QByteArray& body, const QByteArray& contentType = {});

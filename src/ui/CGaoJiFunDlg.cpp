@@ -30,6 +30,14 @@ const QStringList kHeaders = {QStringLiteral("名称"), QStringLiteral("地址(�
                               QStringLiteral("申请用户"), QStringLiteral("时间"),
                               QStringLiteral("状态")};
 
+// A record's address came from a page: only a web address goes to the browser.
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 void addOnce(QComboBox* selector, const QString& text)
 {
     if (selector->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
@@ -141,7 +149,9 @@ void CGaoJiFunDlg::updateDetailedView(const QModelIndex& index)
 {
     if (index.column() != kAddressColumn)
         return;
-    QDesktopServices::openUrl(QUrl(index.data(Qt::DisplayRole).toString()));
+    const QUrl url(index.data(Qt::DisplayRole).toString());
+    if (isWebAddress(url))
+        QDesktopServices::openUrl(url);
 }
 
 void CGaoJiFunDlg::slotDelClick()
@@ -157,6 +167,9 @@ void CGaoJiFunDlg::slotDelClick()
 QStringList CGaoJiFunDlg::urlsToSync() const
 {
     const bool successOnly = m_successOnly->isChecked();
+    // The model reads its rows in batches as the view scrolls: the sync needs them all.
+    while (m_recordsModel->canFetchMore())
+        m_recordsModel->fetchMore();
     QStringList urls;
     for (int row = 0; row < m_recordsModel->rowCount(); ++row) {
         const QSqlRecord record = m_recordsModel->record(row);

@@ -240,11 +240,12 @@ void CSoftSetDlg::closeEvent(QCloseEvent* event)
 void CSoftSetDlg::slotSureClick()
 {
     G_SETTINGSCHANGED = true;
-    storeSettings();
+    if (!storeSettings())
+        CCommon::showMessage(QStringLiteral("提示"), CConfig::PasswordNotSealedText, this);
     accept();
 }
 
-void CSoftSetDlg::storeSettings()
+bool CSoftSetDlg::storeSettings()
 {
     QSettings settings(CConfig::currentFile(), QSettings::IniFormat);
 
@@ -275,7 +276,11 @@ void CSoftSetDlg::storeSettings()
     G_MAIN_LGUSER = m_user->text().trimmed();
     G_MAIN_LGPASSWD = m_password->text().trimmed();
     settings.setValue(QStringLiteral("main/lguser"), CConfig::encodeBase64Text(G_MAIN_LGUSER));
-    settings.setValue(QStringLiteral("main/lgpasswd"), CConfig::protectedText(G_MAIN_LGPASSWD));
+    // Typed in, the password serves this run; only its sealed form is stored.
+    QString sealed;
+    const bool passwordSealed = CConfig::sealPassword(G_MAIN_LGPASSWD, &sealed);
+    if (passwordSealed)
+        settings.setValue(QStringLiteral("main/lgpasswd"), sealed);
 
     G_MAIN_WAITWIN = m_waitWin->currentText().toInt();
     settings.setValue(QStringLiteral("main/waitwin"), G_MAIN_WAITWIN.load());
@@ -284,6 +289,7 @@ void CSoftSetDlg::storeSettings()
     settings.setValue(QStringLiteral("main/locate"), G_MAIN_LOCATE.load());
     G_MAIN_FAST = m_fast->isChecked() ? 1 : 0;
     settings.setValue(QStringLiteral("main/fast"), G_MAIN_FAST.load());
+    return passwordSealed;
 }
 
 void CSoftSetDlg::slotShenPosShuoM()

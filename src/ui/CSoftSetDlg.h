@@ -34,7 +34,8 @@ private:
     QHBoxLayout* buildPointRow(const QString& caption, const QString& firstCaption,
                                QLineEdit*& first, const QString& secondCaption, QLineEdit*& second);
     void fillFromMemory();
-    void storeSettings();
+    // False when the password could not be sealed: its old stored form stays.
+    bool storeSettings();
 
     QCheckBox* m_showCursor = nullptr;
     QComboBox* m_waitWin = nullptr;

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "app/DebugLog.h"
 #include "app/Globals.h"
 
@@ -49,6 +50,8 @@ private slots:
     void midnightStartsNextFile();
     void threadsNeverInterleave();
     void unopenableFileLosesOneLine();
+    void onlyTheUserReadsTheLog_data();
+    void onlyTheUserReadsTheLog();
 
 private:
     QString programPath() const { return m_folder->path() + "/pindor"; }
@@ -227,6 +230,30 @@ void TestDebugLog::unopenableFileLosesOneLine()
     QVERIFY(QDir(m_folder->path()).rmdir("pindor.131205.log"));
     log.writeLine("kept", "[debug] ");
     QCOMPARE(readAll(logPath("131205")), QByteArray("2013-12-05 10:11:12.345 [debug] kept\r\n"));
+}
+
+void TestDebugLog::onlyTheUserReadsTheLog_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::newRow("new file") << false;
+    QTest::newRow("file left readable by all") << true;
+}
+
+// The log names the account and what it applied for.
+void TestDebugLog::onlyTheUserReadsTheLog()
+{
+    QFETCH(bool, existed);
+    const QString path = logPath("131205");
+    if (existed) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(old.setPermissions(old.permissions() | QFile::ReadGroup | QFile::ReadOther));
+    }
+    DebugLog log(programPath(), m_clock);
+    log.writeLine("account someone", "[debug] ");
+    QVERIFY(readAll(path).contains("account someone"));
+    QVERIFY(TestSupport::onlyOwnerMayUse(path));
 }
 
 QTEST_GUILESS_MAIN(TestDebugLog)

@@ -1,5 +1,6 @@
 // The program's start as a user meets it: real processes under the test's X
 // server, each in a program folder and a data folder of its own.
+#include "TestSupport.h"
 #include "app/Startup.h"
 
 #include <QDir>
@@ -198,6 +199,7 @@ void TestStartup::firstStartShowsTheWindow()
     QTRY_COMPARE(rootGeometry(window.id), QRect(0, 0, 1280, 800));
     QVERIFY(asksForNoFrame(window.id));
     QVERIFY(QFileInfo(installation.folder() + "/image").isDir());
+    QVERIFY(TestSupport::onlyOwnerMayUse(installation.folder() + "/image"));
     QVERIFY(QFileInfo::exists(installation.dataFolder() + "/mlauicens.dll"));
     QVERIFY(installation.log().contains("program folder is writable"));
 

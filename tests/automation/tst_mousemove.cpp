@@ -1,6 +1,7 @@
 // The clicker against a real X server with a window manager: real pointer
 // clicks, clicks handed to the window, and the screen-change test.
 #include "TargetWindow.h"
+#include "TestSupport.h"
 #include "app/CCommon.h"
 #include "app/Globals.h"
 #include "app/Startup.h"
@@ -353,8 +354,11 @@ void TestMouseMove::sequenceAppliesSubmitsAndCloses()
     QVERIFY2(lines.contains("\"wait shenqsize\" 0"), qPrintable(lines.join('\n')));
     QVERIFY2(lines.contains("\"wait sucessSize\" 0"), qPrintable(lines.join('\n')));
     QVERIFY(!lines.join('\n').contains("pos is error"));
-    for (const QString& name : names)
+    for (const QString& name : names) {
         QCOMPARE(QImage(imagePath(name)).size(), QSize(1300, 845));
+        // A capture shows the user's pages.
+        QVERIFY2(TestSupport::onlyOwnerMayUse(imagePath(name)), qPrintable(name));
+    }
 }
 
 void TestMouseMove::applyWithoutChangeGivesUp_data()

@@ -1,10 +1,11 @@
 // The category reader on arbitrary page text. Besides not crashing or
 // hanging, every entry must split back into what was stored: one group key
-// and its items, each a name and an id around a single "&", the groups in
-// ascending key order.
+// and its items, each a name and a numeric id around a single "&", the
+// groups in ascending key order.
 #include "FuzzSupport.h"
 #include "trial/TrialCatalogue.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,10 +13,18 @@ using FuzzSupport::require;
 
 namespace {
 
+// An id goes into the list address as it stands: digits only.
+bool isNumber(const QString& text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
 bool isNameAndId(const QString& part)
 {
     const QStringList pieces = part.split(QLatin1Char('&'));
-    return pieces.size() == 2 && !pieces.at(0).isEmpty() && !pieces.at(1).isEmpty();
+    return pieces.size() == 2 && !pieces.at(0).isEmpty() && isNumber(pieces.at(1));
 }
 
 } // namespace

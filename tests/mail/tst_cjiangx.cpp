@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,9 +109,12 @@ private slots:
     void acceptedClickSendsMail();
     void rejectedClick_data();
     void rejectedClick();
+    void lineBreakRefusesTheMail_data();
+    void lineBreakRefusesTheMail();
     void oncePerDayAlsoAfterRestart();
     void closingStoresAccount_data();
     void closingStoresAccount();
+    void unsealablePasswordKeepsTheStoredOne();
     void saveBoxWritesItsKey();
     void smtpHelpOpensTwoPages();
 
@@ -409,6 +414,52 @@ void TestCJiangX::rejectedClick()
     QCOMPARE(readKey(QStringLiteral("mail/clickdate")), yesterday());
 }
 
+void TestCJiangX::lineBreakRefusesTheMail_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("qq");
+
+    const QString qq = QStringLiteral("800100200");
+    QTest::newRow("CR LF in the address")
+        << QStringLiteral("user@163.com>\r\nRCPT TO: <other@163.com") << qq;
+    QTest::newRow("LF in the address") << QStringLiteral("user@163.com\nBcc: x@163.com") << qq;
+    QTest::newRow("CR in the address") << QStringLiteral("user\r@163.com") << qq;
+    QTest::newRow("CR LF in show/qq")
+        << QStringLiteral("user@163.com") << QStringLiteral("800\r\nBcc: x@y.test");
+    QTest::newRow("LF in show/qq") << QStringLiteral("user@163.com") << QStringLiteral("800\n");
+}
+
+// The address as the saved account fills it in (a field can hold what no
+// key can type); the subject from show/qq. Nothing reaches the server and
+// the day is not counted.
+void TestCJiangX::lineBreakRefusesTheMail()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, qq);
+    const QString password = QStringLiteral("pw-163");
+    const auto server = startServer(address.trimmed(), password, QStringLiteral("mail/host163"));
+    QVERIFY(server);
+    writeKey(QStringLiteral("show/qq"), CConfig::encodeBase64Text(qq));
+    writeKey(QStringLiteral("mail/address"), CConfig::encodeBase64Text(address));
+    writeKey(QStringLiteral("mail/passwd"), CConfig::protectedText(password));
+    writeKey(QStringLiteral("mail/save"), QStringLiteral("1"));
+    restart();
+    QCOMPARE(G_SHOW_QQ, qq);
+
+    CJiangX dialog;
+    dialog.show();
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("addressEdit"))->text(), address);
+    MessageCatcher messages;
+    click(dialog, "laughButton");
+
+    QCOMPARE(messages.texts, QStringList{kUnsupportedService});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(G_MAIL_CLICKNUM, 6);
+    QCOMPARE(readKey(QStringLiteral("mail/clickdate")), yesterday());
+    QTest::qWait(1000);
+    QCOMPARE(server->countOf(QStringLiteral("CONNECT")), 0);
+}
+
 void TestCJiangX::oncePerDayAlsoAfterRestart()
 {
     const QString address = QStringLiteral("daily@163.com");
@@ -489,6 +540,38 @@ void TestCJiangX::closingStoresAccount()
     QCOMPARE(readKey(QStringLiteral("mail/save")), QString::number(save));
     QCOMPARE(G_MAIL_ADDRESS, QStringLiteral("new@126.com"));
     QCOMPARE(G_MAIL_PASSWD, typedPassword);
+}
+
+// The key file's place holds a folder: the platform cannot seal. Closing
+// tells the user and leaves the stored password as it was.
+void TestCJiangX::unsealablePasswordKeepsTheStoredOne()
+{
+    const QString old = CConfig::protectedText(QStringLiteral("old-pw"));
+    QVERIFY(!old.isEmpty());
+    writeKey(QStringLiteral("mail/passwd"), old);
+    restart();
+
+    QTemporaryDir brokenData;
+    QVERIFY(QDir().mkpath(brokenData.filePath(QStringLiteral("PindorS/secret.key"))));
+    const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", brokenData.path().toUtf8());
+    const auto restore = qScopeGuard([&ownData] { qputenv("XDG_DATA_HOME", ownData); });
+    QVERIFY(CConfig::protectedText(QStringLiteral("x")).isEmpty());
+
+    CJiangX dialog;
+    dialog.show();
+    const QString typed = QStringLiteral("fresh-Secret-9");
+    type(dialog, QStringLiteral("new@126.com"), typed);
+    MessageCatcher messages;
+    dialog.close();
+
+    QCOMPARE(messages.texts, QStringList{CConfig::PasswordNotSealedText});
+    QCOMPARE(readKey(QStringLiteral("mail/passwd")), old);
+    QCOMPARE(readKey(QStringLiteral("mail/address")),
+             CConfig::encodeBase64Text(QStringLiteral("new@126.com")));
+    QFile file(m_folder->filePath(G_CONFIGFILE));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(typed.toUtf8()));
 }
 
 void TestCJiangX::saveBoxWritesItsKey()

@@ -1,6 +1,8 @@
 #include "SmtpTestServer.h"
 #include "TestCertificates.h"
+#include "TestSupport.h"
 #include "mail/Smtp.h"
+#include "mail/SmtpReplyReader.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -68,6 +70,12 @@ private slots:
     void actsOnlyOnWholeReplies();
     void silentServerLeavesLoopRunning();
     void connectLimitEndsSilentConnection();
+    void lineBreakInHeaderSendsNothing_data();
+    void lineBreakInHeaderSendsNothing();
+    void mailLogIsTheUsersOnly();
+    void replyReader_data();
+    void replyReader();
+    void endlessReplyLineEndsTheAttempt();
 
 private:
     std::unique_ptr<SmtpTestServer> startServer(const QString& password, bool trusted = true);
@@ -352,6 +360,151 @@ void TestSmtp::connectLimitEndsSilentConnection()
     QVERIFY(!server.hasPendingConnections());
     QCOMPARE(status.count(), 0);
     QCOMPARE(finished.count(), 0);
+}
+
+void TestSmtp::lineBreakInHeaderSendsNothing_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("to");
+    QTest::addColumn<QString>("subject");
+
+    const QString injected = QStringLiteral("RCPT TO: <someone@else.test>");
+    QTest::newRow("CR LF in the sender")
+        << QStringLiteral("<sender@163.com>\r\n") + injected << QStringList{kFeedback} << kSubject;
+    QTest::newRow("bare LF in the sender")
+        << QStringLiteral("<sender@163.com\nBcc: x@y.test>") << QStringList{kFeedback} << kSubject;
+    QTest::newRow("bare CR in the second recipient")
+        << kFrom << QStringList{kFeedback, QStringLiteral("<a@b.test>\r") + injected} << kSubject;
+    QTest::newRow("CR LF in the subject")
+        << kFrom << QStringList{kFeedback}
+        << QStringLiteral("kefuQQ:800\r\nBcc: x@y.test 点击次数:7");
+    QTest::newRow("LF at the end of the subject")
+        << kFrom << QStringList{kFeedback} << kSubject + QLatin1Char('\n');
+}
+
+// The mail is refused before any connection, and ends as a failed mail does.
+void TestSmtp::lineBreakInHeaderSendsNothing()
+{
+    QFETCH(QString, from);
+    QFETCH(QStringList, to);
+    QFETCH(QString, subject);
+    const auto server = startServer(kPassword);
+    QVERIFY(server);
+
+    Smtp smtp(QStringLiteral("127.0.0.1"), QString::number(server->port()), kUser, kPassword, from,
+              to, subject, QStringLiteral("hi"));
+    QSignalSpy status(&smtp, &Smtp::status);
+    QSignalSpy finished(&smtp, &Smtp::finished);
+    QVERIFY(finished.wait(kFinishMs));
+    QTest::qWait(1000);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(status.count(), 0);
+    QCOMPARE(server->countOf(QStringLiteral("CONNECT")), 0);
+    QVERIFY(readMailLog().contains(QLatin1String("refused")));
+    QVERIFY(!Smtp::isSendable(from, to, subject));
+}
+
+void TestSmtp::mailLogIsTheUsersOnly()
+{
+    const auto server = startServer(kPassword);
+    QVERIFY(server);
+    // A log that an earlier run left readable by all gives way to a private one.
+    QFile old(Smtp::logFilePath());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(old.setPermissions(old.permissions() | QFile::ReadOther | QFile::ReadGroup));
+
+    const auto smtp = send(server->port(), kPassword, {kFeedback}, QStringLiteral("hi"));
+    QSignalSpy finished(smtp.get(), &Smtp::finished);
+    QVERIFY(finished.wait(kFinishMs));
+    QTRY_VERIFY(readMailLog().contains(QLatin1String("Quit:")));
+    QVERIFY(TestSupport::onlyOwnerMayUse(Smtp::logFilePath()));
+}
+
+void TestSmtp::replyReader_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QList<QStringList>>("replies");
+    QTest::addColumn<bool>("malformed");
+
+    QTest::newRow("one line") << QByteArrayList{"220 ready\r\n"}
+                              << QList<QStringList>{{"220 ready\r\n"}} << false;
+    QTest::newRow("several lines in pieces")
+        << QByteArrayList{"250-pin", "dor\r", "\n250-AUTH LOGIN\r\n25", "0 HELP\r\n"}
+        << QList<QStringList>{{"250-pindor\r\n", "250-AUTH LOGIN\r\n", "250 HELP\r\n"}} << false;
+    QTest::newRow("two replies at once, the second unfinished")
+        << QByteArrayList{"235 ok\r\n250-a\r\n250 b\r\n354-"}
+        << QList<QStringList>{{"235 ok\r\n"}, {"250-a\r\n", "250 b\r\n"}} << false;
+    QTest::newRow("bare LF, short code, no text")
+        << QByteArrayList{"25\n", "250\n"} << QList<QStringList>{{"25\n"}, {"250\n"}} << false;
+    QTest::newRow("line at the limit")
+        << QByteArrayList{"250 " + QByteArray(SmtpReplyReader::MaxLineBytes - 5, 'x') + "\n"}
+        << QList<QStringList>{{"250 " + QString(SmtpReplyReader::MaxLineBytes - 5, 'x') + "\n"}}
+        << false;
+    QTest::newRow("endless line") << QByteArrayList{"220 ",
+                                                    QByteArray(SmtpReplyReader::MaxLineBytes, 'x')}
+                                  << QList<QStringList>{} << true;
+    QTest::newRow("endless reply")
+        << QByteArrayList{QByteArray("250-x\r\n").repeated(SmtpReplyReader::MaxReplyLines)}
+        << QList<QStringList>{} << true;
+    QTest::newRow("reply before an endless line")
+        << QByteArrayList{"220 ok\r\n" + QByteArray(SmtpReplyReader::MaxLineBytes + 1, 'x')}
+        << QList<QStringList>{{"220 ok\r\n"}} << true;
+}
+
+void TestSmtp::replyReader()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QList<QStringList>, replies);
+    QFETCH(bool, malformed);
+
+    SmtpReplyReader reader;
+    QList<QStringList> taken;
+    bool sawMalformed = false;
+    for (const QByteArray& chunk : chunks) {
+        reader.append(chunk);
+        for (;;) {
+            QStringList lines;
+            const SmtpReplyReader::Result result = reader.takeReply(&lines);
+            if (result == SmtpReplyReader::Result::Complete) {
+                taken << lines;
+                continue;
+            }
+            sawMalformed = sawMalformed || result == SmtpReplyReader::Result::Malformed;
+            break;
+        }
+    }
+    QCOMPARE(taken, replies);
+    QCOMPARE(sawMalformed, malformed);
+}
+
+// A server that sends one line without end: the attempt fails at once, it
+// does not wait nor grow without bound.
+void TestSmtp::endlessReplyLineEndsTheAttempt()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(
+        QSslCertificate::fromPath(m_certificates->serverCertFile()).value(0));
+    QFile keyFile(m_certificates->serverKeyFile());
+    QVERIFY(keyFile.open(QIODevice::ReadOnly));
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (QTcpSocket* peer = server.nextPendingConnection()) {
+            ++connections;
+            peer->write("220 " + QByteArray(64 * 1024, 'x'));
+        }
+    });
+
+    const auto smtp = send(server.serverPort(), kPassword, {kFeedback}, QStringLiteral("hi"));
+    QSignalSpy finished(smtp.get(), &Smtp::finished);
+    QVERIFY(finished.wait(kFinishMs));
+    QCOMPARE(connections, 3);
+    QCOMPARE(readMailLog().count(QStringLiteral("malformed reply")), 3);
 }
 
 QTEST_MAIN(TestSmtp)

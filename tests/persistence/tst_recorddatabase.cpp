@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 
@@ -161,6 +162,7 @@ void TestRecordDatabase::firstStartMakesFolderFileAndTodayRow()
     QCOMPARE(QFileInfo(dataFolder()).permissions() & kOthersMayEnter, QFile::Permissions());
     QCOMPARE(G_DATABASE.databaseName(), dataFile());
     QVERIFY(readAll(dataFile()).startsWith("SQLite format 3"));
+    QVERIFY(TestSupport::onlyOwnerMayUse(dataFile()));
     QVERIFY(!QFile::exists(programFile()));
     QCOMPARE(column(QStringLiteral("select name from sqlite_master where type = 'table' and "
                                    "name not like 'sqlite%' order by rowid")),
@@ -305,6 +307,8 @@ void TestRecordDatabase::fallsBackToProgramFolder()
     QVERIFY(RecordDatabase::initDatabase(blocked, programFolder(), kDay));
     QCOMPARE(G_DATABASE.databaseName(), programFile());
     QVERIFY(readAll(programFile()).startsWith("SQLite format 3"));
+    // The program folder is often open to all: the file itself is the user's only.
+    QVERIFY(TestSupport::onlyOwnerMayUse(programFile()));
     QCOMPARE(resultRows(), QStringList{"2024-03-10|0|0"});
 
     if (blocker == Blocker::GarbageFile) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFile>
+#include <QFileInfo>
 #include <QPalette>
 #include <QRect>
 #include <QTcpServer>
@@ -19,6 +21,16 @@ inline quint16 closedLocalPort()
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+// The file or folder is there and nobody but its owner may read, write or
+// enter it (root passes any mode, so only the mode itself tells).
+inline bool onlyOwnerMayUse(const QString& path)
+{
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions mode = QFile::permissions(path);
+    return QFileInfo::exists(path) && mode.testFlag(QFile::ReadOwner) && !(mode & others);
 }
 
 // A frameless window of one colour, kept above the others.

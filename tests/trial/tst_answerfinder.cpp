@@ -8,6 +8,7 @@
 #include "trial/AnswerFinder.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -189,6 +190,9 @@ private slots:
     void decodeCharRefs();
     void decodeCharRefsWithoutPage();
     void decodeCharRefsWithoutLiteral();
+    void decodeCharRefsChecksLengthFirst_data();
+    void decodeCharRefsChecksLengthFirst();
+    void decodeCharRefsReplacesThePageWhole();
     void deliveredPageIsUsable();
 
     void pluginPageSource();
@@ -530,6 +534,58 @@ void TestAnswerFinder::decodeCharRefsWithoutLiteral()
     const AnswerFinder finder(programFolder());
     QCOMPARE(finder.decodeCharRefs(QStringLiteral("&#65;")), QString());
     QCOMPARE(readAll(pagePath()), broken);
+}
+
+void TestAnswerFinder::decodeCharRefsChecksLengthFirst_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("decoded");
+
+    const QString a = QStringLiteral("&#65;");
+    QTest::newRow("21 references") << a.repeated(21) << QString();
+    QTest::newRow("plain text and one reference")
+        << QStringLiteral("abcdefghijklmnopqrst&#x4E2D;") << QString();
+    QTest::newRow("11 characters beyond the first plane")
+        << QStringLiteral("&#128512;").repeated(11) << QString();
+    QTest::newRow("20 references") << a.repeated(20) << QStringLiteral("A").repeated(20);
+    // Encoded blanks may be trimmed away afterwards: they do not count.
+    QTest::newRow("20 and encoded blanks")
+        << QStringLiteral("&#32;&#x3000;") + a.repeated(20) + QStringLiteral(" &#9;")
+        << QStringLiteral(" \u3000") + QStringLiteral("A").repeated(20) + QStringLiteral(" \t");
+}
+
+// A text that cannot decode to an answer of at most 20 characters leaves the
+// page file untouched and comes back as it was.
+void TestAnswerFinder::decodeCharRefsChecksLengthFirst()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, decoded);
+    const QByteArray before = readAll(pagePath());
+    const AnswerFinder finder(programFolder());
+    if (decoded.isEmpty()) {
+        QCOMPARE(finder.decodeCharRefs(text), text);
+        QCOMPARE(readAll(pagePath()), before);
+    } else {
+        QCOMPARE(finder.decodeCharRefs(text), decoded);
+        QCOMPARE(codeLiteralValue(QString::fromUtf8(readAll(pagePath()))), text);
+    }
+}
+
+// A reader that opened the page before the rewrite still reads the old page
+// whole: the new one was renamed into place, not written over it.
+void TestAnswerFinder::decodeCharRefsReplacesThePageWhole()
+{
+    const QByteArray before = readAll(pagePath());
+    QFile reader(pagePath());
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    const AnswerFinder finder(programFolder());
+    QCOMPARE(finder.decodeCharRefs(QStringLiteral("&#20013;")), QStringLiteral("中"));
+    QCOMPARE(reader.readAll(), before);
+    QCOMPARE(codeLiteralValue(QString::fromUtf8(readAll(pagePath()))), QStringLiteral("&#20013;"));
+    // Nothing but the page itself is left beside it.
+    const QStringList left =
+        QDir(programFolder()).entryList({QStringLiteral("geans.xde*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList{QStringLiteral("geans.xde")});
 }
 
 // The delivered page holds one `code` literal, empty, and a tryalert() that

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
@@ -69,6 +70,8 @@ private slots:
     void fetchPageSource();
     void fetchPageSourceClosedPort();
     void fetchPageSourceGivesUpOnSilentServer();
+    void fetchPageSourceDropsOversizedPages_data();
+    void fetchPageSourceDropsOversizedPages();
     void decodePage_data();
     void decodePage();
     void styleButton();
@@ -261,6 +264,67 @@ void TestTabPage::fetchPageSource()
     QVERIFY2(source.contains(expected), qPrintable(source.left(400)));
     if (!absent.isEmpty())
         QVERIFY(!source.contains(absent));
+}
+
+void TestTabPage::fetchPageSourceDropsOversizedPages_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<bool>("kept");
+
+    const qint64 cap = CTabPage::kMaxPageBytes;
+    QTest::newRow("just under the cap") << cap - 64 << true << true;
+    QTest::newRow("announced, far above") << 64 * cap << true << false;
+    QTest::newRow("not announced, far above") << 64 * cap << false << false;
+    QTest::newRow("not announced, just above") << cap + 4096 << false << false;
+}
+
+// A real HTTP answer of `size` bytes, sent as fast as the client takes them;
+// the server counts what it could send before the client hung up.
+void TestTabPage::fetchPageSourceDropsOversizedPages()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, announced);
+    QFETCH(bool, kept);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    qint64 sent = 0;
+    bool hungUp = false;
+    const QByteArray chunk(256 * 1024, 'a');
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        const auto sendMore = [&, peer] {
+            while (sent < size && peer->bytesToWrite() < 4 * chunk.size()) {
+                const QByteArray part =
+                    chunk.left(int(std::min<qint64>(chunk.size(), size - sent)));
+                peer->write(part);
+                sent += part.size();
+            }
+            if (sent >= size)
+                peer->disconnectFromHost();
+        };
+        QObject::connect(peer, &QTcpSocket::disconnected, &server, [&] { hungUp = true; });
+        QObject::connect(peer, &QTcpSocket::bytesWritten, peer, sendMore);
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                          "Connection: close\r\n";
+        if (announced)
+            head += "Content-Length: " + QByteArray::number(size) + "\r\n";
+        peer->write(head + "\r\n");
+        sendMore();
+    });
+
+    const QString source = CTabPage::fetchPageSource(
+        QStringLiteral("http://127.0.0.1:%1/big.htm").arg(server.serverPort()), 60000);
+    if (kept) {
+        QCOMPARE(source.size(), size);
+        return;
+    }
+    QVERIFY(source.isEmpty());
+    // The client closed the connection; of a huge page it took in only a few
+    // times the cap (what the kernel buffers on the way included).
+    QTRY_VERIFY(hungUp);
+    if (size > 16 * CTabPage::kMaxPageBytes)
+        QVERIFY2(sent < 8 * CTabPage::kMaxPageBytes, qPrintable(QString::number(sent)));
 }
 
 void TestTabPage::fetchPageSourceClosedPort()

@@ -76,6 +76,8 @@ private slots:
     void init();
     void parseCategories_data();
     void parseCategories();
+    void parseCategoriesOnLargePages_data();
+    void parseCategoriesOnLargePages();
     void saveCategoriesKeepsHigherKeys();
     void catalogueUrl_data();
     void catalogueUrl();
@@ -160,6 +162,12 @@ void TestTrialCatalogue::parseCategories_data()
                       item("4^2", "面膜") + item("43", "a^b") + heading("6&7", "坏号") +
                       item("61", "x") + heading("5", "尾"))
         << QStringList{"美妆＆个护&4^a＾b&43,口红，唇釉&41,"};
+    // An id goes into the list address as it stands: only digits are one.
+    QTest::newRow("ids that are not numbers")
+        << navigation(heading("8", "数码") + item("81", "耳机") + item("82%23x", "坏") +
+                      item("83/../", "坏") + item("８４", "全角") + item("85 86", "空格") +
+                      heading("9x", "坏组") + item("91", "y") + heading("10", "尾"))
+        << QStringList{"数码&8^耳机&81,"};
     QTest::newRow("no navigation start")
         << QString(heading("1", "甲") + item("11", "a") + heading("2", "乙") + "消费者指南")
         << QStringList{};
@@ -174,6 +182,37 @@ void TestTrialCatalogue::parseCategories()
 {
     QFETCH(QString, page);
     QFETCH(QStringList, entries);
+    QCOMPARE(TrialCatalogue::parseCategories(page), entries);
+}
+
+// Pages of several MB on which a scan that goes back or ahead for every
+// heading or item would take hours; the result shows they were read whole.
+void TestTrialCatalogue::parseCategoriesOnLargePages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("entries");
+
+    constexpr int kCount = 100000;
+    const QString idless = QStringLiteral("<li><a href=\"javascript:void(0)\">x</a></li>");
+    QTest::newRow("items without ids") << navigation(heading("1", "甲") + idless.repeated(kCount) +
+                                                     item("12", "last") + heading("2", "乙"))
+                                       << QStringList{"甲&1^last&12,"};
+    const QString idlessHeading = QStringLiteral("<h4><a class=\"item-title J_ListLink\" "
+                                                 "href=\"javascript:void(0)\">无号</a></h4>");
+    QTest::newRow("headings without ids")
+        << navigation(idlessHeading.repeated(kCount / 2) + heading("1", "甲") + item("11", "a") +
+                      heading("2", "乙"))
+        << QStringList{"甲&1^a&11,"};
+    QTest::newRow("many last groups")
+        << navigation((heading("9", "其他试用") + item("91", "x")).repeated(kCount / 4) + kTips)
+        << QStringList{"其他试用&9^" + QStringLiteral("x&91,").repeated(kCount / 4)};
+}
+
+void TestTrialCatalogue::parseCategoriesOnLargePages()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, entries);
+    QVERIFY2(page.size() > 2'000'000, qPrintable(QString::number(page.size())));
     QCOMPARE(TrialCatalogue::parseCategories(page), entries);
 }
 

@@ -54,6 +54,9 @@ private slots:
     void doubleClickOpensOnlyTheAddress();
     void deleteRemovesTheRowAtOnce();
     void escDoesNotHideThePage();
+    void doubleClickOpensOnlyWebAddresses_data();
+    void doubleClickOpensOnlyWebAddresses();
+    void syncSendsEveryRowOfTheDay();
 
 private:
     void choose(CGaoJiFunDlg& page, const QString& user, const QString& day);
@@ -230,6 +233,60 @@ void TestGaoJiFunDlg::escDoesNotHideThePage()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTest::keyClick(&page, Qt::Key_Escape);
     QVERIFY(page.isVisible());
+}
+
+void TestGaoJiFunDlg::doubleClickOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://try/g?id=1" << true;
+    QTest::newRow("http in capitals") << "HTTP://try/h" << true;
+    QTest::newRow("javascript") << "javascript:alert(document.cookie)" << false;
+    QTest::newRow("javascript in capitals") << "JavaScript:alert(1)" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("data") << "data:text/html,<script>alert(1)</script>" << false;
+    QTest::newRow("ftp") << "ftp://try/i" << false;
+    QTest::newRow("no scheme") << "try/j" << false;
+    QTest::newRow("http without a host") << "http:/etc/passwd" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestGaoJiFunDlg::doubleClickOpensOnlyWebAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    // Each row its own account, so that the row it looks at is its own.
+    const QString user = QStringLiteral("links-") + QLatin1String(QTest::currentDataTag());
+    QVERIFY(RecordDatabase::addUserRecord("链接", address, user, "2026-12-14", kApplied));
+    OpenedUrls opened({"http", "https", "javascript", "file", "data", "ftp"});
+    CGaoJiFunDlg page;
+    choose(page, user, "2026-12-14");
+    QCOMPARE(page.recordsModel()->rowCount(), 1);
+    page.updateDetailedView(page.recordsModel()->index(0, 2));
+    QCOMPARE(opened.urls, opens ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+}
+
+// More rows than the model reads in its first batch.
+void TestGaoJiFunDlg::syncSendsEveryRowOfTheDay()
+{
+    constexpr int kRows = 700;
+    QStringList expected;
+    QVERIFY(G_DATABASE.transaction());
+    for (int i = 0; i < kRows; ++i) {
+        expected << QStringLiteral("http://try/many/%1").arg(i);
+        QVERIFY(RecordDatabase::addUserRecord("多", expected.last(), "dave", "2026-12-13",
+                                              i % 2 ? kApplied : kFailed));
+    }
+    QVERIFY(G_DATABASE.commit());
+    G_ACCOUNTNAME = "erin";
+    CGaoJiFunDlg page;
+    choose(page, "dave", "2026-12-13");
+    QVERIFY(page.recordsModel()->rowCount() < kRows);
+    page.successOnlyBox()->setChecked(false);
+    QSignalSpy sent(&page, &CGaoJiFunDlg::sigSendUrlList);
+    page.slotLoginClick();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().first().toStringList(), expected);
 }
 
 QTEST_MAIN(TestGaoJiFunDlg)

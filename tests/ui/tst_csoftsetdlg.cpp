@@ -9,13 +9,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -24,6 +27,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <memory>
 
@@ -215,6 +219,7 @@ private slots:
     void locateAndFastBoxes_data();
     void locateAndFastBoxes();
     void passwordIsNeverShownOrStoredInClear();
+    void unsealablePasswordKeepsTheStoredOne();
     void helpWindows_data();
     void helpWindows();
 
@@ -655,6 +660,46 @@ void TestCSoftSetDlg::passwordIsNeverShownOrStoredInClear()
     }()));
     QCOMPARE(CConfig::passwordFrom(stored), password);
     QCOMPARE(G_MAIN_LGPASSWD, password);
+}
+
+// The key file's place holds a folder: the platform cannot seal. The user is
+// told, and the file keeps the password it held.
+void TestCSoftSetDlg::unsealablePasswordKeepsTheStoredOne()
+{
+    const QString file = m_config->configFile();
+    const QString old = CConfig::protectedText(QStringLiteral("old-口令"));
+    QVERIFY(!old.isEmpty());
+    CConfig::writeValue(file, QStringLiteral("main/lgpasswd"), old);
+    m_config->loadConfig();
+
+    QTemporaryDir brokenData;
+    QVERIFY(QDir().mkpath(brokenData.filePath(QStringLiteral("PindorS/secret.key"))));
+    const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", brokenData.path().toUtf8());
+    const auto restore = qScopeGuard([&ownData] { qputenv("XDG_DATA_HOME", ownData); });
+    QVERIFY(CConfig::protectedText(QStringLiteral("x")).isEmpty());
+
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    const QString typed = QStringLiteral("new-Secret-7");
+    child<QLineEdit>(dialog, "passwordEdit")->setText(typed);
+    QStringList shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->windowTitle() + QLatin1Char('|') + box->text();
+            box->buttons().first()->click();
+        }
+    });
+    answer.start(50);
+    pressSure();
+
+    QCOMPARE(shown, QStringList{QStringLiteral("提示|") + CConfig::PasswordNotSealedText});
+    QVERIFY(
+        CConfig::PasswordNotSealedText.contains(QStringLiteral("密码无法加密保存，未保存密码")));
+    QCOMPARE(fileValues(file).value(QStringLiteral("main/lgpasswd")), old);
+    QVERIFY(!readAll(file).contains(typed.toUtf8()));
+    QVERIFY(!readAll(file).contains(typed.toUtf8().toBase64()));
 }
 
 void TestCSoftSetDlg::helpWindows_data()
