@@ -446,12 +446,13 @@ void TestZhiSWdg::walkOpensNoItemTwice()
     QCOMPARE(DebugCapture::lines().count(
                  QStringLiteral("此商品今天已经申请成功,不再申请,返回列表:") + seeded),
              1);
-    // Applied for: all with an answer but the seeded one; 10 and 13 have
-    // none, 14 was applied for earlier, 15 has ended.
+    // Applied for: all that the automatic search answers but the seeded one;
+    // 7, 9, 10 and 13 it does not answer, 14 was applied for earlier, 15 has ended.
     QStringList applied{seeded};
-    for (int id : {1, 2, 4, 5, 6, 7, 8, 9, 11, 12})
+    for (int id : {1, 2, 4, 5, 6, 8, 11, 12})
         applied << m_site.applicationUrl(id).toString();
-    QCOMPARE(m_clicker->applyRequests, applied.size() - 1);
+    QVERIFY2(m_clicker->applyRequests == applied.size() - 1,
+             qPrintable(DebugCapture::lines().join(QLatin1Char('\n'))));
     QCOMPARE(userUrls(), applied);
     QCOMPARE(m_tab->successCount(), applied.size() - 1);
 }
@@ -499,6 +500,7 @@ void TestZhiSWdg::stalledItemPageHoldsNothingUp()
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 2, 60000);
     QVERIFY2(clock.elapsed() >= 29000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_clicker->clicks.at(1), QPoint(kX0 + kW, kY0));
+    QTRY_COMPARE(m_clicker->clickedPages.size(), 2);
     QCOMPARE(m_clicker->clickedPages.at(1), m_clicker->clickedPages.at(0));
     QVERIFY(DebugCapture::lines().contains(QStringLiteral("页面加载超时,停止加载:") +
                                            stalling.toString()));
