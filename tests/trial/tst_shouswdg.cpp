@@ -294,7 +294,7 @@ void TestShouSWdg::verdictCountsForTheRequestedItemOnly()
     const QStringList before = userRows();
     const int successes = m_tab->successCount();
     const int failures = m_tab->failureCount();
-    QVERIFY(openItem(7));
+    QVERIFY(openItem(8));
     aimAtTheSiteButtons();
     disconnect(m_clicker, &CMouseMove::sigShouShenQFinish, m_tab, &CShouSWdg::slotShouShenQFinish);
     const auto reconnect = qScopeGuard([this] {
@@ -306,14 +306,14 @@ void TestShouSWdg::verdictCountsForTheRequestedItemOnly()
     m_tab->slotAnswerButton();
     QVERIFY(results.wait(kWait));
     QCOMPARE(results.first().first().toBool(), true);
-    QVERIFY(openItem(8));
+    QVERIFY(openItem(11));
     m_tab->slotAnswerButton();
     QCOMPARE(requests.size(), 1);
 
     m_tab->slotShouShenQFinish(true);
     const QStringList recorded =
-        before + QStringList{QStringLiteral("Pindor 金属书签|%1|bob|申请成功")
-                                 .arg(m_site.applicationUrl(7).toString())};
+        before + QStringList{QStringLiteral("Pindor 护眼台灯|%1|bob|申请成功")
+                                 .arg(m_site.applicationUrl(8).toString())};
     QCOMPARE(userRows(), recorded);
     QCOMPARE(m_tab->successCount(), successes + 1);
     m_tab->slotShouShenQFinish(false);
@@ -322,12 +322,12 @@ void TestShouSWdg::verdictCountsForTheRequestedItemOnly()
     QCOMPARE(m_tab->successCount(), successes + 1);
     QCOMPARE(m_tab->failureCount(), failures);
     QCOMPARE(results.size(), 1);
-    QCOMPARE(m_site.applications().last().itemId, 7);
+    QCOMPARE(m_site.applications().last().itemId, 8);
 }
 
 void TestShouSWdg::f2AfterAFragmentChangeApplies()
 {
-    QVERIFY(openItem(9));
+    QVERIFY(openItem(12));
     aimAtTheSiteButtons();
     trialtest::js(m_tab->view()->page(), QStringLiteral("location.hash = 'detail';"));
     QTRY_COMPARE(m_tab->view()->url().fragment(), QStringLiteral("detail"));
@@ -337,7 +337,7 @@ void TestShouSWdg::f2AfterAFragmentChangeApplies()
     m_pointer.tapKey("F2");
     QVERIFY(results.wait(kWait));
     QCOMPARE(results.first().first().toBool(), true);
-    QCOMPARE(m_site.applications().last().itemId, 9);
+    QCOMPARE(m_site.applications().last().itemId, 12);
 }
 
 // A sync address whose server never answers is given up and the walk goes
