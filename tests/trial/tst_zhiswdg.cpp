@@ -10,16 +10,20 @@
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/CSpeciesWdg.h"
 #include "trial/CTrialView.h"
 #include "trial/CTrialWebPage.h"
 #include "trial/CZhiSWdg.h"
+#include "trial/TrialCatalogue.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QSqlQuery>
@@ -189,6 +193,7 @@ private slots:
     void walkOpensNoItemTwice();
     void lateVerdictLeavesTheListAlone();
     void stalledItemPageHoldsNothingUp();
+    void catalogueDownloadsOnlyOutOfThePickersReach();
     void escDoesNotHideTheTab();
 
 private:
@@ -506,6 +511,51 @@ void TestZhiSWdg::stalledItemPageHoldsNothingUp()
                                            stalling.toString()));
     QCOMPARE(m_clicker->applyRequests, 0);
     qDeleteAll(held);
+}
+
+// With main/renew = 1 a configuration load downloads the catalogue in a
+// nested loop. The picker's confirmation does so with the picker out of
+// reach, and the run starts; a success downloads nothing between its count
+// and its record.
+void TestZhiSWdg::catalogueDownloadsOnlyOutOfThePickersReach()
+{
+    // The picker offers the catalogue as the last load brought it.
+    TrialCatalogue::refresh();
+    m_config->loadConfig();
+    CConfig::writeValue(m_config->configFile(), QStringLiteral("main/renew"), QStringLiteral("1"));
+    QList<bool> pickerUsable;
+    QPointer<CSpeciesWdg> picker;
+    CConfig::setCatalogueRefresh([&] {
+        pickerUsable << (picker && picker->isVisible() && picker->isEnabled());
+        TrialCatalogue::refresh();
+    });
+    const auto restore = qScopeGuard([this] {
+        CConfig::writeValue(m_config->configFile(), QStringLiteral("main/renew"),
+                            QStringLiteral("0"));
+        TrialCatalogue::installRefresh();
+        m_config->loadConfig();
+    });
+    m_clicker->openLinks = false;
+    m_tab->slotStartButton();
+    picker = m_tab->findChild<CSpeciesWdg*>();
+    QVERIFY(picker);
+    QCheckBox* mats = picker->findChild<QCheckBox*>(kMats);
+    QVERIFY(mats);
+    mats->setChecked(true);
+    QSignalSpy confirmed(picker, &CSpeciesWdg::sigZiComm);
+    picker->slotButtonClick();
+    QCOMPARE(pickerUsable, QList<bool>{false});
+    QCOMPARE(confirmed.size(), 1);
+    QCOMPARE(G_DEIDLIST, QStringList{kMats});
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, kWait);
+    QTRY_VERIFY(!picker);
+
+    // A success while renew is on: counted and recorded, nothing downloaded.
+    const QUrl item(m_site.applicationUrl(2).toString() + QStringLiteral("&renew=1"));
+    m_tab->slotOpenUrl(item);
+    QTRY_COMPARE_WITH_TIMEOUT(m_tab->successCount(), 1, kWait);
+    QCOMPARE(userRows(), QStringList{SiteCatalogue::item(2)->title + QStringLiteral("|申请成功")});
+    QCOMPARE(pickerUsable.size(), 1);
 }
 
 QTEST_MAIN(TestZhiSWdg)
