@@ -139,6 +139,16 @@ bool RecordDatabase::addUnansweredItem(const QString& url, const QDateTime& when
         {when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), url});
 }
 
+bool RecordDatabase::hasApplied(const QString& url, const QString& user, const QString& day)
+{
+    QSqlQuery query(G_DATABASE);
+    query.prepare(QStringLiteral("select 1 from tbUser where murl = ? and muser = ? and "
+                                 "mdate = ? and mstate = ? limit 1"));
+    for (const QString& value : {url, user, day, AppliedState})
+        query.addBindValue(value);
+    return query.exec() && query.next();
+}
+
 QList<std::pair<QString, QString>> RecordDatabase::usersAndDays()
 {
     QList<std::pair<QString, QString>> rows;

@@ -37,6 +37,8 @@ public:
                               const QString& day, const QString& state);
     static bool addUnansweredItem(const QString& url,
                                   const QDateTime& when = QDateTime::currentDateTime());
+    // Whether `user` has a success record for `url` on `day`.
+    static bool hasApplied(const QString& url, const QString& user, const QString& day);
     // muser and mdate of every tbUser row, in the table's natural order.
     static QList<std::pair<QString, QString>> usersAndDays();
     // tbUser restricted to one account and one day, already selected; changes

@@ -17,12 +17,13 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 using namespace TrialMarkers;
 
@@ -76,6 +77,11 @@ void CShouSWdg::slotFinishWeb(bool ok)
 {
     if (!ok) {
         qDebug("页面加载未完成退出");
+        // A sync address that does not load holds the walk up no longer.
+        if (m_syncMode && !m_requests.isOut()) {
+            qDebug("同步的网址未能加载,进入下一条");
+            moveSyncOn();
+        }
         return;
     }
     // Scripts and the answer search wait in nested loops, during which this
@@ -102,8 +108,9 @@ void CShouSWdg::slotFinishWeb(bool ok)
     if (html.contains(AlreadyApplied) || html.contains(WinnersPublished) ||
         html.contains(UnderReview)) {
         qDebug("此页面已经提交过申请啦 人获得该试用品 申请已结束，名单审核中，因此退出");
-        if (m_syncMode)
-            countAlreadyApplied();
+        // While a request is out its own verdict moves the walk on.
+        if (m_syncMode && !m_requests.isOut())
+            countAlreadyApplied(html, address);
         return;
     }
     if (html.contains(ManualApplicationPage))
@@ -145,8 +152,12 @@ void CShouSWdg::handleApplicationPage(const QString& html, const QUrl& address, 
 void CShouSWdg::slotAnswerButton()
 {
     // The answer belongs to the page it was found on; once the view shows
-    // another one, nothing is written.
-    if (!m_answerButton->isEnabled() || m_applying || m_view->url() != m_itemUrl)
+    // another one, nothing is written. A move within the page is no other page.
+    const auto sameItem = [this] {
+        return m_view->url().adjusted(QUrl::RemoveFragment) ==
+               m_itemUrl.adjusted(QUrl::RemoveFragment);
+    };
+    if (!m_answerButton->isEnabled() || m_requests.isOut() || !sameItem())
         return;
     PageActions::fillAnswer(m_view->page(), m_answer);
     setTip(kApplyingTip);
@@ -159,27 +170,37 @@ void CShouSWdg::slotAnswerButton()
 
 void CShouSWdg::requestApply()
 {
-    m_applying = true;
-    emit sigShouMoveMess();
+    if (m_requests.send(requestFor(m_itemTitle, m_itemUrl)))
+        emit sigShouMoveMess();
 }
 
 void CShouSWdg::slotShouShenQFinish(bool ok)
 {
-    m_applying = false;
+    const std::optional<ApplyRequest> request = m_requests.answer();
+    if (!request) {
+        qDebug("没有等待结果的申请,此结果不计");
+        return;
+    }
     countResult(ok);
-    showCounts(m_lastResult, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
-    recordAndMoveOn();
+    showCounts(ok, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
+    saveRecord(*request, ok);
+    // In a walk the next item's clicks must reach the page: no dialog over it.
+    if (!ok && !m_syncMode)
+        emit sigSettingsNeeded();
+    moveSyncOn();
 }
 
 // In a sync walk an item this account has already applied for counts as a
-// failure, but no click went wrong: the resolution hint and the settings
-// dialog would be false, and the dialog would cover the page that the next
-// item's clicks must reach.
-void CShouSWdg::countAlreadyApplied()
+// failure, but no click went wrong: no resolution hint. It is recorded under
+// its own address and title.
+void CShouSWdg::countAlreadyApplied(const QString& html, const QUrl& address)
 {
+    bool titleFound = false;
+    const QString title = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
     countResult(false);
     showCounts(true, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
-    recordAndMoveOn();
+    saveRecord(requestFor(title, address), false);
+    moveSyncOn();
 }
 
 void CShouSWdg::countResult(bool ok)
@@ -195,15 +216,10 @@ void CShouSWdg::countResult(bool ok)
     m_lastResult = ok;
 }
 
-void CShouSWdg::recordAndMoveOn()
-{
-    saveUserRecord(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME,
-                   RecordDatabase::dateText(QDate::currentDate()), m_lastResult ? 1 : 0);
-    moveSyncOn();
-}
-
 void CShouSWdg::moveSyncOn()
 {
+    if (!m_syncMode)
+        return;
     m_syncMode = false;
     m_syncList.removeOne(m_syncAddress);
     if (!m_syncList.isEmpty())
@@ -222,6 +238,11 @@ void CShouSWdg::slotShouReceiveUrlList(const QStringList& urls)
 {
     if (urls.isEmpty())
         return;
+    // A verdict still owed would move the new walk on before its first item.
+    if (m_requests.isOut()) {
+        qDebug("开始新的同步,不再等待上一条申请的结果");
+        m_requests.abandon();
+    }
     m_syncList = urls;
     startSyncAt(m_syncList.first());
 }

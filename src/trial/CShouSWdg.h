@@ -57,9 +57,8 @@ private:
     void handleApplicationPage(const QString& html, const QUrl& address, quint64 load);
     bool overtaken(quint64 load) const { return load != m_loadSerial; }
     void requestApply();
-    void countAlreadyApplied();
+    void countAlreadyApplied(const QString& html, const QUrl& address);
     void countResult(bool ok);
-    void recordAndMoveOn();
     void moveSyncOn();
     void startSyncAt(const QString& url);
     void searchKeyword(const QString& keyword);
@@ -84,6 +83,4 @@ private:
     // Every finished load gets a number; work that waited in a nested loop
     // drops its result when a newer load has finished meanwhile.
     quint64 m_loadSerial = 0;
-    // An apply request is out; a second press must not queue another one.
-    bool m_applying = false;
 };

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,10 +83,15 @@ void CSpeciesWdg::slotButtonClick()
         qDebug().noquote() << "选择品种列表:" << box->objectName();
         CConfig::writeValue(file, QStringLiteral("deid/id%1").arg(stored++), box->objectName());
     }
+    // The load may download the catalogue in a nested loop: the picker is out
+    // of the user's reach before that, and it may be gone when the load ends.
+    hide();
+    setEnabled(false);
+    const QPointer<CSpeciesWdg> alive(this);
     if (G_CONFIG)
         G_CONFIG->loadConfig();
-    hide();
-    emit sigZiComm();
+    if (alive)
+        emit sigZiComm();
 }
 
 void CSpeciesWdg::slotWinClose() {}

@@ -4,8 +4,8 @@
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
-#include "ui/CSoftSetDlg.h"
 
+#include <QDate>
 #include <QDebug>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -149,9 +149,28 @@ void CTabPage::showCounts(bool applyOk, int successCount, int failureCount, QLab
             QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
                            "在功能设置里重新设置免费申请按钮位置即可</font>"));
     }
-    auto* settings = new CSoftSetDlg(this);
-    settings->setWindowTitle(QStringLiteral("功能设置"));
-    settings->show();
+}
+
+void CTabPage::slotPageStalled(const QUrl& url)
+{
+    Q_UNUSED(url);
+    setTip(
+        QStringLiteral("<font size=5 color=white>网页长时间没有响应,已停止加载,继续下一步</font>"));
+}
+
+void CTabPage::slotRendererRestarted()
+{
+    setTip(QStringLiteral("<font size=5 color=white>网页显示进程意外结束,正在重新加载</font>"));
+}
+
+ApplyRequest CTabPage::requestFor(const QString& title, const QUrl& url)
+{
+    return {title, url.toString(), G_ACCOUNTNAME, RecordDatabase::dateText(QDate::currentDate())};
+}
+
+void CTabPage::saveRecord(const ApplyRequest& request, bool applied)
+{
+    saveUserRecord(request.title, request.url, request.account, request.day, applied ? 1 : 0);
 }
 
 void CTabPage::saveSuccessCount(int count)

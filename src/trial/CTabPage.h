@@ -2,6 +2,7 @@
 // (its window, title and toolbar labels) and the operations the tabs share.
 #pragma once
 
+#include "ApplyLedger.h"
 #include "CTrialView.h"
 
 #include <QByteArray>
@@ -24,8 +25,8 @@ public:
     void setMainWindow(QWidget* mainWindow, const QString& windowTitle);
     void setToolLabels(QLabel* countLabel, QLabel* tipLabel);
 
-    // Count label and end-of-item text; a failure also opens a settings
-    // dialog, since it usually means the stored positions do not fit.
+    // Count label and end-of-item text; on a failure the hint that the
+    // stored positions may not fit the screen.
     void showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,
                     QLabel* tipLabel);
     void saveSuccessCount(int count);
@@ -57,7 +58,22 @@ public:
     // With no chosen category: an empty address, and `current` is cleared.
     QString randomCategoryUrl(QString* current);
 
+signals:
+    // A failed application the user asked for by hand: the stored positions
+    // probably do not fit, and the settings are where they are changed.
+    void sigSettingsNeeded();
+
+public slots:
+    // The browser gave up on a page that did not answer in time.
+    void slotPageStalled(const QUrl& url);
+    // The browser's page renderer ended and the page is being loaded again.
+    void slotRendererRestarted();
+
 protected:
+    // An apply request for the item on `url`, with the account and the day of now.
+    static ApplyRequest requestFor(const QString& title, const QUrl& url);
+    // Stores `request`'s record with its verdict.
+    void saveRecord(const ApplyRequest& request, bool applied);
     // Keys the page leaves unused reach the tab: Esc must not hide it.
     void keyPressEvent(QKeyEvent* event) override;
     void setTip(const QString& text);
@@ -75,6 +91,8 @@ protected:
     QPointer<QLabel> m_countLabel;
     QPointer<QLabel> m_tipLabel;
     QProgressBar* m_progressBar = nullptr;
+    // The apply request out to the clicker, if any.
+    ApplyLedger m_requests;
 };
 
 template <typename Tab> CTrialView* CTabPage::createTrialView(Tab* tab)
@@ -83,5 +101,7 @@ template <typename Tab> CTrialView* CTabPage::createTrialView(Tab* tab)
     connect(view, &CTrialView::pageLoadFinished, tab, &Tab::slotFinishWeb);
     connect(view, &CTrialView::linkClicked, tab, &Tab::slotOpenUrl);
     connect(view, &QWebEngineView::loadProgress, tab, &Tab::slotUrlProgress);
+    connect(view, &CTrialView::sigLoadStalled, tab, &CTabPage::slotPageStalled);
+    connect(view, &CTrialView::sigRendererRestarted, tab, &CTabPage::slotRendererRestarted);
     return view;
 }

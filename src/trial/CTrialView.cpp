@@ -13,6 +13,8 @@ CTrialView::CTrialView(QWidget* parent)
     m_jar->mirror(m_profile->cookieStore());
     connect(m_page, &CTrialWebPage::pageLoadFinished, this, &CTrialView::pageLoadFinished);
     connect(m_page, &CTrialWebPage::linkClicked, this, &CTrialView::linkClicked);
+    connect(m_page, &CTrialWebPage::sigLoadStalled, this, &CTrialView::sigLoadStalled);
+    connect(m_page, &CTrialWebPage::sigRendererRestarted, this, &CTrialView::sigRendererRestarted);
 
     QWebEngineSettings* settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);

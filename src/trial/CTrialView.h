@@ -25,6 +25,9 @@ signals:
     void linkClicked(const QUrl& url);
     // Only loads that really ran, never a navigation the page refused.
     void pageLoadFinished(bool ok);
+    // Forwarded from the page: a load given up, a renderer that ended.
+    void sigLoadStalled(const QUrl& url);
+    void sigRendererRestarted();
 
 private:
     QWebEngineProfile* m_profile = nullptr;

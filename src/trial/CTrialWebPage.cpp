@@ -1,5 +1,8 @@
 #include "CTrialWebPage.h"
 
+#include "persistence/ConfigValues.h"
+
+#include <QDebug>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -14,6 +17,56 @@ CTrialWebPage::CTrialWebPage(QWebEngineProfile* profile, QObject* parent)
     connect(this, &QWebEnginePage::newWindowRequested, this,
             &CTrialWebPage::slotNewWindowRequested);
     connect(this, &QWebEnginePage::urlChanged, this, &CTrialWebPage::slotUrlChanged);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            &CTrialWebPage::slotRendererEnded);
+    m_loadWatch.setSingleShot(true);
+    connect(&m_loadWatch, &QTimer::timeout, this, &CTrialWebPage::slotLoadTooLong);
+}
+
+namespace {
+
+constexpr int kLeastLoadLimitMs = 30000;
+constexpr int kLoadLimitPerWaitMs = 5000;
+// A stopped load that reports no end of its own is taken as ended after this.
+constexpr int kStopGraceMs = 2000;
+
+} // namespace
+
+int CTrialWebPage::loadLimit() const
+{
+    if (m_loadLimitMs > 0)
+        return m_loadLimitMs;
+    return qMax(kLeastLoadLimitMs, G_MAIN_WAITWIN * kLoadLimitPerWaitMs);
+}
+
+void CTrialWebPage::slotLoadTooLong()
+{
+    qDebug().noquote() << QStringLiteral("页面加载超时,停止加载:") + m_loadingUrl.toString();
+    emit sigLoadStalled(m_loadingUrl);
+    m_stopping = true;
+    triggerAction(Stop);
+    // Stopping may end the load without a word: the failure is reported anyway.
+    QTimer::singleShot(kStopGraceMs, this, [this] {
+        if (m_stopping)
+            reportStalled();
+    });
+}
+
+void CTrialWebPage::reportStalled()
+{
+    m_stopping = false;
+    reportFinished(false);
+}
+
+void CTrialWebPage::slotRendererEnded(RenderProcessTerminationStatus status, int exitCode)
+{
+    qDebug().noquote() << QStringLiteral("页面显示进程结束(状态%1,退出码%2),重新加载:")
+                                  .arg(int(status))
+                                  .arg(exitCode) +
+                              url().toString();
+    emit sigRendererRestarted();
+    // Not from inside the engine's own notice.
+    QTimer::singleShot(0, this, [this] { triggerAction(Reload); });
 }
 
 void CTrialWebPage::loadReported(const QUrl& url)
@@ -59,15 +112,25 @@ void CTrialWebPage::slotLoadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadStartedStatus:
         // A real load reports itself.
         m_sameDocumentTarget.clear();
+        m_stopping = false;
+        m_loadingUrl = info.url();
+        m_loadWatch.start(loadLimit());
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
+        m_loadWatch.stop();
         // A refused navigation, or a load that a newer one replaced: the page
-        // shown has not failed.
+        // shown has not failed. Only a load stopped for taking too long has.
+        if (m_stopping)
+            reportStalled();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_loadWatch.stop();
+        m_stopping = false;
         reportFinished(true);
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_loadWatch.stop();
+        m_stopping = false;
         reportFinished(false);
         return;
     }

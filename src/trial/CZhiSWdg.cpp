@@ -22,14 +22,18 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using namespace TrialMarkers;
 
 namespace {
 
 const QString kApplyingTip = QStringLiteral("<font size=5>正在试用途中...</font>");
 
-// Only a list page's address carries this; elsewhere a result goes back.
-const QString kListQueryMark = QStringLiteral("&catid=");
+QString today()
+{
+    return RecordDatabase::dateText(QDate::currentDate());
+}
 
 } // namespace
 
@@ -82,6 +86,9 @@ void CZhiSWdg::slotStartButton()
 
 void CZhiSWdg::slotZhiComm()
 {
+    // A new run waits for no verdict of an earlier one.
+    m_requests.abandon();
+    m_answer.clear();
     m_loginPending = true;
     m_listUrl = QUrl(G_MAIN_LURL);
     loadInView(m_listUrl);
@@ -100,9 +107,12 @@ void CZhiSWdg::slotFinishWeb(bool ok)
     const quint64 load = ++m_loadSerial;
     if (!ok) {
         qDebug("页面加载未完成退出");
-        slotZhiShenQFinish(false);
+        leaveItem();
         return;
     }
+    // While a request is out, its verdict decides where the walk goes.
+    if (m_requests.isOut())
+        return;
     if (G_SETTINGSCHANGED) {
         resetWalk();
         G_SETTINGSCHANGED = false;
@@ -133,7 +143,7 @@ void CZhiSWdg::slotFinishWeb(bool ok)
         }
     } else if (html.contains(AlreadyApplied)) {
         qDebug("此页面已经提交过申请啦,因此进入下一条");
-        slotZhiShenQFinish(false);
+        leaveItem();
     }
 }
 
@@ -180,11 +190,14 @@ void CZhiSWdg::slotClickNextItem()
         m_clickY += G_POSTION_ZHI_H;
     }
     ++m_clickNum;
+    // The seventh visit only opens the next page: a click now would land on
+    // the page being left, or open the new page's first item before its walk
+    // does so once more.
     if (m_clickNum > kClicksPerPage) {
         m_clickNum = 0;
         resetWalk();
-        if (!openRandomList())
-            return;
+        openRandomList();
+        return;
     }
     qDebug() << "m_clickNum" << m_clickNum;
     qDebug() << "m_clickX" << m_clickX;
@@ -205,6 +218,13 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
     bool titleFound = false;
     m_itemTitle = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
     qDebug().noquote() << QStringLiteral("m_shenUrl") + m_itemUrl.toString();
+    if (RecordDatabase::hasApplied(m_itemUrl.toString(), G_ACCOUNTNAME, today())) {
+        qDebug().noquote() << QStringLiteral("此商品今天已经申请成功,不再申请,返回列表:") +
+                                  m_itemUrl.toString();
+        setTip(QStringLiteral("<font size=5>此商品今天已经申请成功,返回列表...</font>"));
+        leaveItem();
+        return;
+    }
 
     QString question;
     QString answer;
@@ -216,7 +236,7 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
     m_question = question;
     if (!found) {
         qDebug("页面问题没有找到或者答案的网址非正常,因此进入下一条");
-        slotZhiShenQFinish(false);
+        leaveItem();
         return;
     }
     m_answer = answer;
@@ -228,7 +248,8 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
 
 void CZhiSWdg::requestApply()
 {
-    emit sigZhiMoveMess();
+    if (m_requests.send(requestFor(m_itemTitle, m_itemUrl)))
+        emit sigZhiMoveMess();
 }
 
 void CZhiSWdg::reloadConfig()
@@ -248,32 +269,54 @@ bool CZhiSWdg::dropCurrentCategory()
     for (int i = 0; i < G_DEIDLIST.size(); ++i)
         CConfig::writeValue(file, QStringLiteral("deid/id%1").arg(i), G_DEIDLIST.at(i));
     reloadConfig();
-    slotZhiShenQFinish(false);
+    leaveItem();
     return true;
 }
 
 void CZhiSWdg::slotZhiShenQFinish(bool ok)
 {
+    const std::optional<ApplyRequest> request = m_requests.answer();
+    if (!request) {
+        qDebug("没有等待结果的申请,此结果不计");
+        return;
+    }
     if (ok) {
         ++m_successCount;
         qDebug().noquote() << QStringLiteral("最后结束时间:") +
                                   QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                                   QLatin1Char('\n');
+        // The count and its record go together: nothing may run between them.
         addDaySuccess();
-        reloadConfig();
+        saveRecord(*request, true);
         showCounts(true, m_successCount, 0, m_countLabel, m_tipLabel);
         if (m_successCount > kDailyLimit)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));
-        saveUserRecord(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME,
-                       RecordDatabase::dateText(QDate::currentDate()), 1);
     }
+    leaveItem();
+}
+
+void CZhiSWdg::leaveItem()
+{
+    // Whatever verdict is still owed for this item comes too late to count.
+    m_requests.abandon();
+    m_answer.clear();
     const QUrl shown = m_view->url();
     qDebug().noquote() << QStringLiteral("urlxxxxxxxxxxx") + shown.toString();
-    if (!shown.toString().contains(kListQueryMark)) {
-        m_listPause.stop();
-        m_view->back();
+    if (showsWalkedList()) {
+        // A load that never left the list (stopped, failed before it
+        // committed): the walk goes on along it.
+        m_listPause.start();
+        return;
     }
-    m_answer.clear();
+    m_listPause.stop();
+    m_view->back();
+}
+
+// The list pages of a run differ only in their fragment.
+bool CZhiSWdg::showsWalkedList() const
+{
+    return !m_loginPending && !m_listUrl.isEmpty() &&
+           m_view->url().adjusted(QUrl::RemoveFragment) == m_listUrl.adjusted(QUrl::RemoveFragment);
 }
 
 void CZhiSWdg::slotOpenUrl(const QUrl& url)

@@ -2,7 +2,9 @@
 // logs in, opens a list page of a chosen category and walks it by itself:
 // the clicker clicks the items at the configured grid, the tab answers each
 // application page and has the clicker apply, then goes back to the list.
-// After six items it moves on to the next list page of a random category.
+// After six items it moves on to the next list page of a random category,
+// whose walk starts at the first cell. An item this account applied for
+// today is not applied for again.
 #pragma once
 
 #include "CTabPage.h"
@@ -62,7 +64,12 @@ private:
     // False when no chosen category is left.
     bool dropCurrentCategory();
     void reloadConfig();
+    // Done with the item shown: back to the list, or on along it when the
+    // list is what the view shows.
+    void leaveItem();
+    bool showsWalkedList() const;
     // Loads the list page of a randomly picked category; false without one.
+    // Its walk starts at the first cell.
     bool openRandomList();
     void loadInView(const QUrl& url);
     void resetWalk();

@@ -12,6 +12,7 @@
 #include "trial/CShouSWdg.h"
 #include "trial/CZhiSWdg.h"
 #include "ui/CGaoJiFunDlg.h"
+#include "ui/CSoftSetDlg.h"
 #include "ui/CTitleWidget.h"
 #include "ui/CToolWidget.h"
 
@@ -105,6 +106,12 @@ void CShowWebMw::buildManualTab()
     m_shouTab->setMainWindow(this, G_WINDOWTITLE);
     connect(m_shouTab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
     connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_shouTab, &CShouSWdg::slotShouShenQFinish);
+    // A failed application by hand: the positions are changed in the settings.
+    connect(m_shouTab, &CTabPage::sigSettingsNeeded, this, [this] {
+        auto* settings = new CSoftSetDlg(m_shouTab);
+        settings->setWindowTitle(QStringLiteral("功能设置"));
+        settings->show();
+    });
     m_clicker->setLocator(CMouseMove::Request::Manual,
                           std::make_shared<CPageButtonLocator>(m_shouTab->view()));
 }

@@ -119,6 +119,8 @@ private slots:
     void addUserRecordStoresTextUnchanged();
     void addUnansweredItemStoresTimeAndAddress();
     void usersAndDaysInTableOrder();
+    void hasApplied_data();
+    void hasApplied();
     void userRecordModelShowsOneAccountAndDay_data();
     void userRecordModelShowsOneAccountAndDay();
     void deletingThroughModelRemovesTheRow();
@@ -433,6 +435,51 @@ void TestRecordDatabase::usersAndDaysInTableOrder()
     const QList<std::pair<QString, QString>> expected{
         {"bob", "2024-03-10"}, {"amy", "2024-03-08"}, {"bob", "2024-03-10"}};
     QCOMPARE(RecordDatabase::usersAndDays(), expected);
+}
+
+void TestRecordDatabase::hasApplied_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<bool>("applied");
+    const QString item = QStringLiteral("http://t/apply.htm?id=7&a='b'");
+    QTest::newRow("success that day") << item << "o'neil"
+                                      << "2024-03-10" << true;
+    QTest::newRow("only a failure that day") << item << "o'neil"
+                                             << "2024-03-09" << false;
+    QTest::newRow("another account's success") << item << "amy"
+                                               << "2024-03-10" << false;
+    QTest::newRow("another day") << item << "o'neil"
+                                 << "2024-03-11" << false;
+    QTest::newRow("another item") << "http://t/apply.htm?id=8"
+                                  << "o'neil"
+                                  << "2024-03-10" << false;
+    QTest::newRow("the address as a pattern") << "http://t/apply.htm?id=_%"
+                                              << "o'neil"
+                                              << "2024-03-10" << false;
+    QTest::newRow("statement text as account") << item << "x' or '1'='1"
+                                               << "2024-03-10" << false;
+}
+
+// The walk asks this before applying: only this account's own success on
+// that day for that very address counts.
+void TestRecordDatabase::hasApplied()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, user);
+    QFETCH(QString, day);
+    QFETCH(bool, applied);
+
+    QVERIFY(start());
+    const QString item = QStringLiteral("http://t/apply.htm?id=7&a='b'");
+    RecordDatabase::addUserRecord("t", item, "o'neil", "2024-03-10", RecordDatabase::AppliedState);
+    RecordDatabase::addUserRecord("t", item, "o'neil", "2024-03-09", RecordDatabase::FailedState);
+    RecordDatabase::addUserRecord("t", item, "x' or '1'='1x", "2024-03-10",
+                                  RecordDatabase::FailedState);
+    RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
+                                  RecordDatabase::AppliedState);
+    QCOMPARE(RecordDatabase::hasApplied(url, user, day), applied);
 }
 
 void TestRecordDatabase::userRecordModelShowsOneAccountAndDay_data()

@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -64,6 +65,20 @@ QList<QPoint> clicksIn(const QString& log)
     while (xs.hasNext() && ys.hasNext())
         clicks << QPoint(xs.next().captured(1).toInt(), ys.next().captured(1).toInt());
     return clicks;
+}
+
+// Whether the centre received one item twice from one account.
+bool hasRepeat(const QList<SiteApplication>& applied)
+{
+    QSet<QString> seen;
+    for (const SiteApplication& application : applied) {
+        const QString key =
+            application.account + QLatin1Char('|') + QString::number(application.itemId);
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+    }
+    return false;
 }
 
 } // namespace
@@ -173,6 +188,7 @@ void TestAutomaticTrial::walksChosenCategoriesUntilAllHaveEnded()
     QCOMPARE(m_site.logins().size(), 2); // the manual tab's and the automatic tab's
     const QList<SiteApplication> applied = m_site.applications();
     QCOMPARE(applied.size(), 6);
+    QVERIFY2(!hasRepeat(applied), qPrintable(folder.log()));
     for (int i = 0; i < 6; ++i) {
         const SiteItem* item = SiteCatalogue::item(20 + i);
         QCOMPARE(applied.at(i).itemId, item->id);
@@ -220,6 +236,9 @@ void TestAutomaticTrial::walksChosenCategoriesUntilAllHaveEnded()
                          kUser + "'"));
     QVERIFY(records.next());
     QCOMPARE(records.value(0).toInt(), 6);
+    QVERIFY(records.exec("select count(distinct murl) from tbUser where mstate = '申请成功'"));
+    QVERIFY(records.next());
+    QCOMPARE(records.value(0).toInt(), 6);
     db.close();
     db = {};
     QSqlDatabase::removeDatabase("records");
@@ -243,6 +262,7 @@ void TestAutomaticTrial::shortWalkWithWindowEvents()
     QCOMPARE(applied.at(1).answer, SiteCatalogue::item(21)->answer);
     m_pointer.click(kQuitButton);
     QVERIFY(program->waitForFinished(kWait));
+    QVERIFY2(!hasRepeat(m_site.applications()), qPrintable(folder.log()));
     QCOMPARE(program->exitCode(), 0);
 }
 

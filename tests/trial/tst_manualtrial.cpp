@@ -233,10 +233,10 @@ void TestManualTrial::replaysAnotherAccount()
         QStringList rows;
         while (records.next())
             rows << records.value(0).toString() + ' ' + records.value(1).toString();
-        // The already-applied page is recorded under the last application page seen.
-        const QString six = m_site.applicationUrl(6).toString();
+        // The already-applied page is recorded under its own address.
         QCOMPARE(rows,
-                 (QStringList{six + QStringLiteral(" 申请成功"), six + QStringLiteral(" 申请失败"),
+                 (QStringList{m_site.applicationUrl(6).toString() + QStringLiteral(" 申请成功"),
+                              m_site.applicationUrl(14).toString() + QStringLiteral(" 申请失败"),
                               m_site.applicationUrl(1).toString() + QStringLiteral(" 申请成功")}));
     }
     QSqlDatabase::removeDatabase("records");

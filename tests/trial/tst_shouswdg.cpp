@@ -10,15 +10,18 @@
 #include "persistence/RecordDatabase.h"
 #include "trial/CShouSWdg.h"
 #include "trial/CTrialView.h"
-#include "ui/CSoftSetDlg.h"
+#include "trial/CTrialWebPage.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -66,7 +69,10 @@ private slots:
     void logsInAndShowsTheList();
     void f2WithTheButtonDisabledDoesNothing();
     void appliesAndRecords();
-    void failureCountsAndOpensTheSettings();
+    void failureByHandAsksForTheSettings();
+    void verdictCountsForTheRequestedItemOnly();
+    void f2AfterAFragmentChangeApplies();
+    void syncWalkGoesOnPastStallsAndFailures();
     void raisesItsWindowBeforeApplying();
     void appliesNothingWhenItCannotRaise();
     void alreadyAppliedOutsideSyncOnlyLogs();
@@ -146,8 +152,6 @@ void TestShouSWdg::init()
 void TestShouSWdg::cleanup()
 {
     m_pointer.releaseAll();
-    for (auto* dialog : m_tab->findChildren<CSoftSetDlg*>())
-        delete dialog;
 }
 
 void TestShouSWdg::cleanupTestCase()
@@ -261,7 +265,7 @@ void TestShouSWdg::appliesAndRecords()
                                                   .arg(m_site.applicationUrl(2).toString())});
 }
 
-void TestShouSWdg::failureCountsAndOpensTheSettings()
+void TestShouSWdg::failureByHandAsksForTheSettings()
 {
     const QStringList before = userRows();
     const int failures = m_tab->failureCount();
@@ -270,15 +274,106 @@ void TestShouSWdg::failureCountsAndOpensTheSettings()
     const QPoint nothing = m_tab->view()->mapToGlobal(QPoint(900, 600));
     G_POSTION_MAIN_X = nothing.x();
     G_POSTION_MAIN_Y = nothing.y();
+    QSignalSpy settingsNeeded(m_tab, &CTabPage::sigSettingsNeeded);
     QSignalSpy results(m_clicker, &CMouseMove::sigShouShenQFinish);
     m_tab->slotAnswerButton();
     QVERIFY(results.wait(kWait));
     QCOMPARE(results.first().first().toBool(), false);
     QTRY_COMPARE(m_tab->failureCount(), failures + 1);
     QCOMPARE(tip(), kResolutionHint);
-    QCOMPARE(m_tab->findChildren<CSoftSetDlg*>().size(), 1);
+    QCOMPARE(settingsNeeded.size(), 1);
     QCOMPARE(userRows(), before + QStringList{QStringLiteral("Pindor 跑步鞋|%1|bob|申请失败")
                                                   .arg(m_site.applicationUrl(3).toString())});
+}
+
+// The verdict is held back until the view shows another item: it counts for
+// the item it was asked for. A second press while it is out asks nothing,
+// and verdicts with no request out change nothing.
+void TestShouSWdg::verdictCountsForTheRequestedItemOnly()
+{
+    const QStringList before = userRows();
+    const int successes = m_tab->successCount();
+    const int failures = m_tab->failureCount();
+    QVERIFY(openItem(8));
+    aimAtTheSiteButtons();
+    disconnect(m_clicker, &CMouseMove::sigShouShenQFinish, m_tab, &CShouSWdg::slotShouShenQFinish);
+    const auto reconnect = qScopeGuard([this] {
+        connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_tab, &CShouSWdg::slotShouShenQFinish);
+    });
+    QSignalSpy requests(m_tab, &CShouSWdg::sigShouMoveMess);
+    QSignalSpy results(m_clicker, &CMouseMove::sigShouShenQFinish);
+    m_tab->slotAnswerButton();
+    m_tab->slotAnswerButton();
+    QVERIFY(results.wait(kWait));
+    QCOMPARE(results.first().first().toBool(), true);
+    QVERIFY(openItem(11));
+    m_tab->slotAnswerButton();
+    QCOMPARE(requests.size(), 1);
+
+    m_tab->slotShouShenQFinish(true);
+    const QStringList recorded =
+        before + QStringList{QStringLiteral("Pindor 护眼台灯|%1|bob|申请成功")
+                                 .arg(m_site.applicationUrl(8).toString())};
+    QCOMPARE(userRows(), recorded);
+    QCOMPARE(m_tab->successCount(), successes + 1);
+    m_tab->slotShouShenQFinish(false);
+    m_tab->slotShouShenQFinish(true);
+    QCOMPARE(userRows(), recorded);
+    QCOMPARE(m_tab->successCount(), successes + 1);
+    QCOMPARE(m_tab->failureCount(), failures);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(m_site.applications().last().itemId, 8);
+}
+
+void TestShouSWdg::f2AfterAFragmentChangeApplies()
+{
+    QVERIFY(openItem(12));
+    aimAtTheSiteButtons();
+    trialtest::js(m_tab->view()->page(), QStringLiteral("location.hash = 'detail';"));
+    QTRY_COMPARE(m_tab->view()->url().fragment(), QStringLiteral("detail"));
+    QVERIFY(m_tab->answerButton()->isEnabled());
+    QSignalSpy results(m_clicker, &CMouseMove::sigShouShenQFinish);
+    m_pointer.click(m_tab->view()->mapToGlobal(QPoint(900, 560)));
+    m_pointer.tapKey("F2");
+    QVERIFY(results.wait(kWait));
+    QCOMPARE(results.first().first().toBool(), true);
+    QCOMPARE(m_site.applications().last().itemId, 12);
+}
+
+// A sync address whose server never answers is given up and the walk goes
+// on; a failed application in the walk counts and shows the hint, but opens
+// no settings dialog over the page the walk goes on with.
+void TestShouSWdg::syncWalkGoesOnPastStallsAndFailures()
+{
+    QTcpServer silent;
+    QList<QTcpSocket*> held;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    connect(&silent, &QTcpServer::newConnection, &silent,
+            [&] { held << silent.nextPendingConnection(); });
+    m_tab->view()->trialPage()->setLoadLimit(3000);
+    const auto restore = qScopeGuard([this, &held] {
+        m_tab->view()->trialPage()->setLoadLimit(0);
+        qDeleteAll(held);
+    });
+    const QStringList before = userRows();
+    const int failures = m_tab->failureCount();
+    const int applied = m_site.applications().size();
+    const QPoint nothing = m_tab->view()->mapToGlobal(QPoint(900, 600));
+    G_POSTION_MAIN_X = nothing.x();
+    G_POSTION_MAIN_Y = nothing.y();
+    const QString stalling =
+        QStringLiteral("http://127.0.0.1:%1/apply.htm?id=18").arg(silent.serverPort());
+    QSignalSpy settingsNeeded(m_tab, &CTabPage::sigSettingsNeeded);
+    DebugCapture capture;
+    m_tab->slotShouReceiveUrlList({stalling, m_site.applicationUrl(18).toString()});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tab->isSyncing() && m_tab->syncList().isEmpty(), 3 * kWait);
+    QTRY_COMPARE(m_tab->failureCount(), failures + 1);
+    QVERIFY(DebugCapture::lines().contains(QStringLiteral("页面加载超时,停止加载:") + stalling));
+    QCOMPARE(settingsNeeded.size(), 0);
+    QCOMPARE(tip(), kResolutionHint);
+    QCOMPARE(userRows(), before + QStringList{QStringLiteral("Pindor 羊绒围巾|%1|bob|申请失败")
+                                                  .arg(m_site.applicationUrl(18).toString())});
+    QCOMPARE(m_site.applications().size(), applied);
 }
 
 void TestShouSWdg::raisesItsWindowBeforeApplying()
@@ -384,8 +479,10 @@ void TestShouSWdg::keywordSearch()
 void TestShouSWdg::syncWalk()
 {
     aimAtTheSiteButtons();
+    const QStringList before = userRows();
     const int failures = m_tab->failureCount();
     const int applied = m_site.applications().size();
+    QSignalSpy settingsNeeded(m_tab, &CTabPage::sigSettingsNeeded);
     const QStringList list = {m_site.applicationUrl(6).toString(),
                               m_site.applicationUrl(14).toString(),
                               m_site.applicationUrl(6).toString()};
@@ -399,7 +496,14 @@ void TestShouSWdg::syncWalk()
     QCOMPARE(m_site.applications().last().answer, QStringLiteral("均码"));
     // No click went wrong: no resolution hint, and no settings dialog over the page.
     QVERIFY2(tip() != kResolutionHint, qPrintable(DebugCapture::lines().join("\n")));
-    QVERIFY(m_tab->findChildren<CSoftSetDlg*>().isEmpty());
+    QCOMPARE(settingsNeeded.size(), 0);
+    // Each row names the item visited: an already-applied one its own.
+    const QString item6 = m_site.applicationUrl(6).toString();
+    const QStringList rows = {
+        QStringLiteral("Pindor 羊毛袜|%1|bob|申请成功").arg(item6),
+        QStringLiteral("Pindor 玻璃水杯|%1|bob|申请失败").arg(m_site.applicationUrl(14).toString()),
+        QStringLiteral("Pindor 羊毛袜|%1|bob|申请失败").arg(item6)};
+    QCOMPARE(userRows(), before + rows);
     QStringList visited;
     for (const QString& line : DebugCapture::lines()) {
         if (line.startsWith(QStringLiteral("同步的网址:")))

@@ -3,9 +3,10 @@
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/ApplyLedger.h"
 #include "trial/CTabPage.h"
-#include "ui/CSoftSetDlg.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
@@ -60,7 +61,9 @@ private slots:
     void cleanupTestCase();
     void showCounts_data();
     void showCounts();
-    void everyFailureOpensAnotherSettingsDialog();
+    void failureOpensNoWindowOverThePage();
+    void ledgerPairsVerdictsWithRequests_data();
+    void ledgerPairsVerdictsWithRequests();
     void saveSuccessCount();
     void saveUserRecord_data();
     void saveUserRecord();
@@ -104,12 +107,11 @@ void TestTabPage::showCounts_data()
     QTest::addColumn<int>("failures");
     QTest::addColumn<QString>("countText");
     QTest::addColumn<QString>("tipText");
-    QTest::addColumn<int>("dialogs");
 
     QTest::newRow("success") << true << 3 << 1 << "<font size=5>成功次数:3 失败次数:1</font>"
-                             << kEndOfItem << 0;
+                             << kEndOfItem;
     QTest::newRow("failure") << false << 0 << 12 << "<font size=5>成功次数:0 失败次数:12</font>"
-                             << kResolutionHint << 1;
+                             << kResolutionHint;
 }
 
 void TestTabPage::showCounts()
@@ -119,7 +121,6 @@ void TestTabPage::showCounts()
     QFETCH(int, failures);
     QFETCH(QString, countText);
     QFETCH(QString, tipText);
-    QFETCH(int, dialogs);
 
     CTabPage tab;
     QLabel countLabel;
@@ -127,27 +128,85 @@ void TestTabPage::showCounts()
     tab.showCounts(applyOk, successes, failures, &countLabel, &tipLabel);
     QCOMPARE(countLabel.text(), countText);
     QCOMPARE(tipLabel.text(), tipText);
-    QCOMPARE(tab.findChildren<CSoftSetDlg*>().size(), dialogs);
 }
 
-void TestTabPage::everyFailureOpensAnotherSettingsDialog()
+// A walk's next clicks must reach the page: counting a failure opens no
+// window (the manual tab asks for the settings when the user applied by hand).
+void TestTabPage::failureOpensNoWindowOverThePage()
 {
     CTabPage tab;
+    QSignalSpy settingsNeeded(&tab, &CTabPage::sigSettingsNeeded);
     QLabel tipLabel;
     tab.showCounts(false, 0, 1, nullptr, &tipLabel);
     tab.showCounts(false, 0, 2, nullptr, nullptr);
     QCOMPARE(tipLabel.text(), kResolutionHint);
-
-    const QList<CSoftSetDlg*> opened = tab.findChildren<CSoftSetDlg*>();
-    QCOMPARE(opened.size(), 2);
-    for (CSoftSetDlg* dialog : opened) {
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("功能设置"));
-        QVERIFY(dialog->isVisible());
-        QVERIFY(!dialog->isModal());
-    }
+    QVERIFY(tab.findChildren<QWidget*>().isEmpty());
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(window == &tab || window == &tipLabel);
+    QCOMPARE(settingsNeeded.size(), 0);
     tab.showCounts(true, 1, 2, nullptr, &tipLabel);
     QCOMPARE(tipLabel.text(), kEndOfItem);
-    QCOMPARE(tab.findChildren<CSoftSetDlg*>().size(), 2);
+}
+
+void TestTabPage::ledgerPairsVerdictsWithRequests_data()
+{
+    // s: send a request for the next item (a, b, c ...), x: give up on the
+    // one out, v: a verdict arrives. `answered` lists, per verdict, the item
+    // it counted for, "-" when it counted for nothing.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("answered");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("one request, one verdict") << "sv"
+                                              << "a"
+                                              << "a";
+    QTest::newRow("verdict with nothing out") << "vsv"
+                                              << "-a"
+                                              << "a";
+    QTest::newRow("second verdict for one request") << "svv"
+                                                    << "a-"
+                                                    << "a";
+    QTest::newRow("second press while out") << "ssvsv"
+                                            << "ab"
+                                            << "ab";
+    QTest::newRow("late verdict after giving up") << "sxv"
+                                                  << "-"
+                                                  << "a";
+    QTest::newRow("late verdict before the next one's") << "sxsvv"
+                                                        << "-b"
+                                                        << "ab";
+    QTest::newRow("given up twice, then one kept") << "sxsxsvvv"
+                                                   << "--c"
+                                                   << "abc";
+}
+
+void TestTabPage::ledgerPairsVerdictsWithRequests()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, answered);
+    QFETCH(QString, sent);
+    ApplyLedger ledger;
+    QString items;
+    QString counted;
+    char next = 'a';
+    for (const QChar step : steps) {
+        if (step == QLatin1Char('s')) {
+            ApplyRequest request;
+            request.title = QString(QLatin1Char(next));
+            if (ledger.send(request)) {
+                items += request.title;
+                ++next;
+            }
+            QVERIFY(ledger.isOut());
+        } else if (step == QLatin1Char('x')) {
+            ledger.abandon();
+            QVERIFY(!ledger.isOut());
+        } else {
+            const std::optional<ApplyRequest> request = ledger.answer();
+            counted += request ? request->title : QStringLiteral("-");
+        }
+    }
+    QCOMPARE(counted, answered);
+    QCOMPARE(items, sent);
 }
 
 void TestTabPage::saveSuccessCount()

@@ -1,17 +1,24 @@
 #include "TrialSite.h"
 #include "TrialTestTools.h"
+#include "persistence/ConfigValues.h"
 #include "trial/CTabPage.h"
 #include "trial/CTrialView.h"
 #include "trial/CTrialWebPage.h"
 #include "trial/MyCookieJar.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 #include "TestSupport.h"
+
+#include <csignal>
+#include <sys/types.h>
 
 using trialtest::cookieFor;
 using trialtest::js;
@@ -23,9 +30,10 @@ class LinkFollowingTab : public CTabPage
     Q_OBJECT
 
 public:
-    LinkFollowingTab() : view(createTrialView(this)) {}
+    LinkFollowingTab() : view(createTrialView(this)) { setToolLabels(nullptr, &tip); }
 
     CTrialView* view;
+    QLabel tip;
     QList<bool> finished;
     QList<QUrl> opened;
     QList<int> progress;
@@ -53,6 +61,11 @@ private slots:
     void refusedLinkIsNoLoad();
     void failedLoadIsReported();
     void overtakenLoadIsNoVerdict();
+    void loadLimit_data();
+    void loadLimit();
+    void stalledLoadIsGivenUp_data();
+    void stalledLoadIsGivenUp();
+    void deadRendererIsReloaded();
     void sameDocumentLoadIsReported();
     void cookieJarFollowsTheBrowser();
     void tabsKeepSeparateLogins();
@@ -218,6 +231,96 @@ void TestTrialBrowser::overtakenLoadIsNoVerdict()
     QTest::qWait(1500);
     QCOMPARE(tab.finished, QList<bool>{true});
     QCOMPARE(tab.view->url(), m_site.applicationUrl(1));
+}
+
+void TestTrialBrowser::loadLimit_data()
+{
+    QTest::addColumn<int>("waitwin");
+    QTest::addColumn<int>("injected");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("delivered pacing") << 6 << 0 << 30000;
+    QTest::newRow("slow pacing") << 8 << 0 << 40000;
+    QTest::newRow("set by a test") << 8 << 1500 << 1500;
+}
+
+void TestTrialBrowser::loadLimit()
+{
+    QFETCH(int, waitwin);
+    QFETCH(int, injected);
+    QFETCH(int, limit);
+    const int before = G_MAIN_WAITWIN;
+    G_MAIN_WAITWIN = waitwin;
+    CTrialView view;
+    view.trialPage()->setLoadLimit(injected);
+    const int read = view.trialPage()->loadLimit();
+    G_MAIN_WAITWIN = before;
+    QCOMPARE(read, limit);
+}
+
+// A page whose server never answers, or answers too late, holds nothing up:
+// its load is stopped, reported failed once, and the page before stays shown.
+void TestTrialBrowser::stalledLoadIsGivenUp_data()
+{
+    QTest::addColumn<bool>("silentServer");
+    QTest::newRow("accepts and never answers") << true;
+    QTest::newRow("answers after 20 s") << false;
+}
+
+void TestTrialBrowser::stalledLoadIsGivenUp()
+{
+    QFETCH(bool, silentServer);
+    QTcpServer silent;
+    QList<QTcpSocket*> held;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    connect(&silent, &QTcpServer::newConnection, &silent,
+            [&] { held << silent.nextPendingConnection(); });
+    const QUrl stalling =
+        silentServer
+            ? QUrl(QStringLiteral("http://127.0.0.1:%1/apply.htm?id=1").arg(silent.serverPort()))
+            : m_site.url(QStringLiteral("/hang?ms=20000"));
+
+    LinkFollowingTab tab;
+    tab.view->trialPage()->setLoadLimit(2000);
+    tab.view->load(m_site.applicationUrl(2));
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished, QList<bool>{true}, 20000);
+    QSignalSpy stalled(tab.view, &CTrialView::sigLoadStalled);
+    trialtest::DebugCapture capture;
+    QElapsedTimer clock;
+    clock.start();
+    tab.view->load(stalling);
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished, (QList<bool>{true, false}), 15000);
+    QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(stalled.size(), 1);
+    QCOMPARE(stalled.first().first().toUrl(), stalling);
+    QVERIFY(trialtest::DebugCapture::lines().contains(QStringLiteral("页面加载超时,停止加载:") +
+                                                      stalling.toString()));
+    QVERIFY(tab.tip.text().contains(QStringLiteral("没有响应")));
+    QTest::qWait(3000);
+    QCOMPARE(tab.finished, (QList<bool>{true, false}));
+    QCOMPARE(tab.view->url(), m_site.applicationUrl(2));
+    // The page goes on working.
+    tab.view->load(m_site.applicationUrl(3));
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished, (QList<bool>{true, false, true}), 20000);
+    qDeleteAll(held);
+}
+
+void TestTrialBrowser::deadRendererIsReloaded()
+{
+    LinkFollowingTab tab;
+    tab.view->load(m_site.applicationUrl(1));
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished, QList<bool>{true}, 20000);
+    const qint64 renderer = tab.view->page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    QSignalSpy restarted(tab.view, &CTrialView::sigRendererRestarted);
+    trialtest::DebugCapture capture;
+    QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(tab.finished, (QList<bool>{true, true}), 20000);
+    QCOMPARE(restarted.size(), 1);
+    QCOMPARE(tab.view->url(), m_site.applicationUrl(1));
+    QVERIFY(tab.view->trialPage()->markup().contains(QStringLiteral("J_AnswerInput")));
+    QVERIFY(tab.view->page()->renderProcessPid() != renderer);
+    QVERIFY(tab.tip.text().contains(QStringLiteral("重新加载")));
+    QVERIFY(trialtest::DebugCapture::lines().join('\n').contains(QStringLiteral("重新加载")));
 }
 
 // List pages differ only in their fragment; each one the tab opens must be

@@ -10,21 +10,32 @@
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/CSpeciesWdg.h"
 #include "trial/CTrialView.h"
 #include "trial/CTrialWebPage.h"
 #include "trial/CZhiSWdg.h"
+#include "trial/TrialCatalogue.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 #include "TestSupport.h"
 
@@ -59,8 +70,16 @@ public:
 
     QList<QPoint> clicks;
     QStringList clickedPages;
+    // Every address a click opened, in order.
+    QStringList openedItems;
     int applyRequests = 0;
     bool applyResult = true;
+    // False: a click opens nothing, as on a page whose cells moved.
+    bool openLinks = true;
+    // Set: the next click opens this address instead of the cell's link.
+    QUrl nextClickOpens;
+    // Runs right after each verdict has been handed over.
+    std::function<void()> afterVerdict;
 
 public slots:
     void slotClickPostion(int x, int y)
@@ -71,6 +90,14 @@ public slots:
         // As the real clicker: a pause, then the click opens the link there.
         QTimer::singleShot(300, this, [this, cell] {
             clickedPages << m_tab->view()->url().fragment();
+            if (!openLinks)
+                return;
+            if (!nextClickOpens.isEmpty()) {
+                const QUrl instead = std::exchange(nextClickOpens, QUrl());
+                openedItems << instead.toString();
+                m_tab->slotOpenUrl(instead);
+                return;
+            }
             const QString href =
                 js(m_tab->view()->page(),
                    QStringLiteral("(function () { var shown = [].slice.call(document."
@@ -79,14 +106,20 @@ public slots:
                                   " return shown[%1] ? shown[%1].href : ''; })()")
                        .arg(cell))
                     .toString();
-            if (!href.isEmpty())
-                m_tab->slotOpenUrl(QUrl(href));
+            if (href.isEmpty())
+                return;
+            openedItems << href;
+            m_tab->slotOpenUrl(QUrl(href));
         });
     }
     void slotZhiMoveMess()
     {
         ++applyRequests;
-        QTimer::singleShot(100, m_tab, [this] { m_tab->slotZhiShenQFinish(applyResult); });
+        QTimer::singleShot(100, m_tab, [this] {
+            m_tab->slotZhiShenQFinish(applyResult);
+            if (afterVerdict)
+                afterVerdict();
+        });
     }
 
 private:
@@ -113,6 +146,16 @@ public:
 private:
     QTimer m_timer;
 };
+
+QStringList userUrls()
+{
+    QSqlQuery query(G_DATABASE);
+    QStringList urls;
+    query.exec(QStringLiteral("select murl from tbUser order by rowid"));
+    while (query.next())
+        urls << query.value(0).toString();
+    return urls;
+}
 
 QStringList userRows()
 {
@@ -147,6 +190,10 @@ private slots:
     void emptyChoiceLoadsNothing();
     void limitTipAfterTwentySuccessesAndTheDayCountIsShared();
     void failedLoadGoesBackOnce();
+    void walkOpensNoItemTwice();
+    void lateVerdictLeavesTheListAlone();
+    void stalledItemPageHoldsNothingUp();
+    void catalogueDownloadsOnlyOutOfThePickersReach();
     void escDoesNotHideTheTab();
 
 private:
@@ -258,11 +305,14 @@ void TestZhiSWdg::walksTheGridAndStopsWhenAllHaveEnded()
                                 {kX0, kY0 + kH},     {kX0 + kW, kY0 + kH},
                                 {kX0, kY0 + 2 * kH}, {kX0 + kW, kY0 + 2 * kH}};
     QCOMPARE(m_clicker->clicks.mid(0, 6), grid);
-    // The seventh visit opens the next page and clicks its first cell.
-    QCOMPARE(m_clicker->clicks.value(6), QPoint(kX0, kY0));
+    // The seventh visit only opens the next page, whose walk starts at its
+    // first cell once: its first item has ended, and with it the run.
+    QCOMPARE(m_clicker->clicks.mid(6), QList<QPoint>{QPoint(kX0, kY0)});
     for (int i = 0; i < 6; ++i)
         QVERIFY2(m_clicker->clickedPages.at(i).contains("page=1"), qPrintable(QString::number(i)));
     QVERIFY(m_clicker->clickedPages.value(6).contains("page=2"));
+    QCOMPARE(m_clicker->openedItems.size(), 7);
+    QCOMPARE(QSet<QString>(m_clicker->openedItems.begin(), m_clicker->openedItems.end()).size(), 7);
     QCOMPARE(m_clicker->applyRequests, 6);
 
     // Every open item was recorded for the account that logged in.
@@ -320,13 +370,29 @@ void TestZhiSWdg::emptyChoiceLoadsNothing()
 void TestZhiSWdg::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
 {
     const QString limit = QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>");
+    if (G_ACCOUNTNAME.isEmpty())
+        G_ACCOUNTNAME = QStringLiteral("carol");
     G_SUCCESSCOUNT = 5;
     RecordDatabase::saveSuccessCount(G_SUCCESSCOUNT);
+    QStringList tips;
+    m_clicker->afterVerdict = [this, &tips] { tips << m_tipLabel->text(); };
+    const QUrl neutral = m_site.itemUrl(1);
+    QSignalSpy finished(m_tab->view(), &CTrialView::pageLoadFinished);
+    m_tab->slotOpenUrl(neutral);
+    QVERIFY(finished.wait(kWait));
+    // One item, opened under 21 addresses: the records tell them apart.
     for (int i = 1; i <= 21; ++i) {
-        m_tab->slotZhiShenQFinish(true);
-        QCOMPARE(m_tipLabel->text() == limit, i > 20);
+        m_tab->slotOpenUrl(
+            QUrl(m_site.applicationUrl(1).toString() + "&visit=" + QString::number(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_tab->successCount(), i, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_tab->view()->url(), neutral, kWait);
     }
+    m_clicker->afterVerdict = nullptr;
+    QCOMPARE(tips.size(), 21);
+    for (int i = 0; i < 21; ++i)
+        QCOMPARE(tips.at(i) == limit, i >= 20);
     QCOMPARE(storedDayCount(), 26);
+    QCOMPARE(userRows().size(), 21);
     QVERIFY(m_countLabel->text().contains(QStringLiteral("成功次数:21 失败次数:0")));
     // The run goes on: the answer is cleared for the next item.
     QVERIFY(m_tab->answer().isEmpty());
@@ -357,6 +423,139 @@ void TestZhiSWdg::escDoesNotHideTheTab()
     m_tab->setFocus();
     QTest::keyClick(m_tab, Qt::Key_Escape);
     QVERIFY(m_tab->isVisible());
+}
+
+// Every item of the whole catalogue in site order, six a page: each opened
+// once over three list pages. One item this account applied for today is
+// not applied for again, and the records name each item once.
+void TestZhiSWdg::walkOpensNoItemTwice()
+{
+    MessageWatcher watcher;
+    if (G_ACCOUNTNAME.isEmpty())
+        G_ACCOUNTNAME = QStringLiteral("carol");
+    const QString account = G_ACCOUNTNAME;
+    const QString day = RecordDatabase::dateText(QDate::currentDate());
+    const QString seeded = m_site.applicationUrl(3).toString();
+    RecordDatabase::addUserRecord(SiteCatalogue::item(3)->title, seeded, account, day,
+                                  RecordDatabase::AppliedState);
+    choose({QStringLiteral("全部&100")});
+    DebugCapture capture;
+    m_tab->slotZhiComm();
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.messages.isEmpty(), 4 * kWait);
+
+    const QStringList opened = m_clicker->openedItems;
+    QStringList expected;
+    for (int id = 1; id <= 15; ++id)
+        expected << m_site.applicationUrl(id).toString();
+    QCOMPARE(opened, expected);
+    QCOMPARE(DebugCapture::lines().count(
+                 QStringLiteral("此商品今天已经申请成功,不再申请,返回列表:") + seeded),
+             1);
+    // Applied for: all that the automatic search answers but the seeded one;
+    // 7, 9, 10 and 13 it does not answer, 14 was applied for earlier, 15 has ended.
+    QStringList applied{seeded};
+    for (int id : {1, 2, 4, 5, 6, 8, 11, 12})
+        applied << m_site.applicationUrl(id).toString();
+    QVERIFY2(m_clicker->applyRequests == applied.size() - 1,
+             qPrintable(DebugCapture::lines().join(QLatin1Char('\n'))));
+    QCOMPARE(userUrls(), applied);
+    QCOMPARE(m_tab->successCount(), applied.size() - 1);
+}
+
+// A verdict with no request out, on the list page the walk is on, neither
+// counts nor sends the view back.
+void TestZhiSWdg::lateVerdictLeavesTheListAlone()
+{
+    m_clicker->openLinks = false;
+    choose({kMats});
+    m_tab->slotZhiComm();
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, kWait);
+    const QUrl list = m_tab->view()->url();
+    QCOMPARE(list.path(), QStringLiteral("/list.htm"));
+    DebugCapture capture;
+    m_tab->slotZhiShenQFinish(true);
+    m_tab->slotZhiShenQFinish(false);
+    QTest::qWait(2500);
+    QCOMPARE(m_tab->view()->url(), list);
+    QCOMPARE(m_tab->successCount(), 0);
+    QVERIFY(userRows().isEmpty());
+    QCOMPARE(DebugCapture::lines().count(QStringLiteral("没有等待结果的申请,此结果不计")), 2);
+    QVERIFY(!DebugCapture::lines().join('\n').contains(QStringLiteral("urlxxxxxxxxxxx")));
+}
+
+// An item page whose server accepts and never answers: given up after the
+// delivered limit (30 s), the walk goes on along the same list.
+void TestZhiSWdg::stalledItemPageHoldsNothingUp()
+{
+    MessageWatcher watcher;
+    QTcpServer silent;
+    QList<QTcpSocket*> held;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    connect(&silent, &QTcpServer::newConnection, &silent,
+            [&] { held << silent.nextPendingConnection(); });
+    const QUrl stalling(
+        QStringLiteral("http://127.0.0.1:%1/apply.htm?id=20").arg(silent.serverPort()));
+    m_clicker->nextClickOpens = stalling;
+    choose({kOutdoors});
+    DebugCapture capture;
+    m_tab->slotZhiComm();
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, kWait);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 2, 60000);
+    QVERIFY2(clock.elapsed() >= 29000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_clicker->clicks.at(1), QPoint(kX0 + kW, kY0));
+    QTRY_COMPARE(m_clicker->clickedPages.size(), 2);
+    QCOMPARE(m_clicker->clickedPages.at(1), m_clicker->clickedPages.at(0));
+    QVERIFY(DebugCapture::lines().contains(QStringLiteral("页面加载超时,停止加载:") +
+                                           stalling.toString()));
+    QCOMPARE(m_clicker->applyRequests, 0);
+    qDeleteAll(held);
+}
+
+// With main/renew = 1 a configuration load downloads the catalogue in a
+// nested loop. The picker's confirmation does so with the picker out of
+// reach, and the run starts; a success downloads nothing between its count
+// and its record.
+void TestZhiSWdg::catalogueDownloadsOnlyOutOfThePickersReach()
+{
+    // The picker offers the catalogue as the last load brought it.
+    TrialCatalogue::refresh();
+    m_config->loadConfig();
+    CConfig::writeValue(m_config->configFile(), QStringLiteral("main/renew"), QStringLiteral("1"));
+    QList<bool> pickerUsable;
+    QPointer<CSpeciesWdg> picker;
+    CConfig::setCatalogueRefresh([&] {
+        pickerUsable << (picker && picker->isVisible() && picker->isEnabled());
+        TrialCatalogue::refresh();
+    });
+    const auto restore = qScopeGuard([this] {
+        CConfig::writeValue(m_config->configFile(), QStringLiteral("main/renew"),
+                            QStringLiteral("0"));
+        TrialCatalogue::installRefresh();
+        m_config->loadConfig();
+    });
+    m_clicker->openLinks = false;
+    m_tab->slotStartButton();
+    picker = m_tab->findChild<CSpeciesWdg*>();
+    QVERIFY(picker);
+    QCheckBox* mats = picker->findChild<QCheckBox*>(kMats);
+    QVERIFY(mats);
+    mats->setChecked(true);
+    QSignalSpy confirmed(picker, &CSpeciesWdg::sigZiComm);
+    picker->slotButtonClick();
+    QCOMPARE(pickerUsable, QList<bool>{false});
+    QCOMPARE(confirmed.size(), 1);
+    QCOMPARE(G_DEIDLIST, QStringList{kMats});
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, kWait);
+    QTRY_VERIFY(!picker);
+
+    // A success while renew is on: counted and recorded, nothing downloaded.
+    const QUrl item(m_site.applicationUrl(2).toString() + QStringLiteral("&renew=1"));
+    m_tab->slotOpenUrl(item);
+    QTRY_COMPARE_WITH_TIMEOUT(m_tab->successCount(), 1, kWait);
+    QCOMPARE(userRows(), QStringList{SiteCatalogue::item(2)->title + QStringLiteral("|申请成功")});
+    QCOMPARE(pickerUsable.size(), 1);
 }
 
 QTEST_MAIN(TestZhiSWdg)

@@ -3,7 +3,9 @@
 #include "app/Globals.h"
 #include "automation/CMouseMove.h"
 #include "persistence/ConfigValues.h"
+#include "trial/CShouSWdg.h"
 #include "ui/CShowWebMw.h"
+#include "ui/CSoftSetDlg.h"
 #include "ui/CTitleWidget.h"
 #include "ui/CToolWidget.h"
 #include "ui/PushButton.h"
@@ -51,6 +53,7 @@ private slots:
     void qieHuanShowsTheManualTab();
     void minimiseButtonMinimises();
     void clickerWorksInItsOwnThread();
+    void everyHandFailureOpensAnotherSettingsDialog();
 
 private:
     QLabel* coordinateLabel() const;
@@ -235,4 +238,22 @@ void TestShowWebMw::clickerWorksInItsOwnThread()
     QMetaObject::invokeMethod(
         clicker, [&ranOn] { ranOn = QThread::currentThread(); }, Qt::BlockingQueuedConnection);
     QCOMPARE(ranOn, worker);
+}
+
+// The manual tab asks; the window opens a new, modeless settings dialog each time.
+void TestShowWebMw::everyHandFailureOpensAnotherSettingsDialog()
+{
+    CShouSWdg* tab = m_window->manualTab();
+    QVERIFY(tab);
+    const qsizetype before = tab->findChildren<CSoftSetDlg*>().size();
+    emit tab->sigSettingsNeeded();
+    emit tab->sigSettingsNeeded();
+    const QList<CSoftSetDlg*> opened = tab->findChildren<CSoftSetDlg*>();
+    QCOMPARE(opened.size(), before + 2);
+    for (CSoftSetDlg* dialog : opened) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("功能设置"));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+    }
+    qDeleteAll(opened);
 }
