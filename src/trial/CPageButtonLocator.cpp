@@ -150,8 +150,19 @@ QString kindOf(CButtonLocator::Button button)
     return QStringLiteral("close");
 }
 
+// A number the script answered, not text that reads as one.
 bool finite(const QVariant& value, double* number)
 {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        break;
+    default:
+        return false;
+    }
     bool ok = false;
     *number = value.toDouble(&ok);
     return ok && std::isfinite(*number);
