@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 using FuzzSupport::require;
@@ -19,11 +20,12 @@ namespace {
 // Wider than any desktop; narrow enough that QRect's own sums stay in range.
 constexpr int kReach = 1 << 20;
 
-// Any bit pattern: NaN, infinities and subnormals too.
-double anyDouble(FuzzedDataProvider& input)
+// Any bit pattern: NaN, infinities and subnormals too; else a number of
+// the size a page or a screen gives.
+double anyDouble(FuzzedDataProvider& input, double low, double high)
 {
-    if (!input.ConsumeBool())
-        return input.ConsumeFloatingPoint<double>();
+    if (input.ConsumeBool())
+        return input.ConsumeFloatingPointInRange<double>(low, high);
     const uint64_t bits = input.ConsumeIntegral<uint64_t>();
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
@@ -34,11 +36,10 @@ QVariant anyValue(FuzzedDataProvider& input)
 {
     switch (input.ConsumeIntegralInRange<int>(0, 4)) {
     case 0:
-        return anyDouble(input);
     case 1:
-        return input.ConsumeIntegral<int>();
+        return anyDouble(input, -3000, 6000);
     case 2:
-        return input.ConsumeIntegral<qlonglong>();
+        return input.ConsumeIntegral<int>();
     case 3:
         return QString::fromStdString(input.ConsumeRandomLengthString(16));
     default:
@@ -46,12 +47,19 @@ QVariant anyValue(FuzzedDataProvider& input)
     }
 }
 
+int anyCoordinate(FuzzedDataProvider& input, int low, int high)
+{
+    return input.ConsumeBool() ? input.ConsumeIntegralInRange<int>(low, high)
+                               : input.ConsumeIntegralInRange<int>(-kReach, kReach);
+}
+
 QRect anyRect(FuzzedDataProvider& input)
 {
-    const int x = input.ConsumeIntegralInRange<int>(-kReach, kReach);
-    const int y = input.ConsumeIntegralInRange<int>(-kReach, kReach);
-    return QRect(x, y, input.ConsumeIntegralInRange<int>(0, kReach),
-                 input.ConsumeIntegralInRange<int>(0, kReach));
+    const int x = anyCoordinate(input, -2000, 6000);
+    const int y = anyCoordinate(input, -2000, 6000);
+    const int width = std::abs(anyCoordinate(input, 0, 4000));
+    const int height = std::abs(anyCoordinate(input, 0, 4000));
+    return QRect(x, y, width, height);
 }
 
 // The view's rectangle in device pixels, worked out here on its own terms.
@@ -80,20 +88,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    Geometry geometry;
-    geometry.view = anyRect(input);
-    // What a click can reach is part of the view, as the parents clip it.
-    geometry.visible = geometry.view & anyRect(input);
-    geometry.zoom = anyDouble(input);
-    geometry.screenRatio = anyDouble(input);
-    geometry.screenOrigin = QPoint(input.ConsumeIntegralInRange<int>(-kReach, kReach),
-                                   input.ConsumeIntegralInRange<int>(-kReach, kReach));
+    // The answer first: a short input still makes one.
     QVariantMap answer;
     if (input.ConsumeBool())
         answer.insert(QStringLiteral("x"), anyValue(input));
     if (input.ConsumeBool())
         answer.insert(QStringLiteral("y"), anyValue(input));
     answer.insert(QStringLiteral("scrolled"), input.ConsumeBool());
+    Geometry geometry;
+    geometry.view = anyRect(input);
+    // What a click can reach is part of the view, as the parents clip it.
+    geometry.visible = geometry.view & anyRect(input);
+    geometry.zoom = anyDouble(input, 0.2, 5);
+    geometry.screenRatio = anyDouble(input, 0.5, 4);
+    geometry.screenOrigin =
+        QPoint(anyCoordinate(input, -4000, 4000), anyCoordinate(input, -4000, 4000));
 
     const auto target = CPageButtonLocator::targetFromAnswer(answer, geometry);
     if (!target)
