@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 
 #include <memory>
 #include <utility>
@@ -170,7 +171,8 @@ bool AnswerFinder::findAnswer(QWebEnginePage* page, const QString& pageHtml, QSt
     logValue("答案是:", answered);
     if (usable) {
         if (page)
-            page->runJavaScript(QStringLiteral("window.scrollTo(0, 0);"));
+            page->runJavaScript(QStringLiteral("window.scrollTo(0, 0);"),
+                                QWebEngineScript::ApplicationWorld);
         setTip(tipLabel, automatic ? kSearchedTip : kPreparedTip);
     }
     return usable;
@@ -377,11 +379,13 @@ QString AnswerFinder::runDecodingPage(const QString& pageText) const
     loop.exec();
 
     if (loaded) {
-        page->runJavaScript(kDecodingScript, [&](const QVariant& result) {
-            decoded = result.toString();
-            answered = true;
-            loop.quit();
-        });
+        // Our own decoding page: its function lives in the page's world.
+        page->runJavaScript(kDecodingScript, QWebEngineScript::MainWorld,
+                            [&](const QVariant& result) {
+                                decoded = result.toString();
+                                answered = true;
+                                loop.quit();
+                            });
         if (!answered) {
             deadline.start(kPageTimeoutMs);
             loop.exec();

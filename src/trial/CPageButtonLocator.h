@@ -1,18 +1,36 @@
 // The apply sequence's buttons on one trial tab's page: found by their text
-// in the page, and mapped through the tab's view onto the screen.
+// in the item's own form and in the dialog the apply click opened, and mapped
+// through the tab's view onto the screen. The page's scripts cannot steer it:
+// its scripts run in a world of their own, and a point is used only inside
+// the view.
 #pragma once
 
 #include "automation/CButtonLocator.h"
 
-#include <QPointF>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantMap>
 
 class QWebEngineView;
 
 class CPageButtonLocator : public CButtonLocator
 {
 public:
+    // Where the view lies, as plain numbers.
+    struct ViewGeometry
+    {
+        // The whole view in Qt's global coordinates: its top left is the
+        // page viewport's.
+        QRect view;
+        // The part of the view a click can reach, in Qt's global coordinates.
+        QRect visible;
+        // The view's zoom and the screen's device pixel ratio.
+        double zoom = 1.0;
+        double screenRatio = 1.0;
+        // The screen's top left in Qt's global coordinates.
+        QPoint screenOrigin;
+    };
+
     explicit CPageButtonLocator(QWebEngineView* view);
 
     // GUI thread only. Scrolls the page when the button lies outside the view.
@@ -22,15 +40,23 @@ public:
 
     // The whole texts a button shows on the trial centre's pages.
     static QStringList labels(Button button);
-    // A point of the page's viewport (CSS pixels) on the screen, for a page
-    // whose window.devicePixelRatio is `pageRatio` (zoom times the screen's).
-    static Target targetFor(const QWebEngineView* view, const QPointF& cssPoint, double pageRatio);
+    static ViewGeometry geometryOf(const QWebEngineView* view);
+    // The page's answer {x, y} (viewport CSS pixels) on the screen; nothing
+    // unless both are finite numbers and the point lies in the visible part.
+    static std::optional<Target> targetFromAnswer(const QVariantMap& answer,
+                                                  const ViewGeometry& geometry);
     // A rectangle of Qt's global coordinates in the screen's device pixels.
-    static QRect toDevicePixels(const QWebEngineView* view, const QRect& global);
+    static QRect toDevicePixels(const QRect& global, const ViewGeometry& geometry);
 
     // How long the page may take to answer.
     static constexpr int kTimeoutMs = 3000;
 
 private:
+    QVariant ask(const QString& kind, Button button);
+    // Whether no other window of the program covers the point.
+    bool ownsPoint(const QPoint& global) const;
+
     QPointer<QWebEngineView> m_view;
+    // The item's submit button was seen in this sequence.
+    bool m_submitSeen = false;
 };

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineScript>
 #include <algorithm>
 #include <optional>
 
@@ -90,7 +91,8 @@ void CShouSWdg::slotFinishWeb(bool ok)
     const quint64 load = ++m_loadSerial;
     const QUrl address = m_view->url();
     m_answerButton->setEnabled(false);
-    m_view->page()->runJavaScript(QStringLiteral("window.scrollTo(100, window.scrollY);"));
+    m_view->page()->runJavaScript(QStringLiteral("window.scrollTo(100, window.scrollY);"),
+                                  QWebEngineScript::ApplicationWorld);
     const QString html = m_view->trialPage()->markup();
 
     PageActions::autoLogin(m_homeAddress, m_view->page());

@@ -21,25 +21,34 @@ const char* kFillAnswerScript = R"((function (id, answer) {
   return true;
 }))";
 
-// Takes the login address, the ids, the saved user name and password, the
-// button selector and the wanted "type"; yields how many buttons it clicked.
-// The script runs some time after the caller checked its address, on whatever
-// page is then showing: the password goes only into a page that is itself at
-// the login address (scheme, host and path; query and fragment may differ).
-const char* kLoginScript = R"((function (login, userId, passwordId, user, password, selector,
-                                        wanted) {
-  var here = new URL(location.href);
-  var wantedPage = new URL(login);
-  if (here.protocol !== wantedPage.protocol || here.host !== wantedPage.host ||
-      here.pathname !== wantedPage.pathname)
+// Takes the login page's protocol, host and path as `location` writes them,
+// the ids, the saved user name and password, the button selector and the
+// wanted "type"; yields how many buttons it pressed. The script runs some
+// time after the caller checked the address, on whatever page is then
+// showing: the password goes only into the one form that holds both fields,
+// on a page that is itself at the login address (query and fragment may
+// differ).
+const char* kLoginScript = R"((function (protocol, host, path, userId, passwordId, user,
+                                        password, selector, wanted) {
+  if (location.protocol !== protocol || location.host !== host || location.pathname !== path)
     return 0;
-  var userField = document.getElementById(userId);
-  if (userField)
-    userField.value = user;
-  var passwordField = document.getElementById(passwordId);
-  if (passwordField)
-    passwordField.value = password;
-  return pressButtons(selector, wanted);
+  function holding(form, id) {
+    var all = form.getElementsByTagName('*');
+    for (var i = 0; i < all.length; ++i) {
+      if (all[i].id === id)
+        return all[i];
+    }
+    return null;
+  }
+  var forms = [].filter.call(document.getElementsByTagName('form'), function (form) {
+    return holding(form, userId) && holding(form, passwordId);
+  });
+  if (forms.length !== 1)
+    return 0;
+  var form = forms[0];
+  holding(form, userId).value = user;
+  holding(form, passwordId).value = password;
+  return pressButtons(form, selector, wanted);
 }))";
 
 // Takes the search box's id, the keyword, the button selector and the wanted
@@ -48,14 +57,15 @@ const char* kSearchScript = R"((function (boxId, keyword, selector, wanted) {
   var box = document.getElementById(boxId);
   if (box)
     box.value = keyword;
-  return pressButtons(selector, wanted);
+  return pressButtons(document, selector, wanted);
 }))";
 
-// Presses every element matching `selector` whose "type" attribute is exactly
-// `wanted`; yields how many. Put in front of the scripts that use it.
-const char* kPressButtons = R"(function pressButtons(selector, wanted) {
+// Presses every element under `root` matching `selector` whose "type"
+// attribute is exactly `wanted`; yields how many. Put in front of the
+// scripts that use it.
+const char* kPressButtons = R"(function pressButtons(root, selector, wanted) {
   var clicked = 0;
-  document.querySelectorAll(selector).forEach(function (button) {
+  root.querySelectorAll(selector).forEach(function (button) {
     if ((button.getAttribute('type') || '') === wanted) {
       ++clicked;
       button.click();
@@ -84,25 +94,63 @@ bool PageActions::fillAnswer(QWebEnginePage* page, const QString& answer)
         .toBool();
 }
 
+bool PageActions::isLoginPage(const QUrl& shown)
+{
+    const QUrl login(G_MAIN_LURL);
+    return login.isValid() && shown.isValid() && shown.scheme() == login.scheme() &&
+           shown.host() == login.host() &&
+           shown.port(defaultPort(shown)) == login.port(defaultPort(login)) &&
+           shown.path(QUrl::FullyEncoded) == login.path(QUrl::FullyEncoded);
+}
+
+int PageActions::defaultPort(const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("http"))
+        return 80;
+    if (url.scheme() == QLatin1String("https"))
+        return 443;
+    return -1;
+}
+
 int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page)
 {
-    if (G_MAIN_AUTOLOGIN != 1 || currentAddress != G_MAIN_LURL)
+    if (G_MAIN_AUTOLOGIN != 1 || currentAddress != G_MAIN_LURL || !page)
         return 0;
+    // The tab's own address says where it meant to be; the page may since
+    // have followed a link.
+    if (!isLoginPage(page->url()))
+        return 0;
+    const QUrl login(G_MAIN_LURL);
+    const int port = login.port(defaultPort(login));
+    QString host = login.host(QUrl::FullyEncoded);
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    if (port != defaultPort(login))
+        host += QLatin1Char(':') + QString::number(port);
+    QString path = login.path(QUrl::FullyEncoded);
+    if (path.isEmpty())
+        path = QStringLiteral("/");
     const QString script = withPressButtons(
-        kLoginScript,
-        {G_MAIN_LURL, TrialMarkers::UserNameId, TrialMarkers::PasswordId, G_MAIN_LGUSER,
-         G_MAIN_LGPASSWD, TrialMarkers::LoginButtonSelector, TrialMarkers::SubmitType});
+        kLoginScript, {login.scheme() + QLatin1Char(':'), host, path, TrialMarkers::UserNameId,
+                       TrialMarkers::PasswordId, G_MAIN_LGUSER, G_MAIN_LGPASSWD,
+                       TrialMarkers::LoginButtonSelector, TrialMarkers::SubmitType});
     const int clicked = PageScript::run(page, script).toInt();
     for (int i = 0; i < clicked; ++i)
         qDebug("autologin");
     return clicked;
 }
 
-void PageActions::captureAccountName(QNetworkCookieJar* jar, const QUrl& pageUrl)
+void PageActions::captureAccountName(QNetworkCookieJar* jar, const QUrl&)
+{
+    captureAccountName(jar);
+}
+
+void PageActions::captureAccountName(QNetworkCookieJar* jar)
 {
     if (!G_ACCOUNTNAME.isEmpty() || !jar)
         return;
-    const QList<QNetworkCookie> cookies = jar->cookiesForUrl(pageUrl);
+    // The login site's cookie: another site may set one of the same name.
+    const QList<QNetworkCookie> cookies = jar->cookiesForUrl(QUrl(G_MAIN_LURL));
     for (const QNetworkCookie& cookie : cookies) {
         if (cookie.name() == TrialMarkers::LoginCookie)
             G_ACCOUNTNAME = QString::fromUtf8(cookie.value());

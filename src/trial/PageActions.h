@@ -17,15 +17,24 @@ public:
     // Scrolls to the top left and sets the answer field; true when the page
     // had the field.
     static bool fillAnswer(QWebEnginePage* page, const QString& answer);
-    // Only while automatic login is on and `currentAddress` is exactly the
-    // configured login address: fills in the saved user name and password
-    // and clicks every login button whose "type" is "submit". Returns how
-    // many buttons it clicked.
+    // Only while automatic login is on, `currentAddress` is exactly the
+    // configured login address and the page shows that address (scheme, host,
+    // port and path): fills in the saved user name and password in the one
+    // form that holds both fields and clicks every login button of that form
+    // whose "type" is "submit". Returns how many buttons it clicked.
     static int autoLogin(const QString& currentAddress, QWebEnginePage* page);
+    // Whether `shown` is the configured login page, query and fragment aside.
+    static bool isLoginPage(const QUrl& shown);
     // Writes the keyword into the trial centre's search box and presses every
     // search button whose "type" is "submit"; returns how many it pressed.
     static int searchKeyword(QWebEnginePage* page, const QString& keyword);
-    // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for `pageUrl`,
-    // once per run.
+    // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for the
+    // configured login address, once per run.
+    static void captureAccountName(QNetworkCookieJar* jar);
+    // The same; the address of the page that showed the login does not
+    // choose the cookie.
     static void captureAccountName(QNetworkCookieJar* jar, const QUrl& pageUrl);
+
+private:
+    static int defaultPort(const QUrl& url);
 };

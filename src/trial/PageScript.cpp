@@ -64,6 +64,7 @@ QString PageScript::call(const char* function, const QStringList& arguments)
 
 QVariant PageScript::run(QWebEnginePage* page, const QString& script, int timeoutMs)
 {
-    return waitFor<QVariant>(
-        page, timeoutMs, [page, &script](auto deliver) { page->runJavaScript(script, deliver); });
+    return waitFor<QVariant>(page, timeoutMs, [page, &script](auto deliver) {
+        page->runJavaScript(script, kWorld, deliver);
+    });
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QWebEngineScript>
 
 class QWebEnginePage;
 
@@ -21,7 +22,11 @@ public:
     // string literal.
     static QString call(const char* function, const QStringList& arguments);
 
-    // The script's result; an invalid QVariant when it did not answer in time
-    // or the page went away meanwhile.
+    // Our scripts run in a world of their own: the page shares the DOM with
+    // them but cannot replace the built-ins they call.
+    static constexpr quint32 kWorld = QWebEngineScript::ApplicationWorld;
+
+    // The script's result, run in kWorld; an invalid QVariant when it did not
+    // answer in time or the page went away meanwhile.
     static QVariant run(QWebEnginePage* page, const QString& script, int timeoutMs = 10000);
 };

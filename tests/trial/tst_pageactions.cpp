@@ -28,6 +28,11 @@ private slots:
     void passwordGoesOnlyToTheLoginPage_data();
     void passwordGoesOnlyToTheLoginPage();
     void captureAccountNameKeepsTheFirst();
+    void promotionPageGetsNoPassword();
+    void fillsOnlyTheOneLoginForm_data();
+    void fillsOnlyTheOneLoginForm();
+    void accountNameFromTheLoginSiteOnly_data();
+    void accountNameFromTheLoginSiteOnly();
 
 private:
     bool logInThrough(CTrialView* view, const QString& user);
@@ -235,6 +240,110 @@ void TestPageActions::captureAccountNameKeepsTheFirst()
     QVERIFY(logInThrough(&view, QStringLiteral("张三")));
     PageActions::captureAccountName(view.cookieJar(), view.url());
     QCOMPARE(G_ACCOUNTNAME, QStringLiteral("%E5%BC%A0%E4%B8%89"));
+}
+
+// The user followed the login page's link to a page that makes every address
+// look like the login page's and sends its fields away: it gets nothing, and
+// the real login page still logs in.
+void TestPageActions::promotionPageGetsNoPassword()
+{
+    CTrialView view;
+    QVERIFY(trialtest::loadAndWait(view.page(), QUrl(m_site.loginUrl())));
+    QVERIFY(trialtest::loadAndWait(view.page(), m_site.promoUrl()));
+    QCOMPARE(js(view.page(), "new URL(location.href).href").toString(), m_site.loginUrl());
+
+    // The tab still believes itself at its login stage.
+    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), view.page()), 0);
+    QTest::qWait(500); // the page posts its fields every 100 ms
+    QCOMPARE(js(view.page(), "document.getElementById('TPL_username_1').value").toString(),
+             QString());
+    QCOMPARE(js(view.page(), "document.getElementById('TPL_password_1').value").toString(),
+             QString());
+    QVERIFY(m_site.collected().isEmpty());
+    QVERIFY(m_site.logins().isEmpty());
+
+    QVERIFY(logInThrough(&view, QStringLiteral("tester")));
+    QCOMPARE(m_site.logins().size(), 1);
+    QCOMPARE(m_site.logins().at(0).password, G_MAIN_LGPASSWD);
+    QVERIFY(!m_site.collected().contains(G_MAIN_LGPASSWD));
+}
+
+void TestPageActions::fillsOnlyTheOneLoginForm_data()
+{
+    // Markup shown at the login address; how many buttons are pressed and
+    // whether the password arrives in the element #J_Wanted.
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("filled");
+    const QString login =
+        "<form><input id=TPL_username_1><input id=TPL_password_1 class=J_Wanted>"
+        "<button id=J_SubmitStatic type=submit onclick='++window.clicks;return false'>登录</button>"
+        "</form>";
+    const QString other = "<form><input id=q><button id=J_SubmitStatic type=submit "
+                          "onclick='window.clicks+=10;return false'>搜索</button></form>";
+    QTest::newRow("login form after another form") << other + login << 1 << true;
+    QTest::newRow("two forms with both fields") << login + login << 0 << false;
+    QTest::newRow("fields outside any form")
+        << "<input id=TPL_username_1><input id=TPL_password_1 class=J_Wanted>" + other << 0
+        << false;
+    QTest::newRow("fields split over two forms")
+        << "<form><input id=TPL_username_1></form><form><input id=TPL_password_1 "
+           "class=J_Wanted><button id=J_SubmitStatic type=submit>登录</button></form>"
+        << 0 << false;
+}
+
+void TestPageActions::fillsOnlyTheOneLoginForm()
+{
+    QFETCH(QString, body);
+    QFETCH(int, clicks);
+    QFETCH(bool, filled);
+    QSignalSpy finished(&m_page, &QWebEnginePage::loadFinished);
+    m_page.setHtml("<html><body><script>window.clicks = 0;</script>" + body + "</body></html>",
+                   QUrl(m_site.loginUrl()));
+    QVERIFY(finished.wait(20000));
+
+    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page), clicks);
+    QCOMPARE(js(&m_page, "window.clicks").toInt(), clicks);
+    // The password lands in the wanted field or nowhere.
+    const QString holding = "[].filter.call(document.querySelectorAll(%1), function (e) {"
+                            " return e.value === %2; }).length";
+    const QString password = trialtest::jsonLiteral(G_MAIN_LGPASSWD);
+    QCOMPARE(js(&m_page, holding.arg("'input'", password)).toInt(), filled ? 1 : 0);
+    QCOMPARE(js(&m_page, holding.arg("'input.J_Wanted'", password)).toInt(), filled ? 1 : 0);
+}
+
+void TestPageActions::accountNameFromTheLoginSiteOnly_data()
+{
+    QTest::addColumn<QStringList>("setBy");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("login site only") << QStringList{"login"} << "tester";
+    QTest::newRow("another site only") << QStringList{"other"} << "";
+    QTest::newRow("both") << QStringList{"other", "login"} << "tester";
+}
+
+// Another site may set a cookie of the same name; the logged-in marker may
+// show on any page.
+void TestPageActions::accountNameFromTheLoginSiteOnly()
+{
+    QFETCH(QStringList, setBy);
+    QFETCH(QString, expected);
+    const QUrl login(m_site.loginUrl());
+    QUrl other = m_site.promoUrl();
+    other.setHost(QStringLiteral("localhost"));
+    MyCookieJar jar(nullptr);
+    for (const QString& site : setBy) {
+        const bool ours = site == QLatin1String("login");
+        QNetworkCookie cookie("lgc", ours ? "tester" : "intruder");
+        cookie.setPath(QStringLiteral("/"));
+        QVERIFY(jar.setCookiesFromUrl({cookie}, ours ? login : other));
+    }
+    QCOMPARE(trialtest::cookieFor(&jar, other, "lgc").isEmpty(), !setBy.contains("other"));
+
+    PageActions::captureAccountName(&jar, other);
+    QCOMPARE(G_ACCOUNTNAME, expected);
+    G_ACCOUNTNAME.clear();
+    PageActions::captureAccountName(&jar);
+    QCOMPARE(G_ACCOUNTNAME, expected);
 }
 
 QTEST_MAIN(TestPageActions)

@@ -8,14 +8,17 @@
 #include "trial/CPageButtonLocator.h"
 #include "trial/CTrialView.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 
 using Button = CButtonLocator::Button;
+using Evidence = CButtonLocator::Evidence;
 using trialtest::js;
 using trialtest::loadAndWait;
 
@@ -59,6 +62,13 @@ private slots:
     void pageWithoutButtons_data();
     void pageWithoutButtons();
     void hiddenViewFindsNothing();
+    void relatedLinkIsNotTheApplyButton();
+    void lyingPageIsAppliedForAtItsRealButton();
+    void pageShowsEvidence_data();
+    void pageShowsEvidence();
+    void untrustedAnswers_data();
+    void untrustedAnswers();
+    void pointUnderAnotherWindowOfTheProgram();
 
 private:
     bool openWindow(const QSize& size);
@@ -228,6 +238,174 @@ void TestPageButtonLocator::hiddenViewFindsNothing()
     QVERIFY(!locator.locate(Button::Apply));
     m_window.reset();
     QVERIFY(!locator.locate(Button::Apply));
+}
+
+// A related item's "免费申请" link comes first in page order: the item's own
+// button is found, and clicking it opens this item's dialog.
+void TestPageButtonLocator::relatedLinkIsNotTheApplyButton()
+{
+    const QUrl own = m_site.applicationUrl(1, QStringLiteral("related"));
+    QVERIFY(loadAndWait(m_view->page(), own));
+    QTest::qWait(300);
+    QSignalSpy links(m_view, &CTrialView::linkClicked);
+
+    const auto apply = CPageButtonLocator(m_view).locate(Button::Apply);
+    QVERIFY(apply);
+    QVERIFY(near(apply->global, expectedGlobal(kApplyCentre)));
+    QVERIFY(clickAt(apply->screen));
+    QTRY_COMPARE(state(), QStringLiteral("dialog"));
+    QCOMPARE(m_view->url(), own);
+    QVERIFY(links.isEmpty());
+}
+
+// The page's own scripts say the button lies at its "返回列表" link, and its
+// pixel ratio is its own to say: the item is applied for at its real button.
+void TestPageButtonLocator::lyingPageIsAppliedForAtItsRealButton()
+{
+    QVERIFY(loadAndWait(m_view->page(), m_site.applicationUrl(1, QStringLiteral("lying"))));
+    QTest::qWait(300);
+    m_site.clearRecords();
+    QSignalSpy links(m_view, &CTrialView::linkClicked);
+    CPageButtonLocator locator(m_view);
+
+    const auto apply = locator.locate(Button::Apply);
+    QVERIFY(apply);
+    QVERIFY(near(apply->global, expectedGlobal(kApplyCentre)));
+    QTRY_COMPARE(screenColour(apply->screen), kButtonColour);
+    QVERIFY(clickAt(apply->screen));
+    QTRY_COMPARE(state(), QStringLiteral("dialog"));
+    const auto submit = locator.locate(Button::Submit);
+    QVERIFY(submit);
+    QVERIFY(clickAt(submit->screen));
+    QTRY_COMPARE(state(), QStringLiteral("done"));
+    QCOMPARE(m_site.applications().size(), 1);
+    QCOMPARE(m_site.applications().at(0).itemId, 1);
+    QVERIFY(links.isEmpty());
+    m_site.clearRecords();
+}
+
+void TestPageButtonLocator::pageShowsEvidence_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("working page") << "" << true;
+    QTest::newRow("dead apply button beside an animation") << "dead" << false;
+}
+
+// What the page shows after each click, asked before and after it.
+void TestPageButtonLocator::pageShowsEvidence()
+{
+    QFETCH(QString, variant);
+    QFETCH(bool, opens);
+    QVERIFY(loadAndWait(m_view->page(), m_site.applicationUrl(1, variant)));
+    QTest::qWait(300);
+    m_site.clearRecords();
+    CPageButtonLocator locator(m_view);
+    QVERIFY(!locator.confirms(Evidence::DialogOpen));
+    QVERIFY(!locator.confirms(Evidence::Submitted));
+
+    const auto apply = locator.locate(Button::Apply);
+    QVERIFY(apply);
+    QVERIFY(clickAt(apply->screen));
+    if (!opens) {
+        // The click reached the button, which did nothing.
+        QTRY_COMPARE(js(m_view->page(), "document.body.getAttribute('data-dead')").toString(),
+                     QStringLiteral("1"));
+        QTest::qWait(500);
+        QVERIFY(!locator.confirms(Evidence::DialogOpen));
+        QVERIFY(!locator.confirms(Evidence::Submitted));
+        QVERIFY(!locator.locate(Button::Submit));
+        return;
+    }
+    QTRY_VERIFY(locator.confirms(Evidence::DialogOpen));
+    QVERIFY(!locator.confirms(Evidence::Submitted));
+
+    const auto submit = locator.locate(Button::Submit);
+    QVERIFY(submit);
+    QVERIFY(clickAt(submit->screen));
+    QTRY_VERIFY(locator.confirms(Evidence::Submitted));
+    QVERIFY(!locator.confirms(Evidence::DialogOpen));
+    QCOMPARE(m_site.applications().size(), 1);
+    m_site.clearRecords();
+}
+
+void TestPageButtonLocator::untrustedAnswers_data()
+{
+    QTest::addColumn<QVariant>("x");
+    QTest::addColumn<QVariant>("y");
+    // Scales the view's geometry as the mapping sees it.
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("screenRatio");
+    QTest::addColumn<bool>("trusted");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("inside the view") << QVariant(100.5) << QVariant(80) << 1.0 << 1.0 << true;
+    QTest::newRow("not a number") << QVariant(nan) << QVariant(80) << 1.0 << 1.0 << false;
+    QTest::newRow("infinite") << QVariant(100) << QVariant(inf) << 1.0 << 1.0 << false;
+    QTest::newRow("huge") << QVariant(1e300) << QVariant(80) << 1.0 << 1.0 << false;
+    QTest::newRow("beyond int") << QVariant(4294967396.0) << QVariant(80) << 1.0 << 1.0 << false;
+    QTest::newRow("negative") << QVariant(-3) << QVariant(80) << 1.0 << 1.0 << false;
+    QTest::newRow("right of the view") << QVariant(5000) << QVariant(80) << 1.0 << 1.0 << false;
+    QTest::newRow("below the view") << QVariant(100) << QVariant(2000) << 1.0 << 1.0 << false;
+    QTest::newRow("text") << QVariant("100") << QVariant(80) << 1.0 << 1.0 << false;
+    QTest::newRow("missing") << QVariant() << QVariant(80) << 1.0 << 1.0 << false;
+    QTest::newRow("zoom not a number") << QVariant(100) << QVariant(80) << nan << 1.0 << false;
+    QTest::newRow("no screen ratio") << QVariant(100) << QVariant(80) << 1.0 << 0.0 << false;
+    QTest::newRow("zoomed out, inside") << QVariant(1000) << QVariant(600) << 0.5 << 1.0 << true;
+    QTest::newRow("zoomed in, outside") << QVariant(1000) << QVariant(600) << 2.0 << 1.0 << false;
+}
+
+// The mapping from the page's numbers to the pointer: only finite numbers,
+// only inside the view, with the view's zoom and the screen's ratio.
+void TestPageButtonLocator::untrustedAnswers()
+{
+    QFETCH(QVariant, x);
+    QFETCH(QVariant, y);
+    QFETCH(double, zoom);
+    QFETCH(double, screenRatio);
+    QFETCH(bool, trusted);
+    CPageButtonLocator::ViewGeometry geometry = CPageButtonLocator::geometryOf(m_view);
+    QCOMPARE(geometry.zoom, m_view->zoomFactor());
+    QCOMPARE(geometry.screenRatio, m_view->devicePixelRatioF());
+    QCOMPARE(geometry.view.topLeft(), m_view->mapToGlobal(QPoint(0, 0)));
+    QVERIFY(geometry.view.width() < 1000 && geometry.view.height() < 700);
+    geometry.zoom *= zoom;
+    geometry.screenRatio *= screenRatio;
+
+    QVariantMap answer{{QStringLiteral("y"), y}};
+    if (x.isValid())
+        answer.insert(QStringLiteral("x"), x);
+    const auto target = CPageButtonLocator::targetFromAnswer(answer, geometry);
+    QCOMPARE(bool(target), trusted);
+    if (!target)
+        return;
+    const QPointF expected = QPointF(x.toDouble(), y.toDouble()) * geometry.zoom;
+    QVERIFY(near(target->global, geometry.view.topLeft() + expected.toPoint()));
+    QVERIFY(
+        CPageButtonLocator::toDevicePixels(geometry.visible, geometry).contains(target->screen));
+}
+
+// A window of the program over the button (a dialog, a message box): the
+// point is not the page's, so the configured position is used instead.
+void TestPageButtonLocator::pointUnderAnotherWindowOfTheProgram()
+{
+    CPageButtonLocator locator(m_view);
+    const auto apply = locator.locate(Button::Apply);
+    QVERIFY(apply);
+
+    QDialog dialog(m_window.get());
+    dialog.setWindowTitle(QStringLiteral("功能设置"));
+    const QRect over(apply->global - QPoint(100, 60), QSize(200, 120));
+    dialog.setGeometry(over);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The window manager may have placed it elsewhere.
+    dialog.setGeometry(over);
+    QTRY_VERIFY(dialog.geometry().contains(apply->global));
+    QTRY_VERIFY(!locator.locate(Button::Apply));
+
+    dialog.hide();
+    QTRY_VERIFY(locator.locate(Button::Apply));
 }
 
 QTEST_MAIN(TestPageButtonLocator)
