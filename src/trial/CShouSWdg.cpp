@@ -100,7 +100,7 @@ void CShouSWdg::slotFinishWeb(bool ok)
         return;
 
     if (html.contains(LoggedIn)) {
-        PageActions::captureAccountName(m_view->cookieJar(), address);
+        PageActions::captureAccountName(m_view->cookieJar());
         qDebug("已经成功登录到淘宝");
         m_homeAddress = G_MAIN_SHOUURL;
         qDebug().noquote() << "首页面地址:" + m_homeAddress;

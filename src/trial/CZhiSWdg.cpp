@@ -149,7 +149,7 @@ void CZhiSWdg::slotFinishWeb(bool ok)
 
 void CZhiSWdg::openLoggedInList()
 {
-    PageActions::captureAccountName(m_view->cookieJar(), m_view->url());
+    PageActions::captureAccountName(m_view->cookieJar());
     m_loginPending = false;
     qDebug("已经成功登录到淘宝");
     if (!openRandomList())

@@ -140,11 +140,6 @@ int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page)
     return clicked;
 }
 
-void PageActions::captureAccountName(QNetworkCookieJar* jar, const QUrl&)
-{
-    captureAccountName(jar);
-}
-
 void PageActions::captureAccountName(QNetworkCookieJar* jar)
 {
     if (!G_ACCOUNTNAME.isEmpty() || !jar)

@@ -31,9 +31,6 @@ public:
     // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for the
     // configured login address, once per run.
     static void captureAccountName(QNetworkCookieJar* jar);
-    // The same; the address of the page that showed the login does not
-    // choose the cookie.
-    static void captureAccountName(QNetworkCookieJar* jar, const QUrl& pageUrl);
 
 private:
     static int defaultPort(const QUrl& url);

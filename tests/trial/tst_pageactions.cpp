@@ -222,23 +222,23 @@ bool TestPageActions::logInThrough(CTrialView* view, const QString& user)
 void TestPageActions::captureAccountNameKeepsTheFirst()
 {
     CTrialView view;
-    PageActions::captureAccountName(view.cookieJar(), m_site.url("/my.htm"));
+    PageActions::captureAccountName(view.cookieJar());
     QVERIFY(G_ACCOUNTNAME.isEmpty());
 
     // Taken as the tabs take it: as soon as the logged-in page has loaded.
     QVERIFY(logInThrough(&view, QStringLiteral("tester")));
-    PageActions::captureAccountName(view.cookieJar(), view.url());
+    PageActions::captureAccountName(view.cookieJar());
     QCOMPARE(G_ACCOUNTNAME, QStringLiteral("tester"));
 
     QVERIFY(logInThrough(&view, QStringLiteral("other")));
     QTRY_COMPARE(trialtest::cookieFor(view.cookieJar(), view.url(), "lgc"), QByteArray("other"));
-    PageActions::captureAccountName(view.cookieJar(), view.url());
+    PageActions::captureAccountName(view.cookieJar());
     QCOMPARE(G_ACCOUNTNAME, QStringLiteral("tester"));
 
     // The cookie's text as it is, not percent-decoded.
     G_ACCOUNTNAME.clear();
     QVERIFY(logInThrough(&view, QStringLiteral("张三")));
-    PageActions::captureAccountName(view.cookieJar(), view.url());
+    PageActions::captureAccountName(view.cookieJar());
     QCOMPARE(G_ACCOUNTNAME, QStringLiteral("%E5%BC%A0%E4%B8%89"));
 }
 
@@ -339,9 +339,6 @@ void TestPageActions::accountNameFromTheLoginSiteOnly()
     }
     QCOMPARE(trialtest::cookieFor(&jar, other, "lgc").isEmpty(), !setBy.contains("other"));
 
-    PageActions::captureAccountName(&jar, other);
-    QCOMPARE(G_ACCOUNTNAME, expected);
-    G_ACCOUNTNAME.clear();
     PageActions::captureAccountName(&jar);
     QCOMPARE(G_ACCOUNTNAME, expected);
 }
