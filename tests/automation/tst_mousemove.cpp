@@ -173,6 +173,7 @@ private slots:
     void thresholdIsStrict_data();
     void thresholdIsStrict();
     void clickPositionWaitsASecond();
+    void clickPositionWaitsForOwnWindow();
     void realTimeSequence();
     void fastSequence_data();
     void fastSequence();
@@ -591,6 +592,29 @@ void TestMouseMove::clickPositionWaitsASecond()
     thread.quit();
     QVERIFY(thread.wait());
     QCOMPARE(pointer(), target);
+}
+
+// A list click, like the apply sequence, lands only on this program's
+// window: while another program is in front it waits.
+void TestMouseMove::clickPositionWaitsForOwnWindow()
+{
+    QVERIFY(showWindow(kFullScreen));
+    QProcess other;
+    const auto stopOther = qScopeGuard([&] { stopProgram(other); });
+    QVERIFY(startOtherProgram(other));
+    const QPoint target = m_window->applyCentre();
+
+    CMouseMove clicker;
+    int polls = 0;
+    clicker.setSleeper(shortSleeper([&polls] {
+        if (++polls == 3)
+            CCommon::raiseWindowByTitle(kTitle);
+    }));
+    runInWorker([&] { clicker.slotClickPostion(target.x(), target.y()); });
+
+    QVERIFY2(sleeps().size() >= 3, qPrintable(QString::number(sleeps().size())));
+    QCOMPARE(sleeps(), QList<int>(sleeps().size(), 1000));
+    QTRY_COMPARE(m_window->presses(), QStringList{"apply"});
 }
 
 void TestMouseMove::realTimeSequence()
