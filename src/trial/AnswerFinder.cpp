@@ -180,9 +180,12 @@ bool AnswerFinder::findAnswer(QWebEnginePage* page, const QString& pageHtml, QSt
 
 QString AnswerFinder::answerFromSources(const QString& itemLink, const QString& question) const
 {
-    // The separators' order differs per source, as each source writes the line differently.
-    const QStringList colonFirst = {AttributeColon, AttributeColonSpace};
-    const QStringList spaceFirst = {AttributeColonSpace, AttributeColon};
+    // The separators' order differs per source, as each source writes the line
+    // differently; the full-width colon comes only after the written two.
+    const QStringList colonFirst = {AttributeColon, AttributeColonSpace, AttributeFullColon,
+                                    AttributeFullColonSpace};
+    const QStringList spaceFirst = {AttributeColonSpace, AttributeColon, AttributeFullColonSpace,
+                                    AttributeFullColon};
 
     QString answer = firstValue(question, colonFirst, CTabPage::fetchPageSource(itemLink));
     logValue("fromd answer11:", answer);

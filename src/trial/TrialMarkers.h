@@ -51,6 +51,9 @@ inline const QString TrialReportAnswer = QStringLiteral("试用报告");
 inline const QString AttributeLineEnd = QStringLiteral("</li>");
 inline const QString AttributeColon = QStringLiteral(":");
 inline const QString AttributeColonSpace = QStringLiteral(":&nbsp;");
+// Some shops write the attribute's colon full-width: tried after the two above.
+inline const QString AttributeFullColon = QStringLiteral("：");
+inline const QString AttributeFullColonSpace = QStringLiteral("：&nbsp;");
 inline const QString NonBreakingSpace = QStringLiteral("&nbsp;");
 inline const QString CharacterReference = QStringLiteral("&#");
 

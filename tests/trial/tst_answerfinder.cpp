@@ -703,6 +703,23 @@ void TestAnswerFinder::findAnswer_data()
         << 9 << manual << QByteArray() << false << answerOf(9) << kSource1 << answerOf(9) << 0;
     QTest::newRow("answered by the plug-in")
         << 13 << automatic << umbrella << true << "碰击布" << kSource3 << "&nbsp;碰击布" << 0;
+    // Shops that write the colon full-width, alone and beside the written one.
+    const auto gbkPage = [](const QString& lines) {
+        return QTextCodec::codecForName("GBK")->fromUnicode(
+            QStringLiteral("<html><head><meta charset=\"gbk\"></head><body><ul>") + lines +
+            QStringLiteral("</ul></body></html>"));
+    };
+    QTest::newRow("full-width colon and non-breaking space")
+        << 13 << manual << gbkPage(QStringLiteral("<li title=\"\">伞面材质：&nbsp;碰击布</li>"))
+        << true << "碰击布" << kSource3 << "&nbsp;碰击布" << 0;
+    QTest::newRow("full-width colon among written ones")
+        << 13 << automatic
+        << gbkPage(QStringLiteral("<li>品牌:&nbsp;Pindor</li><li>伞面材质：涤纶</li>"
+                                  "<li>屏幕分辨率：&nbsp;1920*1080</li>"))
+        << true << "涤纶" << kSource3 << "涤纶" << 0;
+    QTest::newRow("written colon before the full-width one")
+        << 13 << manual << gbkPage(QStringLiteral("<li>伞面材质：甲</li><li>伞面材质:乙</li>"))
+        << true << "乙" << kSource3 << "乙" << 0;
     QTest::newRow("unanswered") << 13 << manual << QByteArray() << false << "" << kSource3 << ""
                                 << 1;
     QTest::newRow("foreign link") << 10 << automatic << QByteArray() << false << "previous"
