@@ -132,18 +132,7 @@ int main(int argc, char** argv)
     }
 
     // Where the page lies on this screen, read off an application page.
-    QPoint origin(-1, -1);
-    {
-        ProgramFolder probe;
-        site.pointConfigAt(probe.configPath());
-        probe.set("main/lurl", site.applicationUrl(1).toString());
-        QProcess* program = probe.start(&app);
-        QElapsedTimer waited;
-        waited.start();
-        while ((origin = pageOriginOnScreen()) == QPoint(-1, -1) && waited.elapsed() < kWait)
-            QTest::qWait(200);
-        stop(program);
-    }
+    const QPoint origin = measurePageOrigin(site, &app, kWait);
     if (origin == QPoint(-1, -1)) {
         std::fprintf(stderr, "the program showed no page\n");
         return 1;

@@ -5,6 +5,7 @@
 
 #include "ProgramFolder.h"
 #include "SitePages.h"
+#include "TrialSite.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QString>
+#include <QTest>
 
 namespace SiteScreen {
 
@@ -74,6 +76,21 @@ inline void stop(QProcess* program)
         program->kill();
         program->waitForFinished();
     }
+}
+
+// Starts the program on an application page of `site` and reads where its
+// page lies on this screen; (-1, -1) when none showed within `waitMs`.
+inline QPoint measurePageOrigin(const TrialSite& site, QObject* owner, int waitMs)
+{
+    ProgramFolder folder;
+    site.pointConfigAt(folder.configPath());
+    folder.set("main/lurl", site.applicationUrl(1).toString());
+    QProcess* program = folder.start(owner);
+    QPoint origin(-1, -1);
+    QTest::qWaitFor([&origin] { return (origin = pageOriginOnScreen()) != QPoint(-1, -1); },
+                    waitMs);
+    stop(program);
+    return origin;
 }
 
 } // namespace SiteScreen

@@ -110,12 +110,8 @@ void TestAutomaticTrial::initTestCase()
 {
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
-    ProgramFolder folder;
-    m_site.pointConfigAt(folder.configPath());
-    folder.set("main/lurl", m_site.applicationUrl(1).toString());
-    QProcess* program = folder.start(this);
-    QTRY_VERIFY_WITH_TIMEOUT((m_pageOrigin = pageOriginOnScreen()) != QPoint(-1, -1), kWait);
-    stop(program);
+    m_pageOrigin = measurePageOrigin(m_site, this, kWait);
+    QVERIFY(m_pageOrigin != QPoint(-1, -1));
 }
 
 void TestAutomaticTrial::cleanup()

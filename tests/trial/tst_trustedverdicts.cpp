@@ -73,12 +73,8 @@ void TestTrustedVerdicts::initTestCase()
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
     // Where the page lies on this screen, read off an application page.
-    ProgramFolder folder;
-    m_site.pointConfigAt(folder.configPath());
-    folder.set("main/lurl", m_site.applicationUrl(1).toString());
-    QProcess* program = folder.start(this);
-    QTRY_VERIFY_WITH_TIMEOUT((m_pageOrigin = pageOriginOnScreen()) != QPoint(-1, -1), kWait);
-    stop(program);
+    m_pageOrigin = measurePageOrigin(m_site, this, kWait);
+    QVERIFY(m_pageOrigin != QPoint(-1, -1));
 }
 
 void TestTrustedVerdicts::cleanup()
