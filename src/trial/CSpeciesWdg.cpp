@@ -12,6 +12,10 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +47,36 @@ CSpeciesWdg::CSpeciesWdg(QWidget* parent) : QDialog(parent)
         layout->addWidget(group);
     layout->addLayout(buttonRow);
     setLayout(layout);
+    scrollWhenTooTall(layout);
+}
+
+// A real centre's tree has dozens of groups: then the groups scroll between
+// the top of the picker and its button, and the picker fits the screen.
+void CSpeciesWdg::scrollWhenTooTall(QVBoxLayout* layout)
+{
+    // Room for the window manager's title bar and borders, unknown before showing.
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int available = screen()->availableGeometry().height() - frame;
+    if (m_groupBoxes.isEmpty() || sizeHint().height() <= available)
+        return;
+
+    auto* groups = new QWidget;
+    auto* groupColumn = new QVBoxLayout(groups);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    groupColumn->setSpacing(layout->spacing());
+    for (QGroupBox* group : std::as_const(m_groupBoxes)) {
+        layout->removeWidget(group);
+        groupColumn->addWidget(group);
+    }
+    auto* scrollArea = new QScrollArea(this);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setWidget(groups);
+    scrollArea->setMinimumWidth(groups->sizeHint().width() +
+                                scrollArea->verticalScrollBar()->sizeHint().width());
+    layout->insertWidget(0, scrollArea, 1);
+    resize(sizeHint().width(), available);
 }
 
 // "group&id^item&id,item&id,": the group's own box first, then its items.

@@ -10,6 +10,7 @@ class QCheckBox;
 class QGridLayout;
 class QGroupBox;
 class QPushButton;
+class QVBoxLayout;
 
 class CSpeciesWdg : public QDialog
 {
@@ -36,6 +37,7 @@ public slots:
 
 private:
     void addGroup(const QString& entry);
+    void scrollWhenTooTall(QVBoxLayout* layout);
 
     QList<QCheckBox*> m_checkBoxes;
     QList<QGroupBox*> m_groupBoxes;

@@ -12,6 +12,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
@@ -36,6 +40,24 @@ QString twentyItemGroup()
     return entry;
 }
 
+// A real centre's tree: dozens of groups of a few categories each.
+QStringList dozensOfGroups()
+{
+    QStringList entries;
+    for (int group = 1; group <= 40; ++group) {
+        QString entry = QStringLiteral("组%1&%2^").arg(group).arg(group * 100);
+        for (int item = 1; item <= 6; ++item)
+            entry += QStringLiteral("类%1-%2&%3,").arg(group).arg(item).arg(group * 100 + item);
+        entries << entry;
+    }
+    return entries;
+}
+
+QRect globalRect(const QWidget* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
 QPoint indicatorCentre(QCheckBox* box)
 {
     QStyleOptionButton option;
@@ -56,6 +78,7 @@ private slots:
     void init();
     void cleanup();
     void twentyItemsMakeRowsOfEightEightFive();
+    void dozensOfGroupsScrollOnTheScreen();
     void boxesNameTheirCategories();
     void window();
     void confirmStoresTheCheckedNames_data();
@@ -129,6 +152,59 @@ void TestCSpeciesWdg::twentyItemsMakeRowsOfEightEightFive()
             QVERIFY(box->geometry().top() > boxes.at(i - 8)->geometry().bottom());
     }
     QCOMPARE(perRow, (QList<int>{8, 8, 5}));
+    // A tree that fits keeps its groups in the picker itself.
+    QVERIFY(!picker.findChild<QScrollArea*>());
+}
+
+void TestCSpeciesWdg::dozensOfGroupsScrollOnTheScreen()
+{
+    storeSpecies(dozensOfGroups());
+    CSpeciesWdg picker;
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    picker.activateWindow();
+    const QRect available = picker.screen()->availableGeometry();
+    QVERIFY2(available.contains(picker.frameGeometry()),
+             qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                            .arg(picker.frameGeometry().width())
+                            .arg(picker.frameGeometry().height())
+                            .arg(picker.frameGeometry().x())
+                            .arg(picker.frameGeometry().y())));
+    auto* confirm = picker.findChild<QPushButton*>();
+    QVERIFY(available.contains(globalRect(confirm)));
+
+    // The wheel over the groups brings every box into view, whole.
+    auto* area = picker.findChild<QScrollArea*>();
+    QVERIFY(area);
+    const QList<QCheckBox*> boxes = picker.findChildren<QCheckBox*>();
+    QCOMPARE(boxes.size(), 40 * 7);
+    QSet<QCheckBox*> seen;
+    QScrollBar* bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    m_pointer.moveTo(globalRect(area->viewport()).center());
+    for (int turn = 0; turn < 200; ++turn) {
+        const QRect shown = globalRect(area->viewport());
+        for (QCheckBox* box : boxes) {
+            if (shown.contains(globalRect(box)))
+                seen.insert(box);
+        }
+        if (bar->value() == bar->maximum())
+            break;
+        const int before = bar->value();
+        m_pointer.press(5);
+        m_pointer.release(5);
+        QTRY_VERIFY(bar->value() > before);
+    }
+    QCOMPARE(seen.size(), boxes.size());
+
+    // The last box, scrolled into view, takes a real click and is stored.
+    QCheckBox* last = boxes.last();
+    m_pointer.click(indicatorCentre(last));
+    QTRY_VERIFY(last->isChecked());
+    QSignalSpy confirmed(&picker, &CSpeciesWdg::sigZiComm);
+    m_pointer.click(confirm->mapToGlobal(confirm->rect().center()));
+    QTRY_COMPARE(confirmed.count(), 1);
+    QCOMPARE(G_DEIDLIST, QStringList{QStringLiteral("类40-6&4006")});
 }
 
 void TestCSpeciesWdg::boxesNameTheirCategories()
