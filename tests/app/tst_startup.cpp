@@ -1,5 +1,6 @@
 // The program's start as a user meets it: real processes under the test's X
 // server, each in a program folder and a data folder of its own.
+#include "ProgramFolder.h"
 #include "TestSupport.h"
 #include "app/Startup.h"
 
@@ -103,6 +104,7 @@ public:
     {
         QFile::copy(QStringLiteral(PINDOR_PROGRAM), programPath());
         QFile::copy(QStringLiteral(PINDOR_DIST_CONFIG), m_program.path() + "/cxauto.xdv");
+        ProgramFolder::pointConfigAtClosedPort(m_program.path() + "/cxauto.xdv");
         QFile::setPermissions(programPath(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile marker(m_program.path() + "/debug");

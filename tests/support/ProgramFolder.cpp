@@ -1,5 +1,6 @@
 #include "ProgramFolder.h"
 
+#include "TestSupport.h"
 #include "persistence/CConfig.h"
 
 #include <QDir>
@@ -15,7 +16,18 @@ ProgramFolder::ProgramFolder()
         QFile::copy(QStringLiteral(PINDOR_BIN_DIR "/") + name, path(name));
     QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), configPath());
     QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner);
+    pointConfigAtClosedPort(configPath());
     addMarker(QStringLiteral("debug"));
+}
+
+void ProgramFolder::pointConfigAtClosedPort(const QString& iniFile)
+{
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(TestSupport::closedLocalPort());
+    CConfig::writeValue(iniFile, QStringLiteral("main/lurl"), base + QStringLiteral("/login"));
+    CConfig::writeValue(iniFile, QStringLiteral("main/shouurl"),
+                        base + QStringLiteral("/list.htm"));
+    CConfig::writeValue(iniFile, QStringLiteral("main/mourl"),
+                        base + QStringLiteral("/list.htm?o_cat_id=%speid%&page=%pageid%"));
 }
 
 QString ProgramFolder::path(const QString& name) const

@@ -15,7 +15,14 @@ class QProcess;
 class ProgramFolder
 {
 public:
+    // The program folder's cxauto.xdv is the delivered one, with its login
+    // and list addresses on a closed loopback port (see pointConfigAtClosedPort).
     ProgramFolder();
+
+    // Points main/lurl, main/shouurl and main/mourl of an INI file at a
+    // loopback port that nothing listens on: a test that starts the window
+    // without the practice centre loads nothing from outside the machine.
+    static void pointConfigAtClosedPort(const QString& iniFile);
 
     QString path(const QString& name) const;
     QString configPath() const;

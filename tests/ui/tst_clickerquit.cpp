@@ -1,5 +1,7 @@
 // Quitting while the clicker works, as a process: the program ends at once
 // and no click lands after the quit on whatever lay under the main window.
+#include "ProgramFolder.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
@@ -56,6 +58,7 @@ void TestClickerQuit::quitStopsTheClicker()
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(
         QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), folder.filePath("cxauto.xdv")));
+    ProgramFolder::pointConfigAtClosedPort(folder.filePath("cxauto.xdv"));
     // The clicker's lines go to the log while it ends.
     QFile marker(folder.filePath("debug"));
     QVERIFY(marker.open(QIODevice::WriteOnly));

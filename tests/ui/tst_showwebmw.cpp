@@ -10,6 +10,7 @@
 #include "ui/CToolWidget.h"
 #include "ui/PushButton.h"
 
+#include "ProgramFolder.h"
 #include "XTestPointer.h"
 
 #include <QApplication>
@@ -106,8 +107,12 @@ void TestShowWebMw::stacksTitleBarToolBarAndTabs()
     QVERIFY(titleBar && toolBar && tabs);
     const int width = m_window->width();
     QTRY_COMPARE(titleBar->geometry(), QRect(0, 0, width, 20));
-    QCOMPARE(toolBar->geometry(), QRect(0, 20, width, 70));
-    QCOMPARE(tabs->geometry(), QRect(0, 90, width, m_window->height() - 90));
+    // 70 high, or as much more as its labels' lines need.
+    const int toolBarHeight = toolBar->height();
+    QVERIFY(toolBarHeight >= 70);
+    QCOMPARE(toolBar->geometry(), QRect(0, 20, width, toolBarHeight));
+    const int tabsTop = 20 + toolBarHeight;
+    QCOMPARE(tabs->geometry(), QRect(0, tabsTop, width, m_window->height() - tabsTop));
     for (QLabel* label : {toolBar->countLabel(), toolBar->tipLabel(), toolBar->coordinateLabel()})
         QVERIFY(m_window->isAncestorOf(label));
 }
@@ -213,6 +218,7 @@ int main(int argc, char* argv[])
         qCritical("cannot prepare the program folder %s", qPrintable(programFolder.path()));
         return 1;
     }
+    ProgramFolder::pointConfigAtClosedPort(programFolder.filePath("cxauto.xdv"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains("XDG_DATA_HOME"))
         environment.insert("XDG_DATA_HOME", programFolder.filePath("data"));
