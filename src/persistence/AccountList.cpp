@@ -1,0 +1,120 @@
+#include "persistence/AccountList.h"
+
+#include "persistence/CConfig.h"
+
+#include <QHash>
+#include <QSettings>
+
+namespace {
+
+const QString kGroup = QStringLiteral("accounts");
+
+QString nameKey(int index)
+{
+    return QStringLiteral("name%1").arg(index);
+}
+
+QString passwordKey(int index)
+{
+    return QStringLiteral("passwd%1").arg(index);
+}
+
+// The sealed forms stored now, by account name: a password that cannot be
+// sealed again keeps the form it had.
+QHash<QString, QString> storedForms(QSettings& settings)
+{
+    QHash<QString, QString> forms;
+    settings.beginGroup(kGroup);
+    for (int i = 0; settings.contains(nameKey(i)); ++i) {
+        const QString name = CConfig::decodeBase64Text(settings.value(nameKey(i)).toString());
+        forms.insert(name, settings.value(passwordKey(i)).toString());
+    }
+    settings.endGroup();
+    return forms;
+}
+
+} // namespace
+
+AccountList AccountList::read(const QString& file)
+{
+    AccountList list;
+    QSettings settings(file, QSettings::IniFormat);
+    settings.beginGroup(kGroup);
+    for (int i = 0; settings.contains(nameKey(i)); ++i) {
+        const QString name = CConfig::decodeBase64Text(settings.value(nameKey(i)).toString());
+        if (name.isEmpty() || list.indexOf(name) >= 0)
+            continue;
+        list.m_accounts.append(
+            {name, CConfig::passwordFrom(settings.value(passwordKey(i)).toString())});
+    }
+    settings.endGroup();
+    return list;
+}
+
+bool AccountList::write(const QString& file) const
+{
+    QSettings settings(file, QSettings::IniFormat);
+    const QHash<QString, QString> before = storedForms(settings);
+    settings.remove(kGroup);
+    bool allSealed = true;
+    settings.beginGroup(kGroup);
+    for (int i = 0; i < size(); ++i) {
+        const Account& account = m_accounts.at(i);
+        QString sealed;
+        if (!CConfig::sealPassword(account.password, &sealed)) {
+            allSealed = false;
+            sealed = before.value(account.name);
+        }
+        settings.setValue(nameKey(i), CConfig::encodeBase64Text(account.name));
+        settings.setValue(passwordKey(i), sealed);
+    }
+    settings.endGroup();
+    return allSealed;
+}
+
+bool AccountList::chooseAutoLogin(const QString& file, const Account& account)
+{
+    QString sealed;
+    if (!CConfig::sealPassword(account.password, &sealed))
+        return false;
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("main/lguser"), CConfig::encodeBase64Text(account.name));
+    settings.setValue(QStringLiteral("main/lgpasswd"), sealed);
+    return true;
+}
+
+QStringList AccountList::names() const
+{
+    QStringList names;
+    for (const Account& account : m_accounts)
+        names.append(account.name);
+    return names;
+}
+
+int AccountList::indexOf(const QString& name) const
+{
+    for (int i = 0; i < size(); ++i) {
+        if (m_accounts.at(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+bool AccountList::add(const QString& name, const QString& password)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const int existing = indexOf(trimmed);
+    if (existing >= 0)
+        m_accounts[existing].password = password;
+    else
+        m_accounts.append({trimmed, password});
+    return true;
+}
+
+void AccountList::remove(int index)
+{
+    if (index >= 0 && index < size())
+        m_accounts.removeAt(index);
+}
