@@ -1,5 +1,7 @@
 #include "persistence/RecordDatabase.h"
 
+#include "persistence/RecordNotifier.h"
+
 #include "app/Globals.h"
 #include "app/PrivateFile.h"
 #include "platform/Platform.h"
@@ -127,9 +129,13 @@ bool RecordDatabase::saveSuccessCount(int count, const QDate& today)
 bool RecordDatabase::addUserRecord(const QString& name, const QString& url, const QString& user,
                                    const QString& day, const QString& state)
 {
-    return runBound(QStringLiteral("insert into tbUser (mname, murl, muser, mdate, mstate) "
-                                   "values (?, ?, ?, ?, ?)"),
-                    {name, url, user, day, state});
+    const bool added =
+        runBound(QStringLiteral("insert into tbUser (mname, murl, muser, mdate, mstate) "
+                                "values (?, ?, ?, ?, ?)"),
+                 {name, url, user, day, state});
+    if (added)
+        emit RecordNotifier::instance()->sigRecordWritten();
+    return added;
 }
 
 bool RecordDatabase::addUnansweredItem(const QString& url, const QDateTime& when)

@@ -105,6 +105,9 @@ void CShouSWdg::slotFinishWeb(bool ok)
         m_homeAddress = G_MAIN_SHOUURL;
         qDebug().noquote() << "首页面地址:" + m_homeAddress;
         m_view->load(QUrl(m_homeAddress));
+        // Last: a walk started on this news must not be replaced by the list.
+        if (!G_ACCOUNTNAME.isEmpty())
+            emit sigLoggedIn(G_ACCOUNTNAME);
         return;
     }
     if (html.contains(AlreadyApplied) || html.contains(WinnersPublished) ||
@@ -224,8 +227,30 @@ void CShouSWdg::moveSyncOn()
         return;
     m_syncMode = false;
     m_syncList.removeOne(m_syncAddress);
-    if (!m_syncList.isEmpty())
+    if (!m_syncList.isEmpty()) {
         startSyncAt(m_syncList.first());
+        return;
+    }
+    emit sigSyncFinished();
+}
+
+void CShouSWdg::stopSync()
+{
+    m_syncMode = false;
+    m_syncList.clear();
+    m_syncAddress.clear();
+}
+
+void CShouSWdg::restartLogin()
+{
+    stopSync();
+    m_successCount = 0;
+    m_failureCount = 0;
+    if (m_countLabel)
+        m_countLabel->setText(QStringLiteral("<font size=5>成功次数:0 失败次数:0</font>"));
+    m_answerButton->setEnabled(false);
+    m_homeAddress = G_MAIN_LURL;
+    m_view->load(QUrl(m_homeAddress));
 }
 
 void CShouSWdg::startSyncAt(const QString& url)

@@ -30,6 +30,15 @@ public:
     QStringList syncList() const { return m_syncList; }
     int successCount() const { return m_successCount; }
     int failureCount() const { return m_failureCount; }
+    // A request is out and its verdict not yet recorded.
+    bool applyPending() const { return m_requests.isOut(); }
+
+    // Ends a sync walk: no further address is loaded. A verdict still owed
+    // is recorded when it comes.
+    void stopSync();
+    // The account changes: back to the login page, with the toolbar counts
+    // of a new account.
+    void restartLogin();
 
     // What the find box loads for `text`: an address by the box's rules, or
     // empty when the text is a keyword.
@@ -41,6 +50,10 @@ public:
 signals:
     // Asks the clicker for the apply sequence.
     void sigShouMoveMess();
+    // The logged-in page was seen and the account name taken from the cookie.
+    void sigLoggedIn(const QString& account);
+    // The last address of a sync walk has been handled.
+    void sigSyncFinished();
 
 public slots:
     void slotFinishWeb(bool ok);

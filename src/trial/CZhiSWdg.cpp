@@ -94,6 +94,17 @@ void CZhiSWdg::slotZhiComm()
     loadInView(m_listUrl);
 }
 
+void CZhiSWdg::stopForAccountChange()
+{
+    m_listPause.stop();
+    m_loginPending = false;
+    m_successCount = 0;
+    m_clickNum = 0;
+    m_answer.clear();
+    resetWalk();
+    loadInView(QUrl(QStringLiteral("about:blank")));
+}
+
 void CZhiSWdg::loadInView(const QUrl& url)
 {
     // Whatever was pending for the page shown so far no longer applies.

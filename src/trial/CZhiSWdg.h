@@ -30,6 +30,11 @@ public:
     int successCount() const { return m_successCount; }
     QString currentCategory() const { return m_currentCategory; }
     QString answer() const { return m_answer; }
+    // A request is out and its verdict not yet recorded.
+    bool applyPending() const { return m_requests.isOut(); }
+    // The account changes: the walk stops and the view leaves the site; the
+    // start button logs in again.
+    void stopForAccountChange();
 
     // How long a list page shows before its next item is clicked.
     static constexpr int kListPauseMs = 2000;

@@ -1,5 +1,6 @@
 #include "MyCookieJar.h"
 
+#include <QNetworkCookie>
 #include <QWebEngineCookieStore>
 
 MyCookieJar::MyCookieJar(QObject* parent) : QNetworkCookieJar(parent) {}
@@ -11,4 +12,14 @@ void MyCookieJar::mirror(QWebEngineCookieStore* store)
     connect(store, &QWebEngineCookieStore::cookieRemoved, this,
             [this](const QNetworkCookie& cookie) { deleteCookie(cookie); });
     store->loadAllCookies();
+}
+
+void MyCookieJar::clear()
+{
+    setAllCookies({});
+}
+
+int MyCookieJar::count() const
+{
+    return int(allCookies().size());
 }

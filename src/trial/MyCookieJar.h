@@ -17,4 +17,7 @@ public:
     // From now on every cookie the store adds or removes is added to or
     // removed from this jar too.
     void mirror(QWebEngineCookieStore* store);
+    // Forgets every cookie at once; the store clears its own separately.
+    void clear();
+    int count() const;
 };

@@ -112,9 +112,28 @@ int PageActions::defaultPort(const QUrl& url)
     return -1;
 }
 
+namespace {
+
+QString s_switchedName;
+QString s_switchedPassword;
+
+} // namespace
+
+void PageActions::setSwitchedAccount(const QString& name, const QString& password)
+{
+    s_switchedName = name;
+    s_switchedPassword = name.isEmpty() ? QString() : password;
+}
+
+QString PageActions::switchedAccount()
+{
+    return s_switchedName;
+}
+
 int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page)
 {
-    if (G_MAIN_AUTOLOGIN != 1 || currentAddress != G_MAIN_LURL || !page)
+    const bool switched = !s_switchedName.isEmpty();
+    if ((!switched && G_MAIN_AUTOLOGIN != 1) || currentAddress != G_MAIN_LURL || !page)
         return 0;
     // The tab's own address says where it meant to be; the page may since
     // have followed a link.
@@ -132,7 +151,8 @@ int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page)
         path = QStringLiteral("/");
     const QString script = withPressButtons(
         kLoginScript, {login.scheme() + QLatin1Char(':'), host, path, TrialMarkers::UserNameId,
-                       TrialMarkers::PasswordId, G_MAIN_LGUSER, G_MAIN_LGPASSWD,
+                       TrialMarkers::PasswordId, switched ? s_switchedName : G_MAIN_LGUSER,
+                       switched ? s_switchedPassword : G_MAIN_LGPASSWD,
                        TrialMarkers::LoginButtonSelector, TrialMarkers::SubmitType});
     const int clicked = PageScript::run(page, script).toInt();
     for (int i = 0; i < clicked; ++i)

@@ -31,6 +31,11 @@ public:
     // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for the
     // configured login address, once per run.
     static void captureAccountName(QNetworkCookieJar* jar);
+    // An account the user switched to logs in from then on in place of the
+    // saved login, also with automatic login off: the user asked for it. An
+    // empty name goes back to the saved login. Kept in memory only.
+    static void setSwitchedAccount(const QString& name, const QString& password);
+    static QString switchedAccount();
 
 private:
     static int defaultPort(const QUrl& url);

@@ -1,0 +1,105 @@
+#include "AccountSwitcher.h"
+
+#include "CShouSWdg.h"
+#include "CTrialView.h"
+#include "CZhiSWdg.h"
+#include "MyCookieJar.h"
+#include "PageActions.h"
+#include "app/Globals.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
+
+AccountSwitcher::AccountSwitcher(CShouSWdg* manual, CZhiSWdg* automatic, QObject* parent)
+    : QObject(parent), m_manual(manual), m_automatic(automatic)
+{
+    m_verdictPoll.setInterval(kVerdictPollMs);
+    connect(&m_verdictPoll, &QTimer::timeout, this, &AccountSwitcher::slotVerdictPoll);
+    connect(manual, &CShouSWdg::sigLoggedIn, this, &AccountSwitcher::slotLoggedIn);
+}
+
+void AccountSwitcher::slotSwitchTo(const QString& name, const QString& password)
+{
+    if (name.trimmed().isEmpty() || !m_manual)
+        return;
+    m_name = name.trimmed();
+    m_password = password;
+    qDebug().noquote() << QStringLiteral("切换账号:") + m_name;
+    emit sigSwitchStarted(m_name);
+    // No further item is opened; an application under way still gets its
+    // verdict, recorded under the account it was made for.
+    m_manual->stopSync();
+    m_state = State::Stopping;
+    slotVerdictPoll();
+}
+
+bool AccountSwitcher::verdictOwed() const
+{
+    return (m_manual && m_manual->applyPending()) || (m_automatic && m_automatic->applyPending());
+}
+
+void AccountSwitcher::slotVerdictPoll()
+{
+    if (m_state != State::Stopping)
+        return;
+    if (verdictOwed()) {
+        m_verdictPoll.start();
+        return;
+    }
+    m_verdictPoll.stop();
+    logOut();
+}
+
+void AccountSwitcher::logOut()
+{
+    if (m_automatic) {
+        m_automatic->stopForAccountChange();
+        clearCookies(m_automatic->view());
+    }
+    clearCookies(m_manual->view());
+    // Records wait for the new login's name; none goes to the old account.
+    G_ACCOUNTNAME.clear();
+    PageActions::setSwitchedAccount(m_name, m_password);
+    m_state = State::LoggingIn;
+    m_manual->restartLogin();
+    emit sigLoggedOut(m_name);
+}
+
+void AccountSwitcher::slotLoggedIn(const QString& account)
+{
+    // Stopping: this login belongs to the account being left.
+    if (m_state == State::Stopping)
+        return;
+    m_state = State::Idle;
+    emit sigAccountChanged(account);
+}
+
+void AccountSwitcher::clearCookies(CTrialView* view)
+{
+    if (!view)
+        return;
+    QWebEngineCookieStore* store = view->trialProfile()->cookieStore();
+    int owed = view->cookieJar()->count();
+    if (owed > 0) {
+        // The store removes them on its own thread; a page loaded before
+        // that would still send the old login.
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(store, &QWebEngineCookieStore::cookieRemoved, &loop, [&owed, &loop] {
+            if (--owed <= 0)
+                loop.quit();
+        });
+        store->deleteAllCookies();
+        deadline.start(kCookieWaitMs);
+        loop.exec();
+        if (owed > 0)
+            qDebug("cookie清除未全部确认");
+    } else {
+        store->deleteAllCookies();
+    }
+    view->cookieJar()->clear();
+}

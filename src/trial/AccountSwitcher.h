@@ -1,0 +1,62 @@
+// Changes the logged-in account without a restart: a walk in progress is
+// stopped and its verdict recorded, both tabs forget their cookies, the
+// account name is empty until the new login is seen, and the manual tab
+// logs in with the chosen account.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class CShouSWdg;
+class CTrialView;
+class CZhiSWdg;
+
+class AccountSwitcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `automatic` may be null: the program runs without that tab.
+    AccountSwitcher(CShouSWdg* manual, CZhiSWdg* automatic, QObject* parent = nullptr);
+
+    bool isSwitching() const { return m_state != State::Idle; }
+    QString target() const { return m_name; }
+
+    // How long the browser's removal of the cookies is waited for.
+    static constexpr int kCookieWaitMs = 3000;
+    // How often a verdict still owed is looked for.
+    static constexpr int kVerdictPollMs = 100;
+
+    // Forgets every cookie of the view, in the browser and in its jar.
+    static void clearCookies(CTrialView* view);
+
+public slots:
+    // A switch already under way goes on to this account instead.
+    void slotSwitchTo(const QString& name, const QString& password);
+
+signals:
+    void sigSwitchStarted(const QString& name);
+    // The cookies are gone and the login page is loading.
+    void sigLoggedOut(const QString& name);
+    // A login was seen: after a switch, or the first one of the run.
+    void sigAccountChanged(const QString& account);
+
+private slots:
+    void slotVerdictPoll();
+    void slotLoggedIn(const QString& account);
+
+private:
+    bool verdictOwed() const;
+    void logOut();
+
+    enum class State { Idle, Stopping, LoggingIn };
+
+    QPointer<CShouSWdg> m_manual;
+    QPointer<CZhiSWdg> m_automatic;
+    State m_state = State::Idle;
+    QString m_name;
+    QString m_password;
+    QTimer m_verdictPoll;
+};

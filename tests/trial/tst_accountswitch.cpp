@@ -1,0 +1,301 @@
+// Changing the account in a running program, and replaying a day under
+// several accounts: the manual and automatic tabs in a window of their own,
+// against the local trial centre, with the real clicker and pointer.
+#include "SitePages.h"
+#include "TrialSite.h"
+#include "TrialTestTools.h"
+#include "XTestPointer.h"
+#include "app/Globals.h"
+#include "automation/CMouseMove.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+#include "trial/AccountSwitcher.h"
+#include "trial/AccountSyncRun.h"
+#include "trial/CShouSWdg.h"
+#include "trial/CTrialView.h"
+#include "trial/CZhiSWdg.h"
+#include "trial/MyCookieJar.h"
+#include "trial/PageActions.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWait = 40000;
+const QString kHostTitle = QStringLiteral("Pindor account switch host");
+
+QStringList userRows()
+{
+    QSqlQuery query(G_DATABASE);
+    QStringList rows;
+    query.exec(QStringLiteral("select murl, muser, mstate from tbUser order by rowid"));
+    while (query.next()) {
+        rows << QStringList{query.value(0).toString(), query.value(1).toString(),
+                            query.value(2).toString()}
+                    .join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestAccountSwitch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void switchingClearsTheLoginsAndRecordsUnderTheNewAccount();
+    void aVerdictUnderWayIsRecordedBeforeTheLogout();
+    void syncToEveryAccountWalksTheAccountsInOrder();
+
+private:
+    bool openItem(int itemId);
+    bool applyAndWait();
+    void aimAtTheSiteButtons();
+    QByteArray loginCookie(CTrialView* view) const;
+
+    TrialSite m_site;
+    XTestPointer m_pointer;
+    QTemporaryDir m_folder;
+    QThread m_clickerThread;
+    CMouseMove* m_clicker = nullptr;
+    QWidget* m_host = nullptr;
+    CShouSWdg* m_manual = nullptr;
+    CZhiSWdg* m_automatic = nullptr;
+    AccountSwitcher* m_switcher = nullptr;
+    QLabel* m_countLabel = nullptr;
+    QLabel* m_tipLabel = nullptr;
+};
+
+void TestAccountSwitch::initTestCase()
+{
+    QVERIFY(m_pointer.isOpen());
+    QVERIFY(m_site.start());
+    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    G_MAIN_LURL = m_site.loginUrl();
+    G_MAIN_SHOUURL = m_site.manualListUrl();
+    G_MAIN_ITEMPREFIXES = m_site.itemPagePrefixes();
+    G_MAIN_AUTOLOGIN = 1;
+    G_MAIN_LGUSER = QStringLiteral("first");
+    G_MAIN_LGPASSWD = QStringLiteral("first-pw");
+    G_MAIN_SHOWCURSOR = 1;
+    G_MAIN_WAITWIN = 3;
+    G_MAIN_SHENDIFF = 1000;
+
+    m_clicker = new CMouseMove;
+    m_clicker->moveToThread(&m_clickerThread);
+    connect(&m_clickerThread, &QThread::finished, m_clicker, &QObject::deleteLater);
+    m_clickerThread.start();
+
+    m_host = new QWidget;
+    m_host->setWindowTitle(kHostTitle);
+    G_WINDOWTITLE = kHostTitle;
+    auto* column = new QVBoxLayout(m_host);
+    m_countLabel = new QLabel(m_host);
+    m_tipLabel = new QLabel(m_host);
+    auto* tabs = new QTabWidget(m_host);
+    m_manual = new CShouSWdg(m_host);
+    m_automatic = new CZhiSWdg(m_host);
+    tabs->addTab(m_manual, QStringLiteral("手动试用"));
+    tabs->addTab(m_automatic, QStringLiteral("随机自动试用"));
+    for (CTabPage* tab : {static_cast<CTabPage*>(m_manual), static_cast<CTabPage*>(m_automatic)}) {
+        tab->setMainWindow(m_host, kHostTitle);
+        tab->setToolLabels(m_countLabel, m_tipLabel);
+    }
+    column->addWidget(m_countLabel);
+    column->addWidget(m_tipLabel);
+    column->addWidget(tabs);
+    connect(m_manual, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
+    connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_manual, &CShouSWdg::slotShouShenQFinish);
+    m_switcher = new AccountSwitcher(m_manual, m_automatic, m_host);
+    m_host->setGeometry(0, 0, 1200, 760);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host));
+    QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("first"), kWait);
+}
+
+void TestAccountSwitch::init()
+{
+    m_host->activateWindow();
+    m_host->raise();
+    QTRY_VERIFY(m_host->isActiveWindow());
+}
+
+void TestAccountSwitch::cleanup()
+{
+    m_pointer.releaseAll();
+}
+
+void TestAccountSwitch::cleanupTestCase()
+{
+    PageActions::setSwitchedAccount({}, {});
+    delete m_host;
+    m_clickerThread.quit();
+    m_clickerThread.wait();
+}
+
+bool TestAccountSwitch::openItem(int itemId)
+{
+    QSignalSpy finished(m_manual->view(), &CTrialView::pageLoadFinished);
+    m_manual->view()->load(m_site.applicationUrl(itemId));
+    if (!finished.wait(kWait))
+        return false;
+    return QTest::qWaitFor([this] { return m_manual->answerButton()->isEnabled(); }, kWait);
+}
+
+// The clicker's positions on this window's copy of the site's buttons.
+void TestAccountSwitch::aimAtTheSiteButtons()
+{
+    const QPoint apply = m_manual->view()->mapToGlobal(SitePages::ApplyCentre);
+    const QPoint submit = m_manual->view()->mapToGlobal(SitePages::SubmitCentre);
+    const QPoint close = m_manual->view()->mapToGlobal(SitePages::CloseCentre);
+    G_POSTION_MAIN_X = apply.x();
+    G_POSTION_MAIN_Y = apply.y();
+    G_POSTION_TIBTN_X = submit.x();
+    G_POSTION_TIBTN_Y = submit.y();
+    G_POSTION_TICLOSE_X = close.x();
+    G_POSTION_TICLOSE_Y = close.y();
+}
+
+QByteArray TestAccountSwitch::loginCookie(CTrialView* view) const
+{
+    return trialtest::cookieFor(view->cookieJar(), QUrl(m_site.loginUrl()), "lgc");
+}
+
+// Both tabs were logged in as the first account; after the switch neither
+// sends that login, no record is written under a name until the new login
+// is seen, and the next application is recorded under the new account.
+void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
+{
+    // The automatic tab logs itself in on the login page.
+    QSignalSpy automaticLoaded(m_automatic->view(), &CTrialView::pageLoadFinished);
+    m_automatic->view()->load(QUrl(m_site.loginUrl()));
+    QTRY_VERIFY_WITH_TIMEOUT(!loginCookie(m_automatic->view()).isEmpty(), kWait);
+    QVERIFY(!loginCookie(m_manual->view()).isEmpty());
+    m_countLabel->setText(QStringLiteral("<font size=5>成功次数:7 失败次数:2</font>"));
+
+    QSignalSpy loggedOut(m_switcher, &AccountSwitcher::sigLoggedOut);
+    QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
+    // The site percent-encodes the name in its cookie; this one needs no encoding.
+    QString nameAtLogout = QStringLiteral("unset");
+    QByteArray cookieAtLogout = "unset";
+    // Its lambdas see locals: they go with it at the end of the test.
+    QObject context;
+    connect(m_switcher, &AccountSwitcher::sigLoggedOut, &context, [&] {
+        nameAtLogout = G_ACCOUNTNAME;
+        cookieAtLogout = loginCookie(m_manual->view()) + loginCookie(m_automatic->view());
+    });
+    const int loginsBefore = int(m_site.logins().size());
+    m_switcher->slotSwitchTo(QStringLiteral("second"), QStringLiteral("pw'二\\"));
+    QTRY_COMPARE_WITH_TIMEOUT(loggedOut.size(), 1, kWait);
+    QCOMPARE(nameAtLogout, QString());
+    QCOMPARE(cookieAtLogout, QByteArray());
+    QCOMPARE(m_countLabel->text(), QStringLiteral("<font size=5>成功次数:0 失败次数:0</font>"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);
+    QCOMPARE(changed.first().first().toString(), QStringLiteral("second"));
+    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("second"));
+    QVERIFY(!m_switcher->isSwitching());
+    QCOMPARE(m_site.logins().size(), loginsBefore + 1);
+    QCOMPARE(m_site.logins().last().user, QStringLiteral("second"));
+    QCOMPARE(m_site.logins().last().password, QStringLiteral("pw'二\\"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_manual->view()->url().toString(), m_site.manualListUrl(), kWait);
+    // The automatic tab has left the site and holds no login.
+    QVERIFY(loginCookie(m_automatic->view()).isEmpty());
+
+    aimAtTheSiteButtons();
+    const QStringList before = userRows();
+    QVERIFY(openItem(2));
+    QVERIFY(applyAndWait());
+    QCOMPARE(m_site.applications().last().account, QStringLiteral("second"));
+    QCOMPARE(userRows(), before + QStringList{m_site.applicationUrl(2).toString() +
+                                              QStringLiteral("|second|申请成功")});
+    QCOMPARE(m_manual->successCount(), 1);
+}
+
+bool TestAccountSwitch::applyAndWait()
+{
+    QSignalSpy verdicts(m_clicker, &CMouseMove::sigShouShenQFinish);
+    m_manual->slotAnswerButton();
+    return verdicts.wait(kWait) && QTest::qWaitFor([this] { return !m_manual->applyPending(); });
+}
+
+// A switch asked for while the clicker works waits for its verdict, which is
+// recorded under the account that applied, before the cookies go.
+void TestAccountSwitch::aVerdictUnderWayIsRecordedBeforeTheLogout()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("second"), kWait);
+    aimAtTheSiteButtons();
+    QVERIFY(openItem(5));
+    const QStringList before = userRows();
+    QStringList rowsAtLogout;
+    QObject context;
+    connect(m_switcher, &AccountSwitcher::sigLoggedOut, &context,
+            [&rowsAtLogout] { rowsAtLogout = userRows(); });
+    QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
+
+    m_manual->slotAnswerButton();
+    QVERIFY(m_manual->applyPending());
+    m_switcher->slotSwitchTo(QStringLiteral("third"), QStringLiteral("third-pw"));
+    QVERIFY(m_switcher->isSwitching());
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);
+
+    const QString row = m_site.applicationUrl(5).toString() + QStringLiteral("|second|申请成功");
+    QCOMPARE(rowsAtLogout, before + QStringList{row});
+    QCOMPARE(m_site.applications().last().account, QStringLiteral("second"));
+    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("third"));
+}
+
+// Two further accounts, one after another; each applies for every item of
+// the list under its own login, and the summary counts them.
+void TestAccountSwitch::syncToEveryAccountWalksTheAccountsInOrder()
+{
+    aimAtTheSiteButtons();
+    AccountSyncRun run(m_switcher, m_manual);
+    QSignalSpy progress(&run, &AccountSyncRun::sigProgress);
+    QSignalSpy finished(&run, &AccountSyncRun::sigFinished);
+    const QStringList urls = {m_site.applicationUrl(2).toString(),
+                              m_site.applicationUrl(6).toString()};
+    const int appliedBefore = int(m_site.applications().size());
+    const QStringList before = userRows();
+
+    QVERIFY(run.start({{QStringLiteral("acct-b"), QStringLiteral("pw-b")},
+                       {QStringLiteral("acct-c"), QStringLiteral("pw-c")}},
+                      urls));
+    QVERIFY(!run.start({{QStringLiteral("丁"), QStringLiteral("pw-d")}}, urls));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 6 * kWait);
+
+    QCOMPARE(progress.size(), 2);
+    QCOMPARE(progress.at(0), (QVariantList{1, 2, QStringLiteral("acct-b")}));
+    QCOMPARE(progress.at(1), (QVariantList{2, 2, QStringLiteral("acct-c")}));
+    QStringList applied;
+    for (const SiteApplication& application : m_site.applications().mid(appliedBefore))
+        applied << QStringLiteral("%1|%2").arg(application.itemId).arg(application.account);
+    QCOMPARE(applied, (QStringList{"2|acct-b", "6|acct-b", "2|acct-c", "6|acct-c"}));
+    QStringList rows;
+    for (const QString& account : {QStringLiteral("acct-b"), QStringLiteral("acct-c")}) {
+        for (const QString& url : urls)
+            rows << url + QLatin1Char('|') + account + QStringLiteral("|申请成功");
+    }
+    QCOMPARE(userRows(), before + rows);
+    QCOMPARE(finished.first().first().toString(),
+             QStringLiteral("acct-b: 成功2 失败0 跳过0<BR>acct-c: 成功2 失败0 跳过0"));
+    QVERIFY(!run.isRunning());
+}
+
+QTEST_MAIN(TestAccountSwitch)
+#include "tst_accountswitch.moc"
