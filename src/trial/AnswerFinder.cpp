@@ -1,11 +1,10 @@
 #include "trial/AnswerFinder.h"
 
-#include "app/CCommon.h"
 #include "app/Globals.h"
 #include "app/QuitWatcher.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
-#include "trial/CTabPage.h"
+#include "trial/PageFetcher.h"
 #include "trial/TrialMarkers.h"
 
 #include <QDebug>
@@ -187,11 +186,11 @@ QString AnswerFinder::answerFromSources(const QString& itemLink, const QString& 
     const QStringList spaceFirst = {AttributeColonSpace, AttributeColon, AttributeFullColonSpace,
                                     AttributeFullColon};
 
-    QString answer = firstValue(question, colonFirst, CTabPage::fetchPageSource(itemLink));
+    QString answer = firstValue(question, colonFirst, PageFetcher::fetchSource(itemLink));
     logValue("fromd answer11:", answer);
     if (answer.isEmpty()) {
         answer =
-            firstValue(question, spaceFirst, CCommon::loadPageHtml(QUrl(itemLink), kPageTimeoutMs));
+            firstValue(question, spaceFirst, PageFetcher::loadHtml(QUrl(itemLink), kPageTimeoutMs));
         logValue("fromd answer22:", answer);
     }
     if (answer.isEmpty()) {
@@ -319,7 +318,7 @@ QString AnswerFinder::pluginPageSource(const QString& url) const
     if (!source)
         return {};
     // No reply header here: the page's meta tag, else the local code page.
-    return CTabPage::decodePage(QByteArray(source));
+    return PageFetcher::decode(QByteArray(source));
 }
 
 QString AnswerFinder::decodeCharRefs(const QString& text) const
