@@ -97,7 +97,7 @@ QString AccountSyncRun::summary(const QList<Tally>& tallies)
     QStringList lines;
     for (const Tally& tally : tallies) {
         lines << QStringLiteral("%1: 成功%2 失败%3 跳过%4")
-                     .arg(tally.account)
+                     .arg(tally.account.toHtmlEscaped())
                      .arg(tally.successes)
                      .arg(tally.failures)
                      .arg(tally.skipped);

@@ -35,7 +35,7 @@ public:
     bool start(const QList<Account>& accounts, const QStringList& urls);
     bool isRunning() const { return m_index >= 0; }
     const QList<Tally>& tallies() const { return m_tallies; }
-    // What the user is told at the end, one line per account.
+    // What the user is told at the end, one rich-text line per account.
     static QString summary(const QList<Tally>& tallies);
 
     // A login that is not seen in this time counts its account as skipped.

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/RecordNotifier.h"
 #include "ui/CHelpBrowser.h"
 #include "widgets/DialogLook.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -57,6 +59,10 @@ CGaoJiFunDlg::CGaoJiFunDlg(QWidget* parent) : QDialog(parent)
     connect(m_syncButton, &QPushButton::clicked, this, &CGaoJiFunDlg::slotLoginClick);
     connect(m_deleteButton, &QPushButton::clicked, this, &CGaoJiFunDlg::slotDelClick);
     connect(m_helpButton, &QPushButton::clicked, this, &CGaoJiFunDlg::slotJieShaoClick);
+    connect(m_switchButton, &QPushButton::clicked, this, &CGaoJiFunDlg::slotSwitchClick);
+    connect(m_syncAllButton, &QPushButton::clicked, this, &CGaoJiFunDlg::slotSyncAllClick);
+    connect(RecordNotifier::instance(), &RecordNotifier::sigRecordWritten, this,
+            &CGaoJiFunDlg::slotRefreshSelectors);
 
     setWindowIcon(QIcon(QStringLiteral(":/image/title/gaofun.png")));
     setWindowTitle(QStringLiteral("当前记录"));
@@ -72,6 +78,10 @@ void CGaoJiFunDlg::buildLayout()
     m_helpButton = new QPushButton(QStringLiteral("使用教程"), this);
     m_syncButton = new QPushButton(QStringLiteral("登录的账号同步以上的数据"), this);
     m_deleteButton = new QPushButton(QStringLiteral("删除记录"), this);
+    m_syncAllButton = new QPushButton(QStringLiteral("同步到所有账号"), this);
+    m_accountSelector = new QComboBox(this);
+    m_accountSelector->setMinimumContentsLength(12);
+    m_switchButton = new QPushButton(QStringLiteral("切换账号"), this);
     m_successOnly = new QCheckBox(QStringLiteral("同步曾经成功"), this);
     m_successOnly->setChecked(true);
     m_recordsView = new QTableView(this);
@@ -80,11 +90,16 @@ void CGaoJiFunDlg::buildLayout()
     auto* topRow = new QHBoxLayout;
     topRow->addWidget(m_userSelector);
     topRow->addWidget(m_dateSelector);
-    topRow->addWidget(
-        new QLabel(QStringLiteral("<font color='blue'>多账户试用需退出软件后再同步</font>"), this));
+    topRow->addWidget(new QLabel(
+        QStringLiteral("<font color='blue'>切换账号后即可同步,无需退出软件</font>"), this));
     topRow->addWidget(m_helpButton);
+    topRow->addStretch();
+    topRow->addWidget(new QLabel(QStringLiteral("当前账号:"), this));
+    topRow->addWidget(m_accountSelector);
+    topRow->addWidget(m_switchButton);
     auto* bottomRow = new QHBoxLayout;
     bottomRow->addWidget(m_syncButton);
+    bottomRow->addWidget(m_syncAllButton);
     bottomRow->addWidget(m_deleteButton);
     bottomRow->addWidget(m_successOnly);
 
@@ -183,24 +198,74 @@ QStringList CGaoJiFunDlg::urlsToSync() const
     return urls;
 }
 
-void CGaoJiFunDlg::slotLoginClick()
+QStringList CGaoJiFunDlg::checkedUrls()
 {
     if (G_ACCOUNTNAME.isEmpty()) {
         tell(QStringLiteral(
             "<font color='red' size=5><B>请登录到淘宝试用中心在同步</B><BR></font>"));
-        return;
+        return {};
     }
     if (m_userSelector->currentText() == G_ACCOUNTNAME) {
         tell(QStringLiteral("<font color='red' size=5><B>不能同步当前账号！</B><BR></font>"));
-        return;
+        return {};
     }
     const QStringList urls = urlsToSync();
     if (urls.isEmpty()) {
         tell(QStringLiteral("<font color='red' size=5><B>没有找到可同步的记录,"
                             "请重新确认账号和时间选择！</B></font>"));
+    }
+    return urls;
+}
+
+void CGaoJiFunDlg::slotLoginClick()
+{
+    const QStringList urls = checkedUrls();
+    if (!urls.isEmpty())
+        emit sigSendUrlList(urls);
+}
+
+void CGaoJiFunDlg::slotSyncAllClick()
+{
+    const QStringList urls = checkedUrls();
+    if (!urls.isEmpty())
+        emit sigSyncAllAccounts(urls, m_userSelector->currentText());
+}
+
+void CGaoJiFunDlg::slotSwitchClick()
+{
+    const QString name = m_accountSelector->currentText();
+    if (name.isEmpty()) {
+        tell(QStringLiteral("<font color='red' size=5><B>请先在功能设置里保存账号</B></font>"));
         return;
     }
-    emit sigSendUrlList(urls);
+    emit sigSwitchAccount(name);
+}
+
+void CGaoJiFunDlg::setAccounts(const QStringList& names)
+{
+    const QString chosen = m_accountSelector->currentText();
+    m_accountSelector->clear();
+    m_accountSelector->addItems(names);
+    const int kept = m_accountSelector->findText(chosen);
+    if (kept >= 0)
+        m_accountSelector->setCurrentIndex(kept);
+}
+
+void CGaoJiFunDlg::slotRefreshSelectors()
+{
+    const QString user = m_userSelector->currentText();
+    const QString day = m_dateSelector->currentText();
+    // One showing of the records at the end, not one per cleared list.
+    {
+        const QSignalBlocker userBlock(m_userSelector);
+        const QSignalBlocker dayBlock(m_dateSelector);
+        m_userSelector->clear();
+        m_dateSelector->clear();
+        fillSelectors();
+        m_userSelector->setCurrentIndex(qMax(0, m_userSelector->findText(user)));
+        m_dateSelector->setCurrentIndex(qMax(0, m_dateSelector->findText(day)));
+    }
+    showRecords();
 }
 
 void CGaoJiFunDlg::tell(const QString& text)

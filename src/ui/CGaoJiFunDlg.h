@@ -25,10 +25,21 @@ public:
     QCheckBox* successOnlyBox() const { return m_successOnly; }
     QTableView* recordsView() const { return m_recordsView; }
     QSqlTableModel* recordsModel() const { return m_recordsModel; }
+    QComboBox* accountSelector() const { return m_accountSelector; }
+    QPushButton* switchButton() const { return m_switchButton; }
+    QPushButton* syncAllButton() const { return m_syncAllButton; }
+
+    // The saved accounts the user can switch to; the current one is kept
+    // chosen when it is among them.
+    void setAccounts(const QStringList& names);
 
 signals:
     // The item addresses to replay, in the view's order, duplicates included.
     void sigSendUrlList(const QStringList& urllist);
+    // The user chose another account to log in with.
+    void sigSwitchAccount(const QString& name);
+    // The addresses to replay under every saved account but `source`.
+    void sigSyncAllAccounts(const QStringList& urllist, const QString& source);
 
 public slots:
     void updateDetailedView(const QModelIndex& index);
@@ -38,6 +49,11 @@ public slots:
     void slotLoginClick();
     void slotDelClick();
     void slotJieShaoClick();
+    // Reads the selectors again, keeping what is chosen: a record was
+    // written or the account changed.
+    void slotRefreshSelectors();
+    void slotSwitchClick();
+    void slotSyncAllClick();
 
 protected:
     // The page is a tab: Esc must not hide it.
@@ -46,6 +62,8 @@ protected:
 private:
     void buildLayout();
     void fillSelectors();
+    // The checks the sync buttons share; empty when the user was told why not.
+    QStringList checkedUrls();
     void showRecords();
     QStringList urlsToSync() const;
     void tell(const QString& text);
@@ -58,4 +76,7 @@ private:
     QCheckBox* m_successOnly = nullptr;
     QTableView* m_recordsView = nullptr;
     QSqlTableModel* m_recordsModel = nullptr;
+    QComboBox* m_accountSelector = nullptr;
+    QPushButton* m_switchButton = nullptr;
+    QPushButton* m_syncAllButton = nullptr;
 };

@@ -5,9 +5,12 @@
 #include "app/QuitWatcher.h"
 #include "app/Startup.h"
 #include "automation/CMouseMove.h"
+#include "persistence/AccountList.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/AccountSwitcher.h"
+#include "trial/AccountSyncRun.h"
 #include "trial/CPageButtonLocator.h"
 #include "trial/CShouSWdg.h"
 #include "trial/CZhiSWdg.h"
@@ -21,6 +24,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -98,6 +102,7 @@ void CShowWebMw::buildWindow()
     buildRecordsPage();
     if (G_SHOW_SHOWZHI == 1)
         buildAutomaticTab();
+    buildAccountSwitching();
     m_tabWidget->addTab(m_shouTab, QStringLiteral("手动试用"));
     m_tabWidget->addTab(m_recordsPage, QStringLiteral("多账户自动试用"));
     if (m_zhiTab)
@@ -192,4 +197,102 @@ void CShowWebMw::timerEvent(QTimerEvent*)
         QStringLiteral("<font size=4 color='white'><B>鼠标当前坐标X:%1 Y:%2</B></font>")
             .arg(cursor.x())
             .arg(cursor.y()));
+}
+
+namespace {
+
+// The saved accounts, and the automatic-login one where a file from before
+// has only that.
+AccountList savedAccounts()
+{
+    AccountList accounts = AccountList::read(CConfig::currentFile());
+    if (!G_MAIN_LGUSER.isEmpty() && accounts.indexOf(G_MAIN_LGUSER) < 0)
+        accounts.add(G_MAIN_LGUSER, G_MAIN_LGPASSWD);
+    return accounts;
+}
+
+} // namespace
+
+void CShowWebMw::buildAccountSwitching()
+{
+    m_switcher = new AccountSwitcher(m_shouTab, m_zhiTab, this);
+    m_syncRun = new AccountSyncRun(m_switcher, m_shouTab, this);
+    connect(m_recordsPage, &CGaoJiFunDlg::sigSwitchAccount, this, &CShowWebMw::slotSwitchAccount);
+    connect(m_recordsPage, &CGaoJiFunDlg::sigSyncAllAccounts, this,
+            &CShowWebMw::slotSyncAllAccounts);
+    connect(m_switcher, &AccountSwitcher::sigAccountChanged, m_recordsPage,
+            &CGaoJiFunDlg::slotRefreshSelectors);
+    connect(m_switcher, &AccountSwitcher::sigSwitchStarted, this, [this](const QString& name) {
+        m_tipLabel->setText(
+            QStringLiteral("<font size=5>正在切换账号:%1...</font>").arg(name.toHtmlEscaped()));
+    });
+    connect(m_switcher, &AccountSwitcher::sigAccountChanged, this, [this](const QString& name) {
+        m_tipLabel->setText(
+            QStringLiteral("<font size=5>当前账号:%1</font>").arg(name.toHtmlEscaped()));
+    });
+    connect(m_syncRun, &AccountSyncRun::sigProgress, this,
+            [this](int index, int count, const QString& name) {
+                m_tipLabel->setText(
+                    QStringLiteral("<font size=5>正在同步第%1个账号(共%2个):%3</font>")
+                        .arg(index)
+                        .arg(count)
+                        .arg(name.toHtmlEscaped()));
+            });
+    connect(m_syncRun, &AccountSyncRun::sigFinished, this, [this](const QString& summary) {
+        m_tipLabel->setText(QStringLiteral("<font size=5>同步到所有账号完成</font>"));
+        DialogLook::showMessage(
+            QStringLiteral("提示"),
+            QStringLiteral("<font size=4>同步到所有账号完成:<BR>%1</font>").arg(summary), this);
+    });
+    connect(m_tabWidget, &QTabWidget::currentChanged, this, &CShowWebMw::showSavedAccounts);
+    showSavedAccounts();
+}
+
+void CShowWebMw::showSavedAccounts()
+{
+    m_recordsPage->setAccounts(savedAccounts().names());
+}
+
+void CShowWebMw::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_recordsPage)
+        showSavedAccounts();
+    QWidget::changeEvent(event);
+}
+
+void CShowWebMw::slotSwitchAccount(const QString& name)
+{
+    if (m_syncRun->isRunning()) {
+        DialogLook::showMessage(
+            QStringLiteral("提示"),
+            QStringLiteral("<font color='red' size=5><B>正在同步到所有账号,请稍候</B></font>"),
+            this);
+        return;
+    }
+    const AccountList accounts = savedAccounts();
+    const int index = accounts.indexOf(name);
+    if (index < 0)
+        return;
+    m_tabWidget->setCurrentIndex(0);
+    m_switcher->slotSwitchTo(name, accounts.accounts().at(index).password);
+}
+
+void CShowWebMw::slotSyncAllAccounts(const QStringList& urls, const QString& source)
+{
+    QList<AccountSyncRun::Account> others;
+    const AccountList saved = savedAccounts();
+    for (const AccountList::Account& account : saved.accounts()) {
+        if (account.name != source)
+            others.append({account.name, account.password});
+    }
+    if (others.isEmpty()) {
+        DialogLook::showMessage(QStringLiteral("提示"),
+                                QStringLiteral("<font color='red' size=5><B>没有其他已保存的账号,"
+                                               "请在功能设置里添加账号</B></font>"),
+                                this);
+        return;
+    }
+    if (!m_syncRun->start(others, urls))
+        return;
+    m_tabWidget->setCurrentIndex(0);
 }

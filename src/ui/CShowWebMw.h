@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class AccountSwitcher;
+class AccountSyncRun;
 class CGaoJiFunDlg;
 class CMouseMove;
 class CShouSWdg;
@@ -26,6 +28,8 @@ public:
     CGaoJiFunDlg* recordsPage() const { return m_recordsPage; }
     // Null unless the automatic trial is switched on in the configuration.
     CZhiSWdg* automaticTab() const { return m_zhiTab; }
+    AccountSwitcher* accountSwitcher() const { return m_switcher; }
+    AccountSyncRun* accountSyncRun() const { return m_syncRun; }
 
     // The fatal start-up path when cxauto.xdv is missing: a critical box
     // (with a widget application), then exit code -1.
@@ -34,9 +38,15 @@ public:
 public slots:
     // A URL list from the records page: the manual tab walks it, so bring it to the front.
     void slotQieHuan(const QStringList& urls);
+    // Logs both tabs in with the saved account of that name.
+    void slotSwitchAccount(const QString& name);
+    // Replays `urls` under every saved account but `source`.
+    void slotSyncAllAccounts(const QStringList& urls, const QString& source);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    // Back from the settings dialog: its saved accounts may have changed.
+    void changeEvent(QEvent* event) override;
 
 private:
     void loadConfiguration();
@@ -46,6 +56,8 @@ private:
     void buildManualTab();
     void buildRecordsPage();
     void buildAutomaticTab();
+    void buildAccountSwitching();
+    void showSavedAccounts();
 
     QVBoxLayout* m_layout = nullptr;
     QTabWidget* m_tabWidget = nullptr;
@@ -56,6 +68,8 @@ private:
     CShouSWdg* m_shouTab = nullptr;
     CGaoJiFunDlg* m_recordsPage = nullptr;
     CZhiSWdg* m_zhiTab = nullptr;
+    AccountSwitcher* m_switcher = nullptr;
+    AccountSyncRun* m_syncRun = nullptr;
     // The clicker works in a thread of its own; both live until the process ends.
     CMouseMove* m_clicker = nullptr;
     QThread* m_clickerThread = nullptr;

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
+#include "ui/CAccountListWdg.h"
 #include "ui/CHelpBrowser.h"
 #include "widgets/DialogLook.h"
 
@@ -204,6 +205,8 @@ QGroupBox* CSoftSetDlg::buildLoginGroup()
     layout->addLayout(userRow);
     layout->addLayout(passwordRow);
     layout->addWidget(m_autoLogin);
+    m_accountList = new CAccountListWdg(m_user, m_password);
+    layout->addWidget(m_accountList);
     layout->addWidget(new QLabel(QStringLiteral("注意:如淘宝提示验证码，请手动输入")));
     return group;
 }
@@ -289,7 +292,9 @@ bool CSoftSetDlg::storeSettings()
     settings.setValue(QStringLiteral("main/locate"), G_MAIN_LOCATE.load());
     G_MAIN_FAST = m_fast->isChecked() ? 1 : 0;
     settings.setValue(QStringLiteral("main/fast"), G_MAIN_FAST.load());
-    return passwordSealed;
+    settings.sync();
+    const bool accountsSealed = m_accountList->store(CConfig::currentFile());
+    return passwordSealed && accountsSealed;
 }
 
 void CSoftSetDlg::slotShenPosShuoM()

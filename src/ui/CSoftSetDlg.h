@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class CAccountListWdg;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -52,4 +53,5 @@ private:
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
     QCheckBox* m_autoLogin = nullptr;
+    CAccountListWdg* m_accountList = nullptr;
 };
