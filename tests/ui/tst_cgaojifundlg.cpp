@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlTableModel>
@@ -57,6 +60,10 @@ private slots:
     void doubleClickOpensOnlyWebAddresses_data();
     void doubleClickOpensOnlyWebAddresses();
     void syncSendsEveryRowOfTheDay();
+    void selectorsFollowWrittenRecords();
+    void labelSaysNoRestartIsNeeded();
+    void syncToEveryAccountSendsTheChosenDay();
+    void switchButtonAsksForTheChosenAccount();
 
 private:
     void choose(CGaoJiFunDlg& page, const QString& user, const QString& day);
@@ -287,6 +294,89 @@ void TestGaoJiFunDlg::syncSendsEveryRowOfTheDay()
     page.slotLoginClick();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().first().toStringList(), expected);
+}
+
+// A record written while the page is open shows in its selectors and view
+// at once; what the user has chosen stays chosen.
+void TestGaoJiFunDlg::selectorsFollowWrittenRecords()
+{
+    const auto removeAdded = qScopeGuard([] {
+        QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser where muser = 'zed'"));
+    });
+    CGaoJiFunDlg page;
+    choose(page, "alice", "2026-12-15");
+    const int aliceRows = page.recordsModel()->rowCount();
+    QVERIFY(aliceRows > 0);
+    const QStringList users = entries(page.userSelector());
+    const QStringList days = entries(page.dateSelector());
+
+    QVERIFY(RecordDatabase::addUserRecord("灯", "http://try/g", "zed", "2026-12-17", kApplied));
+    QCOMPARE(entries(page.userSelector()), users + QStringList{"zed"});
+    QCOMPARE(entries(page.dateSelector()), days + QStringList{"2026-12-17"});
+    QCOMPARE(page.userSelector()->currentText(), QStringLiteral("alice"));
+    QCOMPARE(page.dateSelector()->currentText(), QStringLiteral("2026-12-15"));
+    QCOMPARE(page.recordsModel()->rowCount(), aliceRows);
+
+    choose(page, "zed", "2026-12-17");
+    QCOMPARE(page.recordsModel()->rowCount(), 1);
+    QVERIFY(RecordDatabase::addUserRecord("伞", "http://try/h", "zed", "2026-12-17", kFailed));
+    QCOMPARE(page.userSelector()->currentText(), QStringLiteral("zed"));
+    QCOMPARE(page.recordsModel()->rowCount(), 2);
+}
+
+void TestGaoJiFunDlg::labelSaysNoRestartIsNeeded()
+{
+    CGaoJiFunDlg page;
+    QStringList texts;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY2(!texts.join('|').contains(QStringLiteral("需退出软件后")),
+             qPrintable(texts.join('|')));
+    QVERIFY2(texts.join('|').contains(QStringLiteral("无需退出软件")), qPrintable(texts.join('|')));
+}
+
+// The same checks as the sync button, then the chosen day's addresses and
+// the account they belong to.
+void TestGaoJiFunDlg::syncToEveryAccountSendsTheChosenDay()
+{
+    G_ACCOUNTNAME = "alice";
+    CGaoJiFunDlg page;
+    QSignalSpy all(&page, &CGaoJiFunDlg::sigSyncAllAccounts);
+    QSignalSpy one(&page, &CGaoJiFunDlg::sigSendUrlList);
+    QCOMPARE(page.syncAllButton()->text(), QStringLiteral("同步到所有账号"));
+
+    choose(page, "alice", "2026-12-15");
+    QVERIFY(messageOf([&page] { page.syncAllButton()->click(); }).contains("不能同步当前账号"));
+    QCOMPARE(all.size(), 0);
+
+    G_ACCOUNTNAME = "bob";
+    page.syncAllButton()->click();
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.first().at(0).toStringList(), (QStringList{"http://try/a", "http://try/a"}));
+    QCOMPARE(all.first().at(1).toString(), QStringLiteral("alice"));
+    QCOMPARE(one.size(), 0);
+}
+
+void TestGaoJiFunDlg::switchButtonAsksForTheChosenAccount()
+{
+    CGaoJiFunDlg page;
+    QSignalSpy asked(&page, &CGaoJiFunDlg::sigSwitchAccount);
+    QCOMPARE(page.switchButton()->text(), QStringLiteral("切换账号"));
+    QVERIFY(
+        messageOf([&page] { page.switchButton()->click(); }).contains("请先在功能设置里保存账号"));
+    QCOMPARE(asked.size(), 0);
+
+    page.setAccounts({"a", "b"});
+    page.accountSelector()->setCurrentText("b");
+    page.switchButton()->click();
+    // A new list keeps the account chosen when it is still there.
+    page.setAccounts({"c", "b"});
+    QCOMPARE(page.accountSelector()->currentText(), QStringLiteral("b"));
+    page.setAccounts({"c"});
+    page.switchButton()->click();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.at(0).first().toString(), QStringLiteral("b"));
+    QCOMPARE(asked.at(1).first().toString(), QStringLiteral("c"));
 }
 
 QTEST_MAIN(TestGaoJiFunDlg)

@@ -1,6 +1,7 @@
 // The settings dialog on a real X server with a window manager, against a
 // copy of the delivered configuration file.
 #include "app/Globals.h"
+#include "persistence/AccountList.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "ui/CSoftSetDlg.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -220,6 +222,7 @@ private slots:
     void locateAndFastBoxes();
     void passwordIsNeverShownOrStoredInClear();
     void unsealablePasswordKeepsTheStoredOne();
+    void savedAccountsAddedRemovedAndChosen();
     void helpWindows_data();
     void helpWindows();
 
@@ -763,6 +766,60 @@ void TestCSoftSetDlg::helpWindows()
     delete m_dialog;
     QVERIFY(!first.isNull());
     QVERIFY(first->isVisible());
+}
+
+// Accounts are added from the login fields and shown by name only; one of
+// them becomes the automatic login through those fields. "确定" stores the
+// list sealed, with the login in main/ as before.
+void TestCSoftSetDlg::savedAccountsAddedRemovedAndChosen()
+{
+    const QList<AccountList::Account> typed = {
+        {QStringLiteral("甲账号"), QStringLiteral("Pw-甲-1")},
+        {QStringLiteral("beta"), QStringLiteral("Pw-beta-2")},
+        {QStringLiteral("gamma"), QStringLiteral("Pw-gamma-3")}};
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    auto* user = child<QLineEdit>(dialog, "userEdit");
+    auto* password = child<QLineEdit>(dialog, "passwordEdit");
+    auto* list = child<QListWidget>(dialog, "accountList");
+    QCOMPARE(list->count(), 0);
+    for (const AccountList::Account& account : typed) {
+        user->setText(QLatin1Char(' ') + account.name);
+        password->setText(account.password + QLatin1Char(' '));
+        const int before = list->count();
+        QVERIFY(realClick(child<QPushButton>(dialog, "addAccountButton")));
+        QTRY_COMPARE(list->count(), before + 1);
+    }
+    list->setCurrentRow(1);
+    QVERIFY(realClick(child<QPushButton>(dialog, "removeAccountButton")));
+    QTRY_COMPARE(list->count(), 2);
+    list->setCurrentRow(1);
+    QVERIFY(realClick(child<QPushButton>(dialog, "autoAccountButton")));
+    QTRY_COMPARE(user->text(), QStringLiteral("gamma"));
+    QCOMPARE(password->text(), QStringLiteral("Pw-gamma-3"));
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << list->item(row)->text();
+    QCOMPARE(shown, (QStringList{QStringLiteral("甲账号"), QStringLiteral("gamma (自动登录)")}));
+
+    pressSure();
+
+    const QString file = m_config->configFile();
+    QCOMPARE(AccountList::read(file).accounts(),
+             (QList<AccountList::Account>{typed.at(0), typed.at(2)}));
+    QCOMPARE(CConfig::decodeBase64Text(fileValues(file).value("main/lguser")),
+             QStringLiteral("gamma"));
+    QCOMPARE(CConfig::passwordFrom(fileValues(file).value("main/lgpasswd")),
+             QStringLiteral("Pw-gamma-3"));
+    const QByteArray content = readAll(file);
+    for (const AccountList::Account& account : typed) {
+        QVERIFY(!content.contains(account.password.toUtf8()));
+        QVERIFY(!content.contains(account.password.toUtf8().toBase64()));
+    }
+    // Opened again, the list is read back from the file.
+    dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(child<QListWidget>(dialog, "accountList")->count(), 2);
 }
 
 QTEST_MAIN(TestCSoftSetDlg)
