@@ -34,6 +34,10 @@ const QString kLoginPassword = QStringLiteral("lo\"gin\\密码'7");
 const QString kMailAddress = QStringLiteral("carol.trial@163.com");
 // Typed on the keyboard, so printable ASCII only.
 const QString kMailPassword = QStringLiteral("m\"ail\\Pw'9%+");
+// Saved accounts besides the automatic login: read at start, used by nobody.
+const QList<QPair<QString, QString>> kSavedAccounts = {
+    {QStringLiteral("dave"), QStringLiteral("sa\"ved\\甲'1")},
+    {QStringLiteral("erin"), QStringLiteral("Saved-Pw-乙-2")}};
 
 QImage screen()
 {
@@ -155,6 +159,12 @@ void TestSecretScan::noPasswordLeftBehind()
     folder.set("main/autologin", 1);
     folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
     folder.setSecret("main/lgpasswd", kLoginPassword);
+    for (int i = 0; i < kSavedAccounts.size(); ++i) {
+        const auto& [name, password] = kSavedAccounts.at(i);
+        folder.set(QStringLiteral("accounts/name%1").arg(i),
+                   QString::fromLatin1(name.toUtf8().toBase64()));
+        folder.setSecret(QStringLiteral("accounts/passwd%1").arg(i), password);
+    }
     folder.set("mail/host163", "127.0.0.1");
     folder.set("mail/smtpport", server.port());
     folder.set("mail/feedback", "inbox@feedback.test");
@@ -186,8 +196,10 @@ void TestSecretScan::noPasswordLeftBehind()
     QVERIFY(folder.log().contains(QStringLiteral("sendmail finish")));
     QVERIFY(folder.errorOutput().contains(QStringLiteral("sendmail finish")));
 
-    const QList<SecretScan::Secret> secrets = {{kLoginPassword, QStringLiteral("login password")},
-                                               {kMailPassword, QStringLiteral("mail password")}};
+    QList<SecretScan::Secret> secrets = {{kLoginPassword, QStringLiteral("login password")},
+                                         {kMailPassword, QStringLiteral("mail password")}};
+    for (const auto& [name, password] : kSavedAccounts)
+        secrets.append({password, QStringLiteral("saved password of ") + name});
     QStringList leaks = SecretScan::leaksInFiles(files, secrets);
     leaks << SecretScan::leaksIn(QStringLiteral("standard error"), folder.errorOutput().toUtf8(),
                                  secrets);
