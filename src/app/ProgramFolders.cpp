@@ -28,26 +28,37 @@ ProgramFolders ProgramFolders::choose(const QString& programFile, bool writable,
                                       const QProcessEnvironment& environment)
 {
     const QFileInfo program(programFile);
-    ProgramFolders folders;
-    folders.m_programFolder = program.absolutePath();
-    const QString& own = folders.m_programFolder;
+    const QString own = program.absolutePath();
     const QString installed = installedDataFolder(own);
     // A configuration beside the program makes it a program folder of its
     // own, as after a build; an installed one keeps its files in share/.
-    const bool besideProgram = QFileInfo::exists(inFolder(own, G_CONFIGFILE));
-    const bool installedLayout = !besideProgram && !installed.isEmpty();
-
+    const bool installedLayout =
+        !QFileInfo::exists(inFolder(own, G_CONFIGFILE)) && !installed.isEmpty();
+    ProgramFolders folders =
+        writable && !installedLayout ? besideProgram(program) : perUser(program, environment);
     folders.m_deliveredFolder = installedLayout ? installed : own;
-    if (writable && !installedLayout) {
-        folders.m_layout = Layout::ProgramFolder;
-        folders.m_configFolder = own;
-        folders.m_decodingPageFolder = own;
-        folders.m_imageFolder = inFolder(own, QStringLiteral("image"));
-        folders.m_stateFolder = own;
-        folders.m_logBase = program.absoluteFilePath();
-        return folders;
-    }
+    return folders;
+}
+
+ProgramFolders ProgramFolders::besideProgram(const QFileInfo& program)
+{
+    ProgramFolders folders;
+    folders.m_layout = Layout::ProgramFolder;
+    folders.m_programFolder = program.absolutePath();
+    folders.m_configFolder = folders.m_programFolder;
+    folders.m_decodingPageFolder = folders.m_programFolder;
+    folders.m_imageFolder = inFolder(folders.m_programFolder, QStringLiteral("image"));
+    folders.m_stateFolder = folders.m_programFolder;
+    folders.m_logBase = program.absoluteFilePath();
+    return folders;
+}
+
+ProgramFolders ProgramFolders::perUser(const QFileInfo& program,
+                                       const QProcessEnvironment& environment)
+{
+    ProgramFolders folders;
     folders.m_layout = Layout::PerUser;
+    folders.m_programFolder = program.absolutePath();
     folders.m_configFolder = inFolder(xdgConfigHome(environment), UserFolderName);
     const QString cache = inFolder(xdgCacheHome(environment), UserFolderName);
     folders.m_decodingPageFolder = cache;

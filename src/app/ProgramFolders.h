@@ -5,6 +5,7 @@
 // the XDG base directories name them.
 #pragma once
 
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -55,6 +56,8 @@ public:
 
 private:
     ProgramFolders() = default;
+    static ProgramFolders besideProgram(const QFileInfo& program);
+    static ProgramFolders perUser(const QFileInfo& program, const QProcessEnvironment& environment);
     static QString installedDataFolder(const QString& programFolder);
     static QString xdgFolder(const QProcessEnvironment& environment, const char* name,
                              const QString& fallbackUnderHome);
