@@ -157,7 +157,7 @@ QString CConfig::fileIn(const QString& programFolder)
 
 QString CConfig::currentFile()
 {
-    return G_CONFIG ? G_CONFIG->configFile() : fileIn(QCoreApplication::applicationDirPath());
+    return G_CONFIG ? G_CONFIG->configFile() : fileIn(ProgramFolders::current().configFolder());
 }
 
 CConfig::~CConfig()

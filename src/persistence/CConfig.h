@@ -3,6 +3,8 @@
 // offers the small operations with which other parts write keys back.
 #pragma once
 
+#include "app/ProgramFolders.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QSize>
@@ -21,7 +23,7 @@ public:
     // A missing file is no error here: isPresent() says so, and the program
     // window ends the run with its notice.
     explicit CConfig(QObject* parent = nullptr,
-                     const QString& programFolder = QCoreApplication::applicationDirPath());
+                     const QString& programFolder = ProgramFolders::current().configFolder());
     ~CConfig() override;
 
     QString configFile() const { return m_file; }
@@ -29,7 +31,7 @@ public:
     bool isPresent() const;
     // The configuration file in a program folder.
     static QString fileIn(const QString& programFolder);
-    // The loaded store's file, else the one beside the running program.
+    // The loaded store's file, else the running program's one.
     static QString currentFile();
 
     void loadConfig();

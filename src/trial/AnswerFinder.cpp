@@ -1,6 +1,7 @@
 #include "trial/AnswerFinder.h"
 
 #include "app/Globals.h"
+#include "app/ProgramFolders.h"
 #include "app/QuitWatcher.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
@@ -113,15 +114,24 @@ bool isEscaped(const QString& text, qsizetype quote, qsizetype floor)
 
 } // namespace
 
-AnswerFinder::AnswerFinder(QString programFolder) : m_programFolder(std::move(programFolder))
+AnswerFinder::AnswerFinder()
+    : AnswerFinder(ProgramFolders::current().programFolder(),
+                   ProgramFolders::current().decodingPageFolder())
 {
+}
+
+AnswerFinder::AnswerFinder(QString programFolder, QString pageFolder)
+    : m_programFolder(std::move(programFolder)), m_pageFolder(std::move(pageFolder))
+{
+    if (m_pageFolder.isEmpty())
+        m_pageFolder = m_programFolder;
     // Watching from now on, so that a quit during a search is seen.
     QuitWatcher::instance();
 }
 
 QString AnswerFinder::decodingPagePath() const
 {
-    return m_programFolder + QLatin1Char('/') + G_ANSWERFILE;
+    return m_pageFolder + QLatin1Char('/') + G_ANSWERFILE;
 }
 
 QString AnswerFinder::pluginPath() const
