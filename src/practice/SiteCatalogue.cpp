@@ -201,7 +201,8 @@ QString SiteCatalogue::groupOf(const QString& categoryId)
 
 const QList<SiteAccount>& SiteCatalogue::accounts()
 {
-    static const QList<SiteAccount> all = {{"试用新人", "practice-1"}, {"试用达人", "practice-2"}};
+    static const QList<SiteAccount> all = {
+        {"试用新人", "practice-1"}, {"试用达人", "practice-2"}, {"试用高手", "practice-3"}};
     return all;
 }
 

@@ -198,14 +198,14 @@ QStringList CGaoJiFunDlg::urlsToSync() const
     return urls;
 }
 
-QStringList CGaoJiFunDlg::checkedUrls()
+QStringList CGaoJiFunDlg::checkedUrls(bool needsOtherLogin)
 {
-    if (G_ACCOUNTNAME.isEmpty()) {
+    if (needsOtherLogin && G_ACCOUNTNAME.isEmpty()) {
         tell(QStringLiteral(
             "<font color='red' size=5><B>请登录到淘宝试用中心在同步</B><BR></font>"));
         return {};
     }
-    if (m_userSelector->currentText() == G_ACCOUNTNAME) {
+    if (needsOtherLogin && m_userSelector->currentText() == G_ACCOUNTNAME) {
         tell(QStringLiteral("<font color='red' size=5><B>不能同步当前账号！</B><BR></font>"));
         return {};
     }
@@ -219,14 +219,14 @@ QStringList CGaoJiFunDlg::checkedUrls()
 
 void CGaoJiFunDlg::slotLoginClick()
 {
-    const QStringList urls = checkedUrls();
+    const QStringList urls = checkedUrls(true);
     if (!urls.isEmpty())
         emit sigSendUrlList(urls);
 }
 
 void CGaoJiFunDlg::slotSyncAllClick()
 {
-    const QStringList urls = checkedUrls();
+    const QStringList urls = checkedUrls(false);
     if (!urls.isEmpty())
         emit sigSyncAllAccounts(urls, m_userSelector->currentText());
 }

@@ -62,8 +62,10 @@ protected:
 private:
     void buildLayout();
     void fillSelectors();
-    // The checks the sync buttons share; empty when the user was told why not.
-    QStringList checkedUrls();
+    // The checks of the sync buttons; empty when the user was told why not.
+    // The sync to every account logs in by itself, also from the account
+    // the records belong to.
+    QStringList checkedUrls(bool needsOtherLogin);
     void showRecords();
     QStringList urlsToSync() const;
     void tell(const QString& text);

@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -282,7 +283,11 @@ void CShowWebMw::slotSyncAllAccounts(const QStringList& urls, const QString& sou
     QList<AccountSyncRun::Account> others;
     const AccountList saved = savedAccounts();
     for (const AccountList::Account& account : saved.accounts()) {
-        if (account.name != source)
+        // Records carry the name as the login cookie holds it, which may be
+        // percent-encoded.
+        const bool isSource = account.name == source ||
+                              QString::fromLatin1(QUrl::toPercentEncoding(account.name)) == source;
+        if (!isSource)
             others.append({account.name, account.password});
     }
     if (others.isEmpty()) {

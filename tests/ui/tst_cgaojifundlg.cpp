@@ -62,6 +62,7 @@ private slots:
     void syncSendsEveryRowOfTheDay();
     void selectorsFollowWrittenRecords();
     void labelSaysNoRestartIsNeeded();
+    void syncToEveryAccountSendsTheChosenDay_data();
     void syncToEveryAccountSendsTheChosenDay();
     void switchButtonAsksForTheChosenAccount();
 
@@ -335,21 +336,30 @@ void TestGaoJiFunDlg::labelSaysNoRestartIsNeeded()
     QVERIFY2(texts.join('|').contains(QStringLiteral("无需退出软件")), qPrintable(texts.join('|')));
 }
 
-// The same checks as the sync button, then the chosen day's addresses and
-// the account they belong to.
+// The chosen day's addresses and the account they belong to; the sync logs
+// in by itself, so also from that account or from none. A day without
+// addresses to replay is refused as by the sync button.
+void TestGaoJiFunDlg::syncToEveryAccountSendsTheChosenDay_data()
+{
+    QTest::addColumn<QString>("loggedIn");
+    QTest::newRow("another account") << QStringLiteral("bob");
+    QTest::newRow("the chosen account") << QStringLiteral("alice");
+    QTest::newRow("nobody") << QString();
+}
+
 void TestGaoJiFunDlg::syncToEveryAccountSendsTheChosenDay()
 {
-    G_ACCOUNTNAME = "alice";
+    QFETCH(QString, loggedIn);
+    G_ACCOUNTNAME = loggedIn;
     CGaoJiFunDlg page;
     QSignalSpy all(&page, &CGaoJiFunDlg::sigSyncAllAccounts);
     QSignalSpy one(&page, &CGaoJiFunDlg::sigSendUrlList);
     QCOMPARE(page.syncAllButton()->text(), QStringLiteral("同步到所有账号"));
 
-    choose(page, "alice", "2026-12-15");
-    QVERIFY(messageOf([&page] { page.syncAllButton()->click(); }).contains("不能同步当前账号"));
+    QVERIFY(messageOf([&page] { page.syncAllButton()->click(); }).contains("没有找到可同步的记录"));
     QCOMPARE(all.size(), 0);
 
-    G_ACCOUNTNAME = "bob";
+    choose(page, "alice", "2026-12-15");
     page.syncAllButton()->click();
     QCOMPARE(all.size(), 1);
     QCOMPARE(all.first().at(0).toStringList(), (QStringList{"http://try/a", "http://try/a"}));
