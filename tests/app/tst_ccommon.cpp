@@ -12,11 +12,8 @@
 #include <QWebEngineProfile>
 #include <QWidget>
 
+#include "LoopbackServer.h"
 #include "TestSupport.h"
-
-#include <httplib.h>
-
-#include <thread>
 
 namespace {
 
@@ -31,35 +28,25 @@ class LocalSite
 public:
     LocalSite()
     {
-        m_server.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+        m_server.http().Get("/page", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kScriptedPage, "text/html; charset=utf-8");
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~LocalSite()
-    {
-        m_server.stop();
-        m_thread.join();
+        m_server.start();
     }
     QUrl url(const QString& path) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path));
     }
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
+    LoopbackServer m_server;
 };
 
 struct ShownBox
 {
     QString title;
     QString text;
-    QString styleSheet;
+    QColor background;
     QStringList buttons;
     QWidget* parent = nullptr;
     bool iconless = false;
@@ -76,7 +63,7 @@ void inspectAndClose(ShownBox* seen)
         }
         seen->title = box->windowTitle();
         seen->text = box->text();
-        seen->styleSheet = box->styleSheet();
+        seen->background = TestSupport::shownColour(box);
         seen->parent = box->parentWidget();
         seen->iconless = box->icon() == QMessageBox::NoIcon;
         for (QAbstractButton* button : box->buttons())
@@ -115,7 +102,7 @@ void TestCCommon::showMessage()
                              owner);
         QCOMPARE(seen.title, QStringLiteral("提示"));
         QCOMPARE(seen.text, QStringLiteral("<font color=red>说明</font>"));
-        QCOMPARE(seen.styleSheet, QStringLiteral("background-color:white"));
+        QCOMPARE(seen.background, QColor(Qt::white));
         QCOMPARE(seen.buttons, QStringList{QStringLiteral("确定")});
         QCOMPARE(seen.parent, owner);
         QVERIFY(seen.iconless);
