@@ -1,4 +1,5 @@
 #include "DebugCapture.h"
+#include "LoopbackServer.h"
 #include "SiteCatalogue.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
@@ -26,11 +27,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-#include <httplib.h>
-
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -128,31 +126,21 @@ class CountingServer
 public:
     CountingServer()
     {
-        m_server.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.http().Get(".*", [this](const httplib::Request&, httplib::Response& response) {
             ++m_requests;
             response.set_content("<ul><li>颜色:红色</li></ul>", "text/html; charset=utf-8");
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~CountingServer()
-    {
-        m_server.stop();
-        m_thread.join();
+        m_server.start();
     }
     QString url(const QString& path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path);
     }
     int requests() const { return m_requests; }
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
+    LoopbackServer m_server;
     std::atomic<int> m_requests{0};
-    std::thread m_thread;
 };
 
 const QString kPreparingTip = QStringLiteral("<font size=5>正在初始化答案按钮...</font>");

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,18 @@ QStringList userRows()
         rows << fields.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+// Whether some pixel is white, as the cores of white letters are.
+bool hasWhite(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == QColor(Qt::white))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -281,9 +294,21 @@ void TestTabPage::styleButton()
     QCOMPARE(button.iconSize(), QSize(24, 16));
     QCOMPARE(button.minimumSize(), QSize(180, 34));
     QCOMPARE(button.maximumSize(), QSize(180, 34));
-    QCOMPARE(button.styleSheet(),
-             QStringLiteral("QPushButton{border-radius:5px; background:rgb(110, 190, 10); "
-                            "color:white;}QPushButton:hover{background:rgb(140, 220, 35);}"));
+    // On a page: green with white text and round corners; lighter under the pointer.
+    QWidget page;
+    page.resize(200, 54);
+    button.setParent(&page);
+    const auto unparent = qScopeGuard([&button] { button.setParent(nullptr); });
+    button.move(10, 10);
+    const QPoint beside(16, 10 + button.height() / 2);
+    const QImage drawn = page.grab().toImage();
+    QCOMPARE(drawn.pixelColor(beside), QColor(110, 190, 10));
+    QVERIFY(drawn.pixelColor(10, 10) != QColor(110, 190, 10));
+    QVERIFY(hasWhite(drawn.copy(button.geometry())));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseMove(&button, button.rect().center());
+    QTRY_COMPARE(page.grab().toImage().pixelColor(beside), QColor(140, 220, 35));
 }
 
 // Each row picks ids of its own: the pick history lasts the whole run.

@@ -35,6 +35,8 @@
 #include "platform/Platform.h"
 #include "platform/x11/XDisplay.h"
 
+#include "TestSupport.h"
+
 namespace {
 
 using Values = QMap<QString, QString>;
@@ -291,7 +293,7 @@ void TestCSoftSetDlg::windowAsBuilt()
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("功能设置"));
     QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
-    QCOMPARE(dialog->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(TestSupport::shownColour(dialog), QColor(Qt::white));
     QVERIFY(!dialog->isModal());
 
     const QStringList expected = {
@@ -738,14 +740,14 @@ void TestCSoftSetDlg::helpWindows()
     QCOMPARE(first->minimumSize(), size);
     QCOMPARE(first->maximumSize(), size);
     QVERIFY(!(first->windowFlags() & Qt::WindowContextHelpButtonHint));
-    QCOMPARE(first->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(TestSupport::shownColour(first), QColor(Qt::white));
 
     auto* browser = first->findChild<QTextBrowser*>();
     QVERIFY(browser);
     QVERIFY(!browser->openLinks());
     QVERIFY(!browser->openExternalLinks());
-    QCOMPARE(browser->styleSheet(),
-             QStringLiteral("QTextBrowser{border-width:0;border-style:outset}"));
+    // No frame around the page: its text reaches the browser's edges.
+    QCOMPARE(browser->frameWidth(), 0);
     QTextDocument page;
     QFile html(resource);
     if (html.open(QIODevice::ReadOnly))
