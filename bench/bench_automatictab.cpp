@@ -126,7 +126,8 @@ bool walk(TrialSite& site)
     G_POSTION_ZHI_Y = firstCell.y();
     G_POSTION_ZHI_W = SitePages::CellWidth;
     G_POSTION_ZHI_H = SitePages::CellHeight;
-    G_SETTINGSCHANGED = true;
+    if (G_CONFIG)
+        G_CONFIG->announceSettingsChanged();
 
     QElapsedTimer sinceStart;
     sinceStart.start();

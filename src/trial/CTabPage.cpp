@@ -17,18 +17,6 @@
 #include <QScreen>
 #include <QStringList>
 
-namespace {
-
-// Every category id handed out in this run, in order: how often an id was
-// picked is the list page it is walked at next.
-QStringList& pickHistory()
-{
-    static QStringList history;
-    return history;
-}
-
-} // namespace
-
 CTabPage::CTabPage(QWidget* parent) : QDialog(parent, Qt::WindowFlags()) {}
 
 void CTabPage::setMainWindow(QWidget* mainWindow, const QString& windowTitle)
@@ -169,29 +157,4 @@ void CTabPage::styleButton(QPushButton* button, const QString& iconPath)
     button->setStyleSheet(QStringLiteral("QPushButton{border-radius:5px; background:rgb(110, 190, "
                                          "10); color:white;}QPushButton:hover{background:rgb(140, "
                                          "220, 35);}"));
-}
-
-QString CTabPage::randomCategoryUrl(QString* current)
-{
-    // Nothing chosen (the picker confirmed empty): no address rather than a
-    // division by zero.
-    if (G_DEIDLIST.isEmpty()) {
-        if (current)
-            current->clear();
-        return {};
-    }
-    const quint32 index = G_RANDOM.generate() % quint32(G_DEIDLIST.size());
-    const QString chosen = G_DEIDLIST.at(qsizetype(index));
-    if (current)
-        *current = chosen;
-    const qsizetype amp = chosen.indexOf(QLatin1Char('&'));
-    const QString id = amp < 0 ? chosen : chosen.mid(amp + 1);
-    pickHistory().append(id);
-    const qsizetype count = pickHistory().count(id);
-    qDebug().noquote() << "cat_id随机id为:" << id;
-
-    QString url = G_MAIN_MOURL;
-    url.replace(QStringLiteral("%pageid%"), QString::number(count));
-    url.replace(QStringLiteral("%speid%"), id);
-    return url;
 }

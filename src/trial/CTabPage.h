@@ -43,12 +43,6 @@ public:
     // tab's slotFinishWeb(bool), slotOpenUrl(QUrl) and slotUrlProgress(int).
     template <typename Tab> static CTrialView* createTrialView(Tab* tab);
 
-    // The list page to walk next: a chosen category (main/mourl's %speid%),
-    // drawn from G_RANDOM, at the page after the one it was last walked at
-    // (%pageid%, counted over the whole run). `current` gets the chosen entry.
-    // With no chosen category: an empty address, and `current` is cleared.
-    QString randomCategoryUrl(QString* current);
-
 signals:
     // A failed application the user asked for by hand: the stored positions
     // probably do not fit, and the settings are where they are changed.

@@ -46,6 +46,9 @@ CZhiSWdg::CZhiSWdg(QWidget* parent)
     // The written pacing: a coarse timer may end the pause up to 5 % early.
     m_listPause.setTimerType(Qt::PreciseTimer);
     connect(&m_listPause, &QTimer::timeout, this, &CZhiSWdg::slotClickNextItem);
+    // A tab hosted without the program's store hears of no settings.
+    if (G_CONFIG)
+        connect(G_CONFIG, &CConfig::sigSettingsChanged, this, &CZhiSWdg::slotSettingsChanged);
 }
 
 void CZhiSWdg::buildWidgets()
@@ -113,9 +116,9 @@ void CZhiSWdg::slotFinishWeb(bool ok)
     // While a request is out, its verdict decides where the walk goes.
     if (m_requests.isOut())
         return;
-    if (G_SETTINGSCHANGED) {
+    if (m_settingsChanged) {
         resetWalk();
-        G_SETTINGSCHANGED = false;
+        m_settingsChanged = false;
     }
     const QUrl address = m_view->url();
     const QString html = m_view->trialPage()->markup();
@@ -160,7 +163,7 @@ void CZhiSWdg::openLoggedInList()
 
 bool CZhiSWdg::openRandomList()
 {
-    const QString address = randomCategoryUrl(&m_currentCategory);
+    const QString address = m_categories.next(&m_currentCategory);
     if (address.isEmpty()) {
         // An empty choice: there is nothing to walk until the user picks.
         DialogLook::showMessage(QStringLiteral("提示"),
@@ -261,13 +264,11 @@ void CZhiSWdg::reloadConfig()
 
 bool CZhiSWdg::dropCurrentCategory()
 {
-    G_DEIDLIST.removeOne(m_currentCategory);
-    const QString file = CConfig::currentFile();
-    CConfig::removeGroup(file, QStringLiteral("deid"));
+    QStringList left = G_DEIDLIST;
+    left.removeOne(m_currentCategory);
+    CConfig::storeList(QStringLiteral("deid/id"), G_DEIDLIST, left);
     if (G_DEIDLIST.isEmpty())
         return false;
-    for (int i = 0; i < G_DEIDLIST.size(); ++i)
-        CConfig::writeValue(file, QStringLiteral("deid/id%1").arg(i), G_DEIDLIST.at(i));
     reloadConfig();
     leaveItem();
     return true;
@@ -328,4 +329,9 @@ void CZhiSWdg::slotOpenUrl(const QUrl& url)
 void CZhiSWdg::slotUrlProgress(int value)
 {
     showLoadProgress(value);
+}
+
+void CZhiSWdg::slotSettingsChanged()
+{
+    m_settingsChanged = true;
 }

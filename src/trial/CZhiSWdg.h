@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CTabPage.h"
+#include "CategoryDraw.h"
 
 #include <QString>
 #include <QTimer>
@@ -51,6 +52,9 @@ public slots:
     void slotZhiShenQFinish(bool ok);
     void slotOpenUrl(const QUrl& url);
     void slotUrlProgress(int value);
+    // The settings were confirmed: the walk restarts at the stored start
+    // position before its next list page.
+    void slotSettingsChanged();
 
 private slots:
     void slotClickNextItem();
@@ -82,6 +86,8 @@ private:
     bool m_loginPending = false;
     QPushButton* m_startButton = nullptr;
     QString m_currentCategory;
+    CategoryDraw m_categories;
+    bool m_settingsChanged = false;
     QUrl m_listUrl;
     QString m_question;
     QString m_answer;
