@@ -7,22 +7,29 @@
 #include <QString>
 #include <QStringList>
 
-class QLabel;
 class QWebEnginePage;
 
 class AnswerFinder
 {
 public:
-    // Selects the tip-label texts: the manual tab prepares its answer button,
-    // the automatic tab searches before it fills the answer in.
-    enum Mode { ManualMode = 0, AutomaticMode = 1 };
+    // What a search came to; only Answered leaves an answer to fill in.
+    enum Outcome {
+        // 1 to kMaxAnswerLength characters, or the trial-report answer.
+        Answered,
+        // No question with an item link on the page, and no trial-report item.
+        NoQuestion,
+        // The item page gave no value for the question.
+        NoValue,
+        // The value is longer than an answer may be.
+        TooLong,
+    };
 
     // The folder holding the decoding page and the page-source plug-in.
     explicit AnswerFinder(QString programFolder = QCoreApplication::applicationDirPath());
 
-    // True when `answer` holds 1 to 20 characters, or the trial-report answer.
-    bool findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
-                    QString* answer, QLabel* tipLabel, int mode) const;
+    // Leaves the question and the answer found, whatever the outcome.
+    Outcome findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
+                       QString* answer) const;
 
     static void extractQuestion(bool* found, QString* question, QString* itemLink,
                                 const QString& pageHtml);

@@ -3,9 +3,7 @@
 #include "app/CCommon.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
-#include "persistence/RecordDatabase.h"
 
-#include <QDate>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QIcon>
@@ -113,39 +111,6 @@ void CTabPage::slotPageStalled(const QUrl& url)
 void CTabPage::slotRendererRestarted()
 {
     setTip(QStringLiteral("<font size=5 color=white>网页显示进程意外结束,正在重新加载</font>"));
-}
-
-ApplyRequest CTabPage::requestFor(const QString& title, const QUrl& url)
-{
-    return {title, url.toString(), G_ACCOUNTNAME, RecordDatabase::dateText(QDate::currentDate())};
-}
-
-void CTabPage::saveRecord(const ApplyRequest& request, bool applied)
-{
-    saveUserRecord(request.title, request.url, request.account, request.day, applied ? 1 : 0);
-}
-
-void CTabPage::saveSuccessCount(int count)
-{
-    RecordDatabase::saveSuccessCount(count);
-}
-
-void CTabPage::addDaySuccess()
-{
-    ++G_SUCCESSCOUNT;
-    saveSuccessCount(G_SUCCESSCOUNT);
-}
-
-void CTabPage::saveUserRecord(const QString& title, const QString& url, const QString& account,
-                              const QString& day, int outcome)
-{
-    if (account.isEmpty() || title.isEmpty() || url.isEmpty()) {
-        qDebug("user||url||title empty");
-        return;
-    }
-    RecordDatabase::addUserRecord(title, url, account, day,
-                                  outcome == 1 ? RecordDatabase::AppliedState
-                                               : RecordDatabase::FailedState);
 }
 
 void CTabPage::styleButton(QPushButton* button, const QString& iconPath)

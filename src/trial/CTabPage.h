@@ -28,15 +28,6 @@ public:
     // stored positions may not fit the screen.
     void showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,
                     QLabel* tipLabel);
-    void saveSuccessCount(int count);
-    // Counts one success into today's stored count, which is the count the
-    // day began with plus every success of this run, from either tab: a
-    // tab's own counter would lower what the other tab has stored.
-    void addDaySuccess();
-    // outcome 1: applied, 0: failed. Nothing is stored without account,
-    // title or address.
-    void saveUserRecord(const QString& title, const QString& url, const QString& account,
-                        const QString& day, int outcome);
     void styleButton(QPushButton* button, const QString& iconPath);
 
     // Builds a tab's browser as a child of the tab and connects it to the
@@ -55,10 +46,6 @@ public slots:
     void slotRendererRestarted();
 
 protected:
-    // An apply request for the item on `url`, with the account and the day of now.
-    static ApplyRequest requestFor(const QString& title, const QUrl& url);
-    // Stores `request`'s record with its verdict.
-    void saveRecord(const ApplyRequest& request, bool applied);
     // Keys the page leaves unused reach the tab: Esc must not hide it.
     void keyPressEvent(QKeyEvent* event) override;
     void setTip(const QString& text);

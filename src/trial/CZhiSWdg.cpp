@@ -7,6 +7,7 @@
 #include "MyCookieJar.h"
 #include "PageActions.h"
 #include "TrialMarkers.h"
+#include "TrialRecorder.h"
 #include "app/Globals.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
@@ -37,8 +38,7 @@ QString today()
 
 } // namespace
 
-CZhiSWdg::CZhiSWdg(QWidget* parent)
-    : CTabPage(parent), m_clickX(G_POSTION_ZHI_X), m_clickY(G_POSTION_ZHI_Y)
+CZhiSWdg::CZhiSWdg(QWidget* parent) : CTabPage(parent), m_grid(walkCells())
 {
     buildWidgets();
     m_listPause.setSingleShot(true);
@@ -186,32 +186,28 @@ void CZhiSWdg::handleListPage()
 
 void CZhiSWdg::slotClickNextItem()
 {
-    if (m_clickNum % 2 == 1) {
-        m_clickX += G_POSTION_ZHI_W;
-    } else if (m_clickNum != 0) {
-        m_clickX = G_POSTION_ZHI_X;
-        m_clickY += G_POSTION_ZHI_H;
-    }
-    ++m_clickNum;
     // The seventh visit only opens the next page: a click now would land on
     // the page being left, or open the new page's first item before its walk
     // does so once more.
-    if (m_clickNum > kClicksPerPage) {
-        m_clickNum = 0;
-        resetWalk();
+    if (!m_grid.advance(walkCells())) {
         openRandomList();
         return;
     }
-    qDebug() << "m_clickNum" << m_clickNum;
-    qDebug() << "m_clickX" << m_clickX;
-    qDebug() << "m_clickY" << m_clickY;
-    emit sigClickPostion(m_clickX, m_clickY);
+    const QPoint cell = m_grid.position();
+    qDebug() << "m_clickNum" << m_grid.count();
+    qDebug() << "m_clickX" << cell.x();
+    qDebug() << "m_clickY" << cell.y();
+    emit sigClickPostion(cell.x(), cell.y());
 }
 
 void CZhiSWdg::resetWalk()
 {
-    m_clickX = G_POSTION_ZHI_X;
-    m_clickY = G_POSTION_ZHI_Y;
+    m_grid.restart(walkCells());
+}
+
+WalkGrid::Cells CZhiSWdg::walkCells()
+{
+    return {G_POSTION_ZHI_X, G_POSTION_ZHI_Y, G_POSTION_ZHI_W, G_POSTION_ZHI_H};
 }
 
 void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, quint64 load)
@@ -231,8 +227,11 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
 
     QString question;
     QString answer;
-    const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer,
-                                                 m_tipLabel, AnswerFinder::AutomaticMode);
+    setTip(QStringLiteral("<font size=5>正在查找答案...</font>"));
+    const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer) ==
+                       AnswerFinder::Answered;
+    if (found)
+        setTip(QStringLiteral("<font size=5>答案查找完成...</font>"));
     // A newer page has come meanwhile: this answer belongs to no form shown now.
     if (load != m_loadSerial)
         return;
@@ -251,7 +250,7 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
 
 void CZhiSWdg::requestApply()
 {
-    if (m_requests.send(requestFor(m_itemTitle, m_itemUrl)))
+    if (m_requests.send(TrialRecorder::requestFor(m_itemTitle, m_itemUrl)))
         emit sigZhiMoveMess();
 }
 
@@ -287,8 +286,8 @@ void CZhiSWdg::slotZhiShenQFinish(bool ok)
                                   QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                                   QLatin1Char('\n');
         // The count and its record go together: nothing may run between them.
-        addDaySuccess();
-        saveRecord(*request, true);
+        TrialRecorder::addDaySuccess();
+        TrialRecorder::saveRecord(*request, true);
         showCounts(true, m_successCount, 0, m_countLabel, m_tipLabel);
         if (m_successCount > kDailyLimit)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));

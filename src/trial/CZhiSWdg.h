@@ -9,6 +9,7 @@
 
 #include "CTabPage.h"
 #include "CategoryDraw.h"
+#include "WalkGrid.h"
 
 #include <QString>
 #include <QTimer>
@@ -26,8 +27,8 @@ public:
 
     CTrialView* view() const { return m_view; }
     QPushButton* startButton() const { return m_startButton; }
-    int clickCount() const { return m_clickNum; }
-    QPoint clickPosition() const { return {m_clickX, m_clickY}; }
+    int clickCount() const { return m_grid.count(); }
+    QPoint clickPosition() const { return m_grid.position(); }
     int successCount() const { return m_successCount; }
     QString currentCategory() const { return m_currentCategory; }
     QString answer() const { return m_answer; }
@@ -35,7 +36,7 @@ public:
     // How long a list page shows before its next item is clicked.
     static constexpr int kListPauseMs = 2000;
     // Clicks on one list page before the next page is opened.
-    static constexpr int kClicksPerPage = 6;
+    static constexpr int kClicksPerPage = WalkGrid::kCellsPerPage;
     // Successes in a run after which the site takes no more applications.
     static constexpr int kDailyLimit = 20;
 
@@ -77,10 +78,10 @@ private:
     bool openRandomList();
     void loadInView(const QUrl& url);
     void resetWalk();
+    // The walk's cells as the settings hold them now.
+    static WalkGrid::Cells walkCells();
 
-    int m_clickNum = 0;
-    int m_clickX = 0;
-    int m_clickY = 0;
+    WalkGrid m_grid;
     QString m_itemTitle;
     QUrl m_itemUrl;
     bool m_loginPending = false;

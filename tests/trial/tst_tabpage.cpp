@@ -4,6 +4,7 @@
 #include "persistence/RecordDatabase.h"
 #include "trial/ApplyLedger.h"
 #include "trial/CTabPage.h"
+#include "trial/TrialRecorder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -184,8 +185,7 @@ void TestTabPage::ledgerPairsVerdictsWithRequests()
 
 void TestTabPage::saveSuccessCount()
 {
-    CTabPage tab;
-    tab.saveSuccessCount(7);
+    TrialRecorder::saveSuccessCount(7);
     QSqlQuery query(G_DATABASE);
     query.prepare(QStringLiteral("select mscu from tbResult where mdate = ?"));
     query.addBindValue(RecordDatabase::dateText(QDate::currentDate()));
@@ -224,8 +224,7 @@ void TestTabPage::saveUserRecord()
     QFETCH(QString, state);
 
     const QStringList before = userRows();
-    CTabPage tab;
-    tab.saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), outcome);
+    TrialRecorder::saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), outcome);
     const QStringList after = userRows();
     QCOMPARE(after.mid(0, before.size()), before);
     const QString row = QStringList{title, url, account, "2024-03-10", state}.join('|');
@@ -256,8 +255,7 @@ void TestTabPage::saveUserRecordNeedsAccountTitleAndAddress()
 
     const QStringList before = userRows();
     trialtest::DebugCapture capture;
-    CTabPage tab;
-    tab.saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), 1);
+    TrialRecorder::saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), 1);
     QCOMPARE(userRows(), before);
     QCOMPARE(trialtest::DebugCapture::lines(), QStringList{"user||url||title empty"});
 }
