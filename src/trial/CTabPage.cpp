@@ -2,7 +2,6 @@
 
 #include "app/CCommon.h"
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -13,7 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringList>
 
 CTabPage::CTabPage(QWidget* parent) : QDialog(parent, Qt::WindowFlags()) {}
 
