@@ -96,7 +96,8 @@ bool walk(TrialSite& site)
     G_POSTION_ZHI_Y = firstCell.y();
     G_POSTION_ZHI_W = SitePages::CellWidth;
     G_POSTION_ZHI_H = SitePages::CellHeight;
-    G_SETTINGSCHANGED = true;
+    // As a confirmed settings dialog: the walk starts at these cells.
+    tab->slotSettingsChanged();
 
     QElapsedTimer sinceStart;
     sinceStart.start();

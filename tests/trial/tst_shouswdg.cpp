@@ -386,6 +386,7 @@ void TestShouSWdg::pageWithoutAnswerKeepsNoEarlierAnswer()
 {
     QVERIFY(openItem(1));
     QCOMPARE(m_tab->answer(), QStringLiteral("红色"));
+    QCOMPARE(tip(), QStringLiteral("<font size=5>答案按钮初始化完成...</font>"));
     QVERIFY(loadAndWaitForHandler(m_site.applicationUrl(13)));
     QTRY_COMPARE_WITH_TIMEOUT(tip(),
                               QStringLiteral("<font color=white size=5>抱歉，软件未找到答案，"

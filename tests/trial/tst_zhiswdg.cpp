@@ -239,7 +239,6 @@ void TestZhiSWdg::init()
     CConfig::writeValue(ini, group + "zhi_w", QString::number(kW));
     CConfig::writeValue(ini, group + "zhi_h", QString::number(kH));
     m_config->loadConfig();
-    G_SETTINGSCHANGED = false;
     QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser"));
     buildTab();
 }
@@ -317,11 +316,13 @@ void TestZhiSWdg::settingsConfirmedRestartTheGridOnTheNextPage()
     CConfig::writeValue(ini, CConfig::positionKey("zhi_y"), QString::number(kY0 + 10));
     G_POSTION_ZHI_X = kX0 + 20;
     G_POSTION_ZHI_Y = kY0 + 10;
-    G_SETTINGSCHANGED = true;
+    m_config->announceSettingsChanged();
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 3, kWait);
-    QVERIFY(!G_SETTINGSCHANGED);
     // The count goes on; the third click is the first of a new row.
     QCOMPARE(m_clicker->clicks.at(2), QPoint(kX0 + 20, kY0 + 10 + kH));
+    // One restart per confirmation: the fourth click goes on along the row.
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 4, kWait);
+    QCOMPARE(m_clicker->clicks.at(3), QPoint(kX0 + 20 + kW, kY0 + 10 + kH));
 }
 
 void TestZhiSWdg::emptyChoiceLoadsNothing()

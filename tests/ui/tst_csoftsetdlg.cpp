@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -77,8 +78,7 @@ QStringList memoryValues()
             QString::number(G_POSTION_ZHI_H),
             QString::number(G_MAIN_AUTOLOGIN),
             G_MAIN_LGUSER,
-            G_MAIN_LGPASSWD,
-            QString::number(G_SETTINGSCHANGED)};
+            G_MAIN_LGPASSWD};
 }
 
 template <typename T> T* child(QWidget* parent, const char* name)
@@ -231,6 +231,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CConfig> m_config;
+    // The announcements of confirmed settings.
+    std::unique_ptr<QSignalSpy> m_changed;
     QPointer<CSoftSetDlg> m_dialog;
 };
 
@@ -253,7 +255,7 @@ void TestCSoftSetDlg::init()
     QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
     m_config = std::make_unique<CConfig>(nullptr, m_dir->path());
     m_config->loadConfig();
-    G_SETTINGSCHANGED = false;
+    m_changed = std::make_unique<QSignalSpy>(m_config.get(), &CConfig::sigSettingsChanged);
 }
 
 void TestCSoftSetDlg::cleanup()
@@ -453,7 +455,7 @@ void TestCSoftSetDlg::sureWritesOnlyItsKeys()
     QCOMPARE(G_MAIN_SHOWCURSOR.load(), 1);
     QCOMPARE(G_MAIN_WAITWIN.load(), 7);
     QCOMPARE(G_MAIN_LGUSER, QStringLiteral("买家"));
-    QVERIFY(G_SETTINGSCHANGED);
+    QCOMPARE(m_changed->count(), 1);
 
     // What was stored is what the next load reads.
     const QStringList stored = memoryValues();
@@ -626,6 +628,7 @@ void TestCSoftSetDlg::closingStoresNothing()
 
     QCOMPARE(readAll(file), before);
     QCOMPARE(memoryValues(), memoryBefore);
+    QCOMPARE(m_changed->count(), 0);
 }
 
 void TestCSoftSetDlg::passwordIsNeverShownOrStoredInClear()
