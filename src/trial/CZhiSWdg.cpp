@@ -48,6 +48,11 @@ CZhiSWdg::CZhiSWdg(QWidget* parent)
     connect(&m_listPause, &QTimer::timeout, this, &CZhiSWdg::slotClickNextItem);
 }
 
+void CZhiSWdg::setListPause(int milliseconds)
+{
+    m_listPause.setInterval(milliseconds);
+}
+
 void CZhiSWdg::buildWidgets()
 {
     m_view = createTrialView(this);
