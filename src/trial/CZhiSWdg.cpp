@@ -51,6 +51,11 @@ CZhiSWdg::CZhiSWdg(QWidget* parent) : CTabPage(parent), m_grid(walkCells())
         connect(G_CONFIG, &CConfig::sigSettingsChanged, this, &CZhiSWdg::slotSettingsChanged);
 }
 
+void CZhiSWdg::setListPause(int milliseconds)
+{
+    m_listPause.setInterval(milliseconds);
+}
+
 void CZhiSWdg::buildWidgets()
 {
     m_view = createTrialView(this);

@@ -35,6 +35,9 @@ public:
 
     // How long a list page shows before its next item is clicked.
     static constexpr int kListPauseMs = 2000;
+    // Tests shorten the pause; the program keeps kListPauseMs.
+    void setListPause(int milliseconds);
+    int listPause() const { return m_listPause.interval(); }
     // Clicks on one list page before the next page is opened.
     static constexpr int kClicksPerPage = WalkGrid::kCellsPerPage;
     // Successes in a run after which the site takes no more applications.
