@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
-#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -246,19 +245,15 @@ void CShowWebMw::buildAccountSwitching()
             QStringLiteral("<font size=4>同步到所有账号完成:<BR>%1</font>").arg(summary), this);
     });
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &CShowWebMw::showSavedAccounts);
+    // A confirmed settings dialog may have saved other accounts.
+    if (G_CONFIG)
+        connect(G_CONFIG, &CConfig::sigSettingsChanged, this, &CShowWebMw::showSavedAccounts);
     showSavedAccounts();
 }
 
 void CShowWebMw::showSavedAccounts()
 {
     m_recordsPage->setAccounts(savedAccounts().names());
-}
-
-void CShowWebMw::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_recordsPage)
-        showSavedAccounts();
-    QWidget::changeEvent(event);
 }
 
 void CShowWebMw::slotSwitchAccount(const QString& name)

@@ -45,8 +45,6 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
-    // Back from the settings dialog: its saved accounts may have changed.
-    void changeEvent(QEvent* event) override;
 
 private:
     void loadConfiguration();

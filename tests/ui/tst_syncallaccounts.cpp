@@ -72,8 +72,7 @@ void TestSyncAllAccounts::initTestCase()
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
     QCOMPARE(SiteCatalogue::accounts().size(), 3);
-    m_pageOrigin = measurePageOrigin(m_site, this, kWait);
-    QVERIFY(m_pageOrigin != QPoint(-1, -1));
+    m_pageOrigin = pageOrigin();
 }
 
 void TestSyncAllAccounts::cleanup()
