@@ -31,8 +31,6 @@ using namespace SiteScreen;
 namespace {
 
 constexpr int kWait = 60000;
-const QPoint kAutomaticTab(700, 125);
-const QPoint kStartButton(683, 186);
 const QString kUser = QStringLiteral("soak");
 
 // The resident memory, in kB, of `root` and every process below it.

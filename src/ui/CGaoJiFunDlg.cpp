@@ -88,12 +88,13 @@ void CGaoJiFunDlg::buildLayout()
     m_recordsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto* topRow = new QHBoxLayout;
-    topRow->addWidget(m_userSelector);
-    topRow->addWidget(m_dateSelector);
+    // The selectors take the row's spare width, so that long account names fit
+    // and they stay where a user is used to find them.
+    topRow->addWidget(m_userSelector, 1);
+    topRow->addWidget(m_dateSelector, 1);
     topRow->addWidget(new QLabel(
         QStringLiteral("<font color='blue'>切换账号后即可同步,无需退出软件</font>"), this));
     topRow->addWidget(m_helpButton);
-    topRow->addStretch();
     topRow->addWidget(new QLabel(QStringLiteral("当前账号:"), this));
     topRow->addWidget(m_accountSelector);
     topRow->addWidget(m_switchButton);

@@ -24,6 +24,9 @@ constexpr QPoint kApplyCentre = SitePages::ApplyCentre;
 constexpr QPoint kSubmitCentre = SitePages::SubmitCentre;
 constexpr QPoint kCloseCentre = SitePages::CloseCentre;
 constexpr QPoint kFirstCellCentre = SitePages::FirstCellCentre;
+// Measured on the 1280x800 test screen: the tab "随机自动试用" and its start button.
+inline const QPoint kAutomaticTab(700, 136);
+inline const QPoint kStartButton(683, 197);
 // The title bar's close button, at the right end of the full-screen window.
 inline const QPoint kQuitButton(1251, 10);
 
@@ -65,12 +68,14 @@ inline void setWalkGrid(const ProgramFolder& folder, const QPoint& origin)
 }
 
 // F2 until the window has the keyboard: the clicker's first wait line says
-// it took the request. Each press once, since a fast application may be
-// over before the next look at the log.
-inline bool applyByF2(XTestPointer& keyboard, const ProgramFolder& folder, int waitMs)
+// it took the request, once more than the `before` it had taken already.
+// Each press once, since a fast application may be over before the next
+// look at the log.
+inline bool applyByF2(XTestPointer& keyboard, const ProgramFolder& folder, int waitMs,
+                      int before = 0)
 {
-    const auto taken = [&folder] {
-        return folder.log().contains(QStringLiteral("wait shenqsize"));
+    const auto taken = [&folder, before] {
+        return folder.log().count(QStringLiteral("wait shenqsize")) > before;
     };
     return QTest::qWaitFor(
         [&] {

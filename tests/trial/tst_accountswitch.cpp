@@ -1,7 +1,9 @@
 // Changing the account in a running program, and replaying a day under
 // several accounts: the manual and automatic tabs in a window of their own,
 // against the local trial centre, with the real clicker and pointer.
+#include "ClickerThread.h"
 #include "SitePages.h"
+#include "TabHost.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "XTestPointer.h"
@@ -22,11 +24,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -64,15 +63,14 @@ private slots:
 private:
     bool openItem(int itemId);
     bool applyAndWait();
-    void aimAtTheSiteButtons();
     QByteArray loginCookie(CTrialView* view) const;
 
     TrialSite m_site;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
-    QThread m_clickerThread;
-    CMouseMove* m_clicker = nullptr;
-    QWidget* m_host = nullptr;
+    ClickerThread m_clickerThread;
+    CMouseMove* m_clicker = m_clickerThread.clicker();
+    TabHost* m_host = nullptr;
     CShouSWdg* m_manual = nullptr;
     CZhiSWdg* m_automatic = nullptr;
     AccountSwitcher* m_switcher = nullptr;
@@ -96,35 +94,17 @@ void TestAccountSwitch::initTestCase()
     G_MAIN_WAITWIN = 3;
     G_MAIN_SHENDIFF = 1000;
 
-    m_clicker = new CMouseMove;
-    m_clicker->moveToThread(&m_clickerThread);
-    connect(&m_clickerThread, &QThread::finished, m_clicker, &QObject::deleteLater);
-    m_clickerThread.start();
-
-    m_host = new QWidget;
-    m_host->setWindowTitle(kHostTitle);
+    m_host = new TabHost(kHostTitle);
     G_WINDOWTITLE = kHostTitle;
-    auto* column = new QVBoxLayout(m_host);
-    m_countLabel = new QLabel(m_host);
-    m_tipLabel = new QLabel(m_host);
-    auto* tabs = new QTabWidget(m_host);
-    m_manual = new CShouSWdg(m_host);
-    m_automatic = new CZhiSWdg(m_host);
-    tabs->addTab(m_manual, QStringLiteral("手动试用"));
-    tabs->addTab(m_automatic, QStringLiteral("随机自动试用"));
-    for (CTabPage* tab : {static_cast<CTabPage*>(m_manual), static_cast<CTabPage*>(m_automatic)}) {
-        tab->setMainWindow(m_host, kHostTitle);
-        tab->setToolLabels(m_countLabel, m_tipLabel);
-    }
-    column->addWidget(m_countLabel);
-    column->addWidget(m_tipLabel);
-    column->addWidget(tabs);
-    connect(m_manual, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
-    connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_manual, &CShouSWdg::slotShouShenQFinish);
+    m_countLabel = m_host->countLabel();
+    m_tipLabel = m_host->tipLabel();
+    m_manual = new CShouSWdg;
+    m_automatic = new CZhiSWdg;
+    m_host->addTab(m_manual, QStringLiteral("手动试用"));
+    m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
+    m_clickerThread.serve(m_manual);
     m_switcher = new AccountSwitcher(m_manual, m_automatic, m_host);
-    m_host->setGeometry(0, 0, 1200, 760);
-    m_host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_host));
+    QVERIFY(m_host->showAndWait());
     QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("first"), kWait);
 }
 
@@ -144,8 +124,6 @@ void TestAccountSwitch::cleanupTestCase()
 {
     PageActions::setSwitchedAccount({}, {});
     delete m_host;
-    m_clickerThread.quit();
-    m_clickerThread.wait();
 }
 
 bool TestAccountSwitch::openItem(int itemId)
@@ -155,20 +133,6 @@ bool TestAccountSwitch::openItem(int itemId)
     if (!finished.wait(kWait))
         return false;
     return QTest::qWaitFor([this] { return m_manual->answerButton()->isEnabled(); }, kWait);
-}
-
-// The clicker's positions on this window's copy of the site's buttons.
-void TestAccountSwitch::aimAtTheSiteButtons()
-{
-    const QPoint apply = m_manual->view()->mapToGlobal(SitePages::ApplyCentre);
-    const QPoint submit = m_manual->view()->mapToGlobal(SitePages::SubmitCentre);
-    const QPoint close = m_manual->view()->mapToGlobal(SitePages::CloseCentre);
-    G_POSTION_MAIN_X = apply.x();
-    G_POSTION_MAIN_Y = apply.y();
-    G_POSTION_TIBTN_X = submit.x();
-    G_POSTION_TIBTN_Y = submit.y();
-    G_POSTION_TICLOSE_X = close.x();
-    G_POSTION_TICLOSE_Y = close.y();
 }
 
 QByteArray TestAccountSwitch::loginCookie(CTrialView* view) const
@@ -217,7 +181,7 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
     // The automatic tab has left the site and holds no login.
     QVERIFY(loginCookie(m_automatic->view()).isEmpty());
 
-    aimAtTheSiteButtons();
+    ClickerThread::aimAtSiteButtons(m_manual->view());
     const QStringList before = userRows();
     QVERIFY(openItem(2));
     QVERIFY(applyAndWait());
@@ -239,7 +203,7 @@ bool TestAccountSwitch::applyAndWait()
 void TestAccountSwitch::aVerdictUnderWayIsRecordedBeforeTheLogout()
 {
     QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("second"), kWait);
-    aimAtTheSiteButtons();
+    ClickerThread::aimAtSiteButtons(m_manual->view());
     QVERIFY(openItem(5));
     const QStringList before = userRows();
     QStringList rowsAtLogout;
@@ -264,7 +228,7 @@ void TestAccountSwitch::aVerdictUnderWayIsRecordedBeforeTheLogout()
 // the list under its own login, and the summary counts them.
 void TestAccountSwitch::syncToEveryAccountWalksTheAccountsInOrder()
 {
-    aimAtTheSiteButtons();
+    ClickerThread::aimAtSiteButtons(m_manual->view());
     AccountSyncRun run(m_switcher, m_manual);
     QSignalSpy progress(&run, &AccountSyncRun::sigProgress);
     QSignalSpy finished(&run, &AccountSyncRun::sigFinished);

@@ -24,9 +24,6 @@ namespace {
 constexpr int kWait = 40000;
 // The whole walk: six applications and a dozen closed items.
 constexpr int kWalkWait = 240000;
-// Measured on the test screen: the tab "随机自动试用" and its start button.
-const QPoint kAutomaticTab(700, 125);
-const QPoint kStartButton(683, 186);
 
 const QString kUser = QStringLiteral("dora");
 const QString kMats = QStringLiteral("瑜伽垫&50014001");

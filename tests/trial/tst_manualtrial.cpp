@@ -22,9 +22,9 @@ namespace {
 constexpr int kWait = 40000;
 // On the full-screen window: the records tab, and on its page the account and
 // day selectors and the sync button.
-const QPoint kRecordsTab(420, 126);
-const QPoint kUserSelector(160, 182);
-const QPoint kDateSelector(480, 182);
+const QPoint kRecordsTab(420, 137);
+const QPoint kUserSelector(160, 193);
+const QPoint kDateSelector(480, 193);
 const QPoint kSyncButton(218, 776);
 
 const QString kUser = QStringLiteral("alice");

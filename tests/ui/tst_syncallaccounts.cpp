@@ -9,7 +9,6 @@
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
-#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -59,9 +58,6 @@ private slots:
     void replaysTwoItemsUnderTwoMoreAccounts();
 
 private:
-    // F2 until the clicker has taken one more request than `before`.
-    bool applyByF2(const ProgramFolder& folder, int before);
-
     TrialSite m_site;
     XTestPointer m_pointer;
     QPoint m_pageOrigin;
@@ -78,17 +74,6 @@ void TestSyncAllAccounts::initTestCase()
 void TestSyncAllAccounts::cleanup()
 {
     m_pointer.releaseAll();
-}
-
-bool TestSyncAllAccounts::applyByF2(const ProgramFolder& folder, int before)
-{
-    const QString taken = QStringLiteral("wait shenqsize");
-    QDeadlineTimer deadline(kWait);
-    while (folder.log().count(taken) <= before && !deadline.hasExpired()) {
-        m_pointer.tapKey("F2");
-        QTest::qWait(1000);
-    }
-    return folder.log().count(taken) > before;
 }
 
 void TestSyncAllAccounts::replaysTwoItemsUnderTwoMoreAccounts()
@@ -126,7 +111,7 @@ void TestSyncAllAccounts::replaysTwoItemsUnderTwoMoreAccounts()
         program = folder.start(this);
         QTRY_COMPARE_WITH_TIMEOUT(folder.log().count(QStringLiteral("首页面地址:")), run + 1,
                                   kWait);
-        QVERIFY(applyByF2(folder, run));
+        QVERIFY(applyByF2(m_pointer, folder, kWait, run));
         QTRY_COMPARE_WITH_TIMEOUT(folder.log().count(QStringLiteral("申请成功")), run + 1, kWait);
     }
 
