@@ -39,6 +39,16 @@ const Entry& entryOf(int page)
     return entries[page];
 }
 
+// The height a label needs for one line of the largest rich text the program
+// writes into the toolbar, in this font.
+int richLineHeight(const QFont& font)
+{
+    QLabel probe;
+    probe.setFont(font);
+    probe.setText(QStringLiteral("<font size=5>成功次数:0 Xgy</font>"));
+    return probe.sizeHint().height();
+}
+
 } // namespace
 
 CToolWidget::CToolWidget(QWidget* parent) : QWidget(parent)
@@ -61,12 +71,15 @@ CToolWidget::CToolWidget(QWidget* parent) : QWidget(parent)
     labelColumn->addWidget(m_tipLabel, 0, Qt::AlignLeft);
     labelColumn->addWidget(m_coordinateLabel, 0, Qt::AlignLeft);
     labelColumn->setContentsMargins(0, 0, 0, 0);
+    // The lines' own leading separates them; the toolbar grows as little as it can.
+    labelColumn->setSpacing(0);
     row->addLayout(labelColumn);
     for (int i = 0; i < 4; ++i)
         row->addStretch(0);
     row->setContentsMargins(0, 0, 0, 0);
     setLayout(row);
-    setFixedHeight(kToolBarHeight);
+    // The labels' lines may need more than the buttons, with large fonts or scaling.
+    setFixedHeight(qMax(kToolBarHeight, row->sizeHint().height()));
 }
 
 void CToolWidget::addButtons()
@@ -91,6 +104,12 @@ void CToolWidget::addLabels()
     m_countLabel = new QLabel(this);
     m_tipLabel = new QLabel(this);
     m_coordinateLabel = new QLabel(this);
+    // The texts written here later are one line of size 5 rich text, taller
+    // than the widget font: each label keeps that height even while empty,
+    // so that no text is cut and the toolbar does not jump.
+    const int lineHeight = richLineHeight(font());
+    for (QLabel* label : {m_countLabel, m_tipLabel, m_coordinateLabel})
+        label->setMinimumHeight(lineHeight);
     m_countLabel->setText(
         QStringLiteral("<font size=5>成功次数:%1 失败次数:0</font>").arg(G_SUCCESSCOUNT));
 }

@@ -10,8 +10,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -43,6 +46,8 @@ private slots:
     void entries_data();
     void entries();
     void labelsStartWithTheCounts();
+    void labelsShowTheirWholeText_data();
+    void labelsShowTheirWholeText();
     void clickOpensDialog_data();
     void clickOpensDialog();
     void everyClickOpensANewDialog();
@@ -121,7 +126,8 @@ void TestToolWidget::entries()
     QFETCH(QStringList, icons);
     const auto toolBar = showToolBar(showDaili);
     QVERIFY(toolBar);
-    QCOMPARE(toolBar->height(), 70);
+    // Taller only where the labels' lines need it.
+    QVERIFY(toolBar->height() >= 70);
     const QList<CToolButton*> buttons = toolBar->buttons();
     QCOMPARE(buttons.size(), labels.size());
     for (int i = 0; i < buttons.size(); ++i) {
@@ -147,6 +153,75 @@ void TestToolWidget::labelsStartWithTheCounts()
     QVERIFY(toolBar.coordinateLabel()->text().isEmpty());
     for (QLabel* label : {toolBar.countLabel(), toolBar.tipLabel(), toolBar.coordinateLabel()})
         QCOMPARE(label->parentWidget(), &toolBar);
+}
+
+void TestToolWidget::labelsShowTheirWholeText_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    // Every text the program writes into the toolbar's labels.
+    const QStringList tips = {
+        "<font size=5>网页正在加载中...</font>",
+        "<font size=5>网页加载完成</font>",
+        "<font size=5>该商品试用结束...</font>",
+        "<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
+        "在功能设置里重新设置免费申请按钮位置即可</font>",
+        "<font size=5>正在初始化答案按钮...</font>",
+        "<font size=5>答案按钮初始化完成...</font>",
+        "<font size=5>正在查找答案...</font>",
+        "<font size=5>答案查找完成...</font>",
+        "<font size=5>正在试用途中...</font>",
+        "<font size=5 color=white>获取失败,需手动填写个人信息才可申请</font>",
+        "<font color=white size=5>抱歉，软件未找到答案，自己查看下吧</font>",
+        "<font size=5 color=white>网页长时间没有响应,已停止加载,继续下一步</font>",
+        "<font size=5 color=white>网页显示进程意外结束,正在重新加载</font>",
+        "<font size=5>正在登陆试用首页面...</font>",
+        "<font size=5>此商品今天已经申请成功,返回列表...</font>",
+        "<font color=white size=5>淘宝试用上限已到...</font>",
+        "",
+    };
+    for (const QString& tip : tips)
+        QTest::newRow(qPrintable("tip " + tip)) << "tip" << tip;
+    QTest::newRow("counts") << "count"
+                            << "<font size=5>成功次数:12 失败次数:3</font>";
+    QTest::newRow("large counts") << "count"
+                                  << "<font size=5>成功次数:1234 失败次数:567</font>";
+    QTest::newRow("coordinate")
+        << "coordinate"
+        << "<font size=4 color='white'><B>鼠标当前坐标X:1279 Y:799</B></font>";
+}
+
+void TestToolWidget::labelsShowTheirWholeText()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    // Under a window as wide as the screen, as the main window shows it.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* toolBar = new CToolWidget(&window);
+    layout->addWidget(toolBar);
+    layout->addStretch();
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLabel* const labels[] = {toolBar->countLabel(), toolBar->tipLabel(),
+                              toolBar->coordinateLabel()};
+    QLabel* written = label == "count" ? labels[0] : label == "tip" ? labels[1] : labels[2];
+    written->setText(text);
+    QTest::qWait(50);
+
+    const int fullHeight = written->hasHeightForWidth() ? written->heightForWidth(written->width())
+                                                        : written->sizeHint().height();
+    QVERIFY2(written->height() >= fullHeight,
+             qPrintable(QStringLiteral("%1 < %2").arg(written->height()).arg(fullHeight)));
+    // Each label lies inside the toolbar, one under the other.
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(labels[i]->isVisible());
+        QVERIFY(toolBar->rect().contains(labels[i]->geometry()));
+        if (i > 0)
+            QVERIFY(labels[i - 1]->geometry().bottom() < labels[i]->geometry().top());
+    }
 }
 
 void TestToolWidget::clickOpensDialog_data()
