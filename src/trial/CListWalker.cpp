@@ -13,7 +13,7 @@ QString tip(const QString& text)
     return QStringLiteral("<font size=5>%1</font>").arg(text);
 }
 
-QString place(const ListWalk::Step& step)
+QString placeOf(const ListWalk::Step& step)
 {
     return QStringLiteral("第 %1/%2 个").arg(step.number).arg(step.total);
 }
@@ -79,8 +79,9 @@ void CListWalker::goOn()
         }
         const QString named = step->item.title + QLatin1Char(' ') + step->item.url;
         if (step->skip == ListWalk::Skip::None) {
-            qDebug().noquote() << place(*step) + QStringLiteral(" 打开:") + named;
-            emit sigTip(tip(place(*step) + QLatin1Char(' ') + step->item.title.toHtmlEscaped()));
+            m_place = placeOf(*step);
+            qDebug().noquote() << placeOf(*step) + QStringLiteral(" 打开:") + named;
+            emit sigTip(tip(placeOf(*step) + QLatin1Char(' ') + step->item.title.toHtmlEscaped()));
             const quint64 visit = m_visit;
             const auto target = m_reader.locate(step->item.url);
             if (!still(visit))
@@ -94,7 +95,7 @@ void CListWalker::goOn()
         const QString why = step->skip == ListWalk::Skip::AppliedBefore
                                 ? QStringLiteral("已申请过，跳过")
                                 : QStringLiteral("不符合过滤条件，跳过");
-        qDebug().noquote() << place(*step) + QLatin1Char(' ') + why + QLatin1Char(':') + named;
-        emit sigTip(tip(place(*step) + QLatin1Char(' ') + why));
+        qDebug().noquote() << placeOf(*step) + QLatin1Char(' ') + why + QLatin1Char(':') + named;
+        emit sigTip(tip(placeOf(*step) + QLatin1Char(' ') + why));
     }
 }

@@ -27,6 +27,8 @@ public:
     void visit(const QUrl& list);
     // Nothing more for the page shown so far.
     void stop();
+    // "第 3/6 个": the place of the item opened last on its page.
+    QString place() const { return m_place; }
 
     static constexpr int kListPauseMs = 2000;
     // How often fast pacing looks whether the items are drawn.
@@ -56,6 +58,7 @@ private:
     ListWalk m_walk;
     QTimer m_timer;
     QElapsedTimer m_waited;
+    QString m_place;
     // Every visit and stop gets a number: a page answer that comes after a
     // newer one was asked for is dropped.
     quint64 m_visit = 0;

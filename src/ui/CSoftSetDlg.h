@@ -30,6 +30,7 @@ private slots:
 private:
     QGroupBox* buildButtonGroup();
     QGroupBox* buildWalkGroup();
+    QGroupBox* buildFilterGroup();
     QGroupBox* buildLoginGroup();
     QHBoxLayout* buildPointRow(const QString& caption, const QString& firstCaption,
                                QLineEdit*& first, const QString& secondCaption, QLineEdit*& second);
@@ -49,6 +50,8 @@ private:
     QLineEdit* m_walkY = nullptr;
     QLineEdit* m_walkWidth = nullptr;
     QLineEdit* m_walkHeight = nullptr;
+    QLineEdit* m_includeWords = nullptr;
+    QLineEdit* m_excludeWords = nullptr;
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
     QCheckBox* m_autoLogin = nullptr;
