@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 
 using trialtest::DebugCapture;
 
@@ -309,8 +310,15 @@ void TestListReading::readsTheItemsOfAPageInOrder()
     const SiteCategory kitchen = SiteCatalogue::walkCategory();
     const QUrl list(m_site.baseUrl() +
                     QStringLiteral("/list.htm#!/search/?o_cat_id=%1&page=1&per=8").arg(kitchen.id));
-    QVERIFY(trialtest::loadAndWait(m_tab->view()->page(), list));
-    CListPageReader reader(m_tab->view());
+    // A view of its own, in front of the tab, which would walk the page itself.
+    QWebEngineView view;
+    view.setGeometry(0, 0, 1000, 600);
+    view.show();
+    view.raise();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QVERIFY(trialtest::loadAndWait(view.page(), list));
+    CListPageReader reader(&view);
     const std::optional<QList<ListItem>> items = reader.items();
     QVERIFY(items);
     QCOMPARE(items->size(), 8);
@@ -319,11 +327,11 @@ void TestListReading::readsTheItemsOfAPageInOrder()
         QCOMPARE(items->at(i).url, m_site.applicationUrl(id).toString());
         QCOMPARE(items->at(i).title, titleOf(id));
     }
-    const QPoint viewTop = m_tab->view()->mapToGlobal(QPoint(0, 0));
+    const QPoint viewTop = view.mapToGlobal(QPoint(0, 0));
     const auto last = reader.locate(items->last().url);
     QVERIFY(last);
     QVERIFY(last->scrolled);
-    QVERIFY(QRect(viewTop, m_tab->view()->size()).contains(last->global));
+    QVERIFY(QRect(viewTop, view.size()).contains(last->global));
     // An address the page does not link: nothing to click.
     QVERIFY(!reader.locate(m_site.applicationUrl(1).toString()));
 
@@ -332,7 +340,7 @@ void TestListReading::readsTheItemsOfAPageInOrder()
     const QUrl empty(
         m_site.baseUrl() +
         QStringLiteral("/list.htm?catid=1#!/search/?o_cat_id=%1&page=2&per=8").arg(kitchen.id));
-    QVERIFY(trialtest::loadAndWait(m_tab->view()->page(), empty));
+    QVERIFY(trialtest::loadAndWait(view.page(), empty));
     const std::optional<QList<ListItem>> none = reader.items();
     QVERIFY(none);
     QVERIFY(none->isEmpty());
