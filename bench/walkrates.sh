@@ -10,7 +10,7 @@ minutes="${1:-3}"
 declare -A rate
 for locate in 0 1; do
     for fast in 0 1; do
-        summary=$(bench/soak.sh "$minutes" "$locate" "$fast" | tee /dev/stderr | grep '^applications')
+        summary=$(bench/soak.sh "$minutes" "$locate" "$fast" | tee >(cat >&2) | grep "^applications")
         rate[$locate$fast]=$(sed -E 's/.*: ([0-9.]+) a minute.*/\1/' <<<"$summary")
     done
 done

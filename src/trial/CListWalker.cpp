@@ -54,6 +54,13 @@ void CListWalker::slotLook()
         m_timer.start(kLookMs);
         return;
     }
+    if (!items) {
+        // A page that does not answer says nothing about its category.
+        qDebug().noquote() << QStringLiteral("列表页没有回应,进入下一页:") +
+                                  m_walk.list().toString();
+        emit sigPageDone();
+        return;
+    }
     if (!drawn) {
         qDebug().noquote() << QStringLiteral("列表页没有试用品:") + m_walk.list().toString();
         emit sigPageEmpty();

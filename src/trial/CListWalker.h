@@ -40,7 +40,7 @@ signals:
     void sigOpenAt(const QPoint& screen, const QPoint& global, bool scrolled);
     // Open an item at the grid cell `index`: its link cannot take a click.
     void sigOpenCell(int index);
-    // Every item of the page is done.
+    // Every item of the page is done, or the page did not answer.
     void sigPageDone();
     // The page shows no item at all.
     void sigPageEmpty();
