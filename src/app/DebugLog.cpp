@@ -2,8 +2,8 @@
 
 #include "app/Globals.h"
 #include "app/PrivateFile.h"
+#include "app/ProgramFolders.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -31,7 +31,12 @@ void dispatch(QtMsgType type, const QMessageLogContext& context, const QString& 
 // that can still write a line: it is never freed.
 DebugLog& processLog()
 {
-    static auto* log = new DebugLog(QCoreApplication::applicationFilePath());
+    static auto* log = [] {
+        const ProgramFolders& folders = ProgramFolders::current();
+        auto* made = new DebugLog(folders.logBase());
+        made->setMarkerFolder(folders.configFolder());
+        return made;
+    }();
     return *log;
 }
 
@@ -44,7 +49,8 @@ DebugLog::DebugLog(QString programPath, Clock clock)
 
 void DebugLog::readMarkers()
 {
-    const QString folder = QFileInfo(m_programPath).absolutePath();
+    const QString folder =
+        m_markerFolder.isEmpty() ? QFileInfo(m_programPath).absolutePath() : m_markerFolder;
     m_debuggerOutput = QFileInfo::exists(folder + QStringLiteral("/dbgview"));
     m_writeFile = QFileInfo::exists(folder + QStringLiteral("/debug"));
 }

@@ -1,6 +1,7 @@
 // Routes the toolkit's debug messages into a daily file beside the program
 // and/or to the handler installed before, switched on by the marker files
-// "debug" and "dbgview" in the program folder.
+// "debug" and "dbgview" in the program folder (for an installed program:
+// logs in the user's state folder, markers in the configuration folder).
 #pragma once
 
 #include <QDateTime>
@@ -18,6 +19,8 @@ public:
 
     explicit DebugLog(QString programPath, Clock clock = &QDateTime::currentDateTime);
 
+    // Where the markers are looked for; the program's folder unless set.
+    void setMarkerFolder(const QString& folder) { m_markerFolder = folder; }
     // Looks the markers up; later changes to them count from the next start.
     void readMarkers();
     bool writesFile() const { return m_writeFile; }
@@ -36,6 +39,7 @@ public:
 
 private:
     QString m_programPath;
+    QString m_markerFolder;
     Clock m_clock;
     bool m_writeFile = false;
     bool m_debuggerOutput = false;

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/PrivateFile.h"
+#include "app/ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,7 +32,7 @@ QString exeFileName()
 void createImageFolder()
 {
     // The captures show the user's pages: a folder made here is the user's only.
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/image");
+    const QString folder = ProgramFolders::current().imageFolder();
     if (!QFileInfo(folder).exists() && PrivateFile::makeFolder(folder))
         qDebug() << "文件夹创建成功";
 }

@@ -10,7 +10,7 @@ namespace Startup {
 void choosePlatformPlugin();
 // The program's own file name, the text after the last "/" of its path.
 QString exeFileName();
-// The folder for screen captures beside the program.
+// The folder for screen captures (beside the program, or in the user's cache).
 void createImageFolder();
 // Seconds since midnight: starts at the same second of different days repeat.
 void seedRandom();

@@ -1,5 +1,6 @@
 #include "app/DebugLog.h"
 #include "app/Globals.h"
+#include "app/ProgramFolders.h"
 #include "app/Startup.h"
 #include "platform/Platform.h"
 #include "trial/TrialCatalogue.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
 {
     Startup::choosePlatformPlugin();
     QApplication app(argc, argv);
+    ProgramFolders::current().prepare();
     Startup::createImageFolder();
     installLog();
     G_EXENAME = Startup::exeFileName();

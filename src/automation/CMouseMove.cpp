@@ -4,6 +4,7 @@
 #include "app/DebugLog.h"
 #include "app/Globals.h"
 #include "app/PrivateFile.h"
+#include "app/ProgramFolders.h"
 #include "automation/CScreenCapture.h"
 #include "persistence/ConfigValues.h"
 #include "platform/Platform.h"
@@ -70,14 +71,13 @@ QByteArray pngOf(const QImage& image)
     return buffer.data();
 }
 
-// Replaces image/<name>.png in the program folder, so the user can see what
-// was compared.
+// Replaces <name>.png in the captures folder, so the user can see what was
+// compared.
 void keepImage(const QByteArray& png, const QString& name)
 {
     if (name.isEmpty() || png.isEmpty())
         return;
-    QSaveFile file(QCoreApplication::applicationDirPath() +
-                   QStringLiteral("/image/%1.png").arg(name));
+    QSaveFile file(ProgramFolders::current().imageFolder() + QStringLiteral("/%1.png").arg(name));
     // A capture shows the user's pages: the user's eyes only.
     if (file.open(QIODevice::WriteOnly) && PrivateFile::limitToOwner(file) &&
         file.write(png) == png.size())

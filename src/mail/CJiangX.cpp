@@ -1,11 +1,11 @@
 #include "mail/CJiangX.h"
 
-#include "app/CCommon.h"
 #include "app/Globals.h"
 #include "mail/Smtp.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "widgets/CToolButton.h"
+#include "widgets/DialogLook.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -78,7 +78,7 @@ CJiangX::CJiangX(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("有奖参与"));
     setWindowIcon(QIcon(QStringLiteral(":/image/title/jiang.png")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    CCommon::setBackColor(this, 255, 255, 255);
+    DialogLook::setBackColor(this, 255, 255, 255);
 
     auto* explanationLabel = new QLabel(explanation(), this);
     explanationLabel->setTextFormat(Qt::PlainText);
@@ -192,7 +192,7 @@ void CJiangX::slotTurnPage(const QString& /*mood*/)
     const QString address = m_addressEdit->text().trimmed();
     const QString password = m_passwordEdit->text().trimmed();
     if (address.isEmpty() || password.isEmpty()) {
-        CCommon::showMessage(kTitle, kFillInFirst, this);
+        DialogLook::showMessage(kTitle, kFillInFirst, this);
         return;
     }
     // A line break in the address or the subject would add lines of its own
@@ -200,12 +200,12 @@ void CJiangX::slotTurnPage(const QString& /*mood*/)
     if (mailHostFor(address).isEmpty() ||
         !Smtp::isSendable(senderFor(address), feedbackRecipients(),
                           mailText(G_MAIL_CLICKNUM + 1))) {
-        CCommon::showMessage(kTitle, kUnsupportedService, this);
+        DialogLook::showMessage(kTitle, kUnsupportedService, this);
         return;
     }
     const QDate today = QDate::currentDate();
     if (G_MAIL_CLICKDATE == today) {
-        CCommon::showMessage(kTitle, kAlreadyToday, this);
+        DialogLook::showMessage(kTitle, kAlreadyToday, this);
         close();
         return;
     }
@@ -218,7 +218,7 @@ void CJiangX::slotTurnPage(const QString& /*mood*/)
     CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/clickdate"),
                         today.toString(QStringLiteral("yyyy-MM-dd")));
     sendMail();
-    CCommon::showMessage(kTitle, kThanks, this);
+    DialogLook::showMessage(kTitle, kThanks, this);
     close();
 }
 
@@ -254,7 +254,7 @@ void CJiangX::done(int result)
     if (CConfig::sealPassword(m_passwordEdit->text(), &sealed))
         CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/passwd"), sealed);
     else
-        CCommon::showMessage(kTitle, CConfig::PasswordNotSealedText, this);
+        DialogLook::showMessage(kTitle, CConfig::PasswordNotSealedText, this);
     G_MAIL_ADDRESS = m_addressEdit->text().trimmed();
     G_MAIL_PASSWD = m_passwordEdit->text().trimmed();
     QDialog::done(result);

@@ -1,8 +1,8 @@
 #include "mail/Smtp.h"
 
 #include "app/PrivateFile.h"
+#include "app/ProgramFolders.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTextCodec>
@@ -120,7 +120,7 @@ void Smtp::setConnectLimit(int milliseconds)
 
 QString Smtp::logFilePath()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1String("/MailLog.txt");
+    return ProgramFolders::current().mailLogFile();
 }
 
 void Smtp::startConnection()

@@ -2,7 +2,8 @@
 // AUTH LOGIN. It starts connecting when it is made; from then on every reply
 // of the server moves a small dialogue one step on. A failed attempt starts
 // over on a fresh connection, three attempts in all. The server's replies go
-// into "MailLog.txt" in the program folder at every disconnection.
+// into "MailLog.txt" (in the program folder, or the user's state folder for
+// an installed program) at every disconnection.
 #pragma once
 
 #include "mail/SmtpReplyReader.h"

@@ -1,15 +1,12 @@
 #include "persistence/CConfig.h"
 
 #include "app/Globals.h"
-#include "app/Startup.h"
 #include "persistence/ConfigValues.h"
 #include "platform/Platform.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QVariant>
@@ -147,8 +144,6 @@ std::function<void()> CConfig::s_catalogueRefresh;
 CConfig::CConfig(QObject* parent, const QString& programFolder)
     : QObject(parent), m_file(fileIn(programFolder))
 {
-    if (!QFileInfo(m_file).isFile())
-        exitForMissingFile();
     G_SPECIESLIST.clear();
     G_DEIDLIST.clear();
     G_MAIN_LURL.clear();
@@ -162,7 +157,7 @@ QString CConfig::fileIn(const QString& programFolder)
 
 QString CConfig::currentFile()
 {
-    return G_CONFIG ? G_CONFIG->configFile() : fileIn(QCoreApplication::applicationDirPath());
+    return G_CONFIG ? G_CONFIG->configFile() : fileIn(ProgramFolders::current().configFolder());
 }
 
 CConfig::~CConfig()
@@ -171,17 +166,9 @@ CConfig::~CConfig()
         G_CONFIG = nullptr;
 }
 
-void CConfig::exitForMissingFile()
+bool CConfig::isPresent() const
 {
-    qDebug("配置文件不存在");
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
-                        QStringLiteral("<font color=red size=5>程序文件缺少,请重新安装程序</font>"),
-                        QMessageBox::NoButton);
-        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-        box.exec();
-    }
-    Startup::endProcess(-1);
+    return QFileInfo(m_file).isFile();
 }
 
 void CConfig::loadConfig()

@@ -3,6 +3,8 @@
 // offers the small operations with which other parts write keys back.
 #pragma once
 
+#include "app/ProgramFolders.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QSize>
@@ -18,15 +20,18 @@ class CConfig : public QObject
     Q_OBJECT
 
 public:
-    // Ends the process when the file is missing (see exitForMissingFile).
+    // A missing file is no error here: isPresent() says so, and the program
+    // window ends the run with its notice.
     explicit CConfig(QObject* parent = nullptr,
-                     const QString& programFolder = QCoreApplication::applicationDirPath());
+                     const QString& programFolder = ProgramFolders::current().configFolder());
     ~CConfig() override;
 
     QString configFile() const { return m_file; }
+    // False when the program folder holds no such file (a folder in its place counts as none).
+    bool isPresent() const;
     // The configuration file in a program folder.
     static QString fileIn(const QString& programFolder);
-    // The loaded store's file, else the one beside the running program.
+    // The loaded store's file, else the running program's one.
     static QString currentFile();
 
     void loadConfig();
@@ -62,9 +67,6 @@ public:
     // catalogue download lives in the trial code, which this library cannot
     // link, so the program installs it at start. Empty: nothing is fetched.
     static void setCatalogueRefresh(std::function<void()> refresh);
-
-    // The fatal start-up path: a critical box, then exit code -1.
-    [[noreturn]] static void exitForMissingFile();
 
 private:
     QSize screenSize() const;

@@ -187,5 +187,5 @@ QStringList PracticeFolder::speciesEntries()
 // size absorbs; the button finder (main/locate) does not need it at all.
 QPoint PracticeFolder::pageOffset()
 {
-    return QPoint(11, 209);
+    return QPoint(11, 220);
 }

@@ -1,6 +1,6 @@
 # The program's pictures under :/image/; the drawings they come from are in
 # svg/ (svg/render.sh makes the PNG files).
-qt_add_resources(pindor_ui "images" PREFIX "/" BASE ${CMAKE_CURRENT_SOURCE_DIR} FILES
+qt_add_resources(pindor_widgets "images" PREFIX "/" BASE ${CMAKE_CURRENT_SOURCE_DIR} FILES
     image/title/explain.png
     image/title/daili.png
     image/title/set.png

@@ -1,11 +1,11 @@
 #include "trial/AnswerFinder.h"
 
-#include "app/CCommon.h"
 #include "app/Globals.h"
+#include "app/ProgramFolders.h"
 #include "app/QuitWatcher.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
-#include "trial/CTabPage.h"
+#include "trial/PageFetcher.h"
 #include "trial/TrialMarkers.h"
 
 #include <QDebug>
@@ -114,15 +114,24 @@ bool isEscaped(const QString& text, qsizetype quote, qsizetype floor)
 
 } // namespace
 
-AnswerFinder::AnswerFinder(QString programFolder) : m_programFolder(std::move(programFolder))
+AnswerFinder::AnswerFinder()
+    : AnswerFinder(ProgramFolders::current().programFolder(),
+                   ProgramFolders::current().decodingPageFolder())
 {
+}
+
+AnswerFinder::AnswerFinder(QString programFolder, QString pageFolder)
+    : m_programFolder(std::move(programFolder)), m_pageFolder(std::move(pageFolder))
+{
+    if (m_pageFolder.isEmpty())
+        m_pageFolder = m_programFolder;
     // Watching from now on, so that a quit during a search is seen.
     QuitWatcher::instance();
 }
 
 QString AnswerFinder::decodingPagePath() const
 {
-    return m_programFolder + QLatin1Char('/') + G_ANSWERFILE;
+    return m_pageFolder + QLatin1Char('/') + G_ANSWERFILE;
 }
 
 QString AnswerFinder::pluginPath() const
@@ -187,11 +196,11 @@ QString AnswerFinder::answerFromSources(const QString& itemLink, const QString& 
     const QStringList spaceFirst = {AttributeColonSpace, AttributeColon, AttributeFullColonSpace,
                                     AttributeFullColon};
 
-    QString answer = firstValue(question, colonFirst, CTabPage::fetchPageSource(itemLink));
+    QString answer = firstValue(question, colonFirst, PageFetcher::fetchSource(itemLink));
     logValue("fromd answer11:", answer);
     if (answer.isEmpty()) {
         answer =
-            firstValue(question, spaceFirst, CCommon::loadPageHtml(QUrl(itemLink), kPageTimeoutMs));
+            firstValue(question, spaceFirst, PageFetcher::loadHtml(QUrl(itemLink), kPageTimeoutMs));
         logValue("fromd answer22:", answer);
     }
     if (answer.isEmpty()) {
@@ -319,7 +328,7 @@ QString AnswerFinder::pluginPageSource(const QString& url) const
     if (!source)
         return {};
     // No reply header here: the page's meta tag, else the local code page.
-    return CTabPage::decodePage(QByteArray(source));
+    return PageFetcher::decode(QByteArray(source));
 }
 
 QString AnswerFinder::decodeCharRefs(const QString& text) const

@@ -3,7 +3,6 @@
 // attribute value named by the question and cleans it.
 #pragma once
 
-#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +16,12 @@ public:
     // the automatic tab searches before it fills the answer in.
     enum Mode { ManualMode = 0, AutomaticMode = 1 };
 
-    // The folder holding the decoding page and the page-source plug-in.
-    explicit AnswerFinder(QString programFolder = QCoreApplication::applicationDirPath());
+    // The running program's folders: the plug-in from its own folder, the
+    // decoding page from where it may be rewritten.
+    AnswerFinder();
+    // The plug-in in `programFolder`; the decoding page there too unless
+    // `pageFolder` names another folder.
+    explicit AnswerFinder(QString programFolder, QString pageFolder = {});
 
     // True when `answer` holds 1 to 20 characters, or the trial-report answer.
     bool findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
@@ -58,4 +61,5 @@ private:
     QString runDecodingPage(const QString& pageText) const;
 
     QString m_programFolder;
+    QString m_pageFolder;
 };

@@ -7,10 +7,10 @@
 #include "PageActions.h"
 #include "TitleFilter.h"
 #include "TrialMarkers.h"
-#include "app/CCommon.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "widgets/DialogLook.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -42,7 +42,7 @@ QString timeOfDay()
 
 CShouSWdg::CShouSWdg(QWidget* parent) : CTabPage(parent), m_successCount(G_SUCCESSCOUNT)
 {
-    CCommon::setMainBackColor(this);
+    DialogLook::setMainBackColor(this);
     buildWidgets();
     m_homeAddress = G_MAIN_LURL;
     m_view->load(QUrl(m_homeAddress));
@@ -265,7 +265,7 @@ void CShouSWdg::slotFindKeyButton()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("查找"));
     dialog->setFixedSize(508, 105);
-    CCommon::setMainBackColor(dialog);
+    DialogLook::setMainBackColor(dialog);
 
     auto* firstRow = new QHBoxLayout;
     firstRow->addWidget(new QLabel(QStringLiteral("关键字或网址:"), dialog));

@@ -1,9 +1,9 @@
 #include "CSpeciesWdg.h"
 
-#include "app/CCommon.h"
 #include "app/Globals.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
+#include "widgets/DialogLook.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -31,7 +31,7 @@ QString nameOf(const QString& entry)
 CSpeciesWdg::CSpeciesWdg(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    CCommon::setBackColor(this, 172, 192, 235);
+    DialogLook::setBackColor(this, 172, 192, 235);
 
     auto* layout = new QVBoxLayout;
     auto* buttonRow = new QHBoxLayout;

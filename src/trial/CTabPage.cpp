@@ -7,53 +7,17 @@
 
 #include <QDate>
 #include <QDebug>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
-#include <QTextCodec>
-#include <QTimer>
-
-#include <memory>
 
 namespace {
-
-QByteArray declaredCharset(const QByteArray& contentType)
-{
-    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*[\"']?([^\"';\\s>/]+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return charset.match(QString::fromLatin1(contentType)).captured(1).toLatin1();
-}
-
-// Pages that say gb2312 or gbk hold GBK characters beyond GB2312 as well;
-// browsers read all of these labels as GB18030, which contains both.
-QTextCodec* codecForLabel(const QByteArray& label)
-{
-    const QByteArray name = label.trimmed().toLower();
-    if (name.isEmpty())
-        return nullptr;
-    if (name == "gb2312" || name == "gbk" || name == "x-gbk")
-        return QTextCodec::codecForName("GB18030");
-    return QTextCodec::codecForName(name);
-}
-
-bool startsWithByteOrderMark(const QByteArray& body)
-{
-    return body.startsWith("\xEF\xBB\xBF") || body.startsWith("\xFE\xFF") ||
-           body.startsWith("\xFF\xFE");
-}
-
-// Where a page's meta tag names its charset.
-constexpr qsizetype kHeadBytes = 1024;
 
 // Every category id handed out in this run, in order: how often an id was
 // picked is the list page it is walked at next.
@@ -194,57 +158,6 @@ void CTabPage::saveUserRecord(const QString& title, const QString& url, const QS
     RecordDatabase::addUserRecord(title, url, account, day,
                                   outcome == 1 ? RecordDatabase::AppliedState
                                                : RecordDatabase::FailedState);
-}
-
-QString CTabPage::fetchPageSource(const QString& url, int timeoutMs)
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    bool tooLarge = false;
-
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        deadline.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        // A page that announces or sends more than any trial page is not read
-        // on; the buffer limit keeps the reading thread from running ahead.
-        reply->setReadBufferSize(2 * kMaxPageBytes);
-        const auto checkSize = [&] {
-            tooLarge =
-                reply->bytesAvailable() > kMaxPageBytes ||
-                reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxPageBytes;
-            if (tooLarge)
-                loop.quit();
-        };
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, checkSize);
-        QObject::connect(reply.get(), &QIODevice::readyRead, &loop, checkSize);
-        deadline.start(timeoutMs);
-        loop.exec();
-    }
-    if (tooLarge || reply->bytesAvailable() > kMaxPageBytes) {
-        reply->abort();
-        return {};
-    }
-    const QByteArray body = reply->readAll();
-    const QByteArray contentType = reply->rawHeader("Content-Type");
-    reply->abort();
-    return decodePage(body, contentType);
-}
-
-QString CTabPage::decodePage(const QByteArray& body, const QByteArray& contentType)
-{
-    QTextCodec* codec = codecForLabel(declaredCharset(contentType));
-    if (!codec && !startsWithByteOrderMark(body))
-        codec = codecForLabel(declaredCharset(body.left(kHeadBytes)));
-    if (!codec)
-        codec = QTextCodec::codecForHtml(body, QTextCodec::codecForLocale());
-    return codec->toUnicode(body);
 }
 
 void CTabPage::styleButton(QPushButton* button, const QString& iconPath)

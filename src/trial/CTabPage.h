@@ -5,7 +5,6 @@
 #include "ApplyLedger.h"
 #include "CTrialView.h"
 
-#include <QByteArray>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -38,14 +37,6 @@ public:
     // title or address.
     void saveUserRecord(const QString& title, const QString& url, const QString& account,
                         const QString& day, int outcome);
-    // An anonymous GET whose body is returned as text; redirects are not
-    // followed. Waits at most `timeoutMs` and then returns what has arrived.
-    // A page larger than kMaxPageBytes is dropped unread: the text is empty.
-    static QString fetchPageSource(const QString& url, int timeoutMs = 30000);
-    static constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
-    // Decodes a page by the charset its Content-Type names, else by its meta
-    // tag, else by the local code page.
-    static QString decodePage(const QByteArray& body, const QByteArray& contentType = {});
     void styleButton(QPushButton* button, const QString& iconPath);
 
     // Builds a tab's browser as a child of the tab and connects it to the

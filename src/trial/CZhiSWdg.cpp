@@ -8,11 +8,11 @@
 #include "MyCookieJar.h"
 #include "PageActions.h"
 #include "TrialMarkers.h"
-#include "app/CCommon.h"
 #include "app/Globals.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "widgets/DialogLook.h"
 
 #include <QDate>
 #include <QDebug>
@@ -169,10 +169,10 @@ bool CZhiSWdg::openRandomList()
     const QString address = randomCategoryUrl(&m_currentCategory);
     if (address.isEmpty()) {
         // An empty choice: there is nothing to walk until the user picks.
-        CCommon::showMessage(QStringLiteral("提示"),
-                             QStringLiteral("<font color=red size=5>还没有选择试用商品种类,"
-                                            "请点击开始自动试用选择种类</font>"),
-                             this);
+        DialogLook::showMessage(QStringLiteral("提示"),
+                                QStringLiteral("<font color=red size=5>还没有选择试用商品种类,"
+                                               "请点击开始自动试用选择种类</font>"),
+                                this);
         return false;
     }
     m_listUrl = QUrl(address);
@@ -229,7 +229,7 @@ void CZhiSWdg::slotListEmpty()
 void CZhiSWdg::showAllEnded()
 {
     qDebug("所选择的试用已经全部申请结束");
-    CCommon::showMessage(
+    DialogLook::showMessage(
         QStringLiteral("提示"),
         QStringLiteral("<font color=red size=10>所选择的试用已经全部申请结束</font>"), this);
 }

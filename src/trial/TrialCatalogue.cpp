@@ -1,6 +1,6 @@
 #include "TrialCatalogue.h"
 
-#include "CTabPage.h"
+#include "PageFetcher.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 
@@ -256,7 +256,7 @@ QString TrialCatalogue::catalogueUrl(const QString& categoryTemplate)
 
 void TrialCatalogue::refresh()
 {
-    saveCategories(CTabPage::fetchPageSource(catalogueUrl(G_MAIN_MOURL)));
+    saveCategories(PageFetcher::fetchSource(catalogueUrl(G_MAIN_MOURL)));
 }
 
 void TrialCatalogue::installRefresh()

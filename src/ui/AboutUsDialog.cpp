@@ -1,7 +1,7 @@
 #include "ui/AboutUsDialog.h"
 
-#include "app/CCommon.h"
 #include "persistence/ConfigValues.h"
+#include "widgets/DialogLook.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -23,7 +23,7 @@ AboutUsDialog::AboutUsDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowIcon(QIcon(QStringLiteral(":/image/title/about.png")));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    CCommon::setBackColor(this, 254, 254, 254);
+    DialogLook::setBackColor(this, 254, 254, 254);
     setWindowTitle(G_SHOW_TITLE);
     resize(380, 200);
 

@@ -1,7 +1,7 @@
 #include "ui/CDailiDlg.h"
 
-#include "app/CCommon.h"
 #include "ui/CHelpBrowser.h"
+#include "widgets/DialogLook.h"
 
 #include <QDesktopServices>
 #include <QIcon>
@@ -10,7 +10,7 @@
 CDailiDlg::CDailiDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    CCommon::setBackColor(this, 255, 255, 255);
+    DialogLook::setBackColor(this, 255, 255, 255);
     setFixedSize(424, 274);
     setWindowIcon(QIcon(QStringLiteral(":/image/title/daili.png")));
 

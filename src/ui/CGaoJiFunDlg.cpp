@@ -1,9 +1,9 @@
 #include "ui/CGaoJiFunDlg.h"
 
-#include "app/CCommon.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "ui/CHelpBrowser.h"
+#include "widgets/DialogLook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +61,7 @@ CGaoJiFunDlg::CGaoJiFunDlg(QWidget* parent) : QDialog(parent)
     setWindowIcon(QIcon(QStringLiteral(":/image/title/gaofun.png")));
     setWindowTitle(QStringLiteral("当前记录"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    CCommon::setBackColor(this, 255, 255, 255);
+    DialogLook::setBackColor(this, 255, 255, 255);
     showRecords();
 }
 
@@ -205,7 +205,7 @@ void CGaoJiFunDlg::slotLoginClick()
 
 void CGaoJiFunDlg::tell(const QString& text)
 {
-    CCommon::showMessage(QStringLiteral("提示"), text, this);
+    DialogLook::showMessage(QStringLiteral("提示"), text, this);
 }
 
 void CGaoJiFunDlg::slotJieShaoClick()
@@ -215,7 +215,7 @@ void CGaoJiFunDlg::slotJieShaoClick()
     help->setWindowTitle(QStringLiteral("多账户自动试用方法"));
     help->setFixedSize(990, 618);
     help->setWindowFlags(help->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    CCommon::setBackColor(help, 255, 255, 255);
+    DialogLook::setBackColor(help, 255, 255, 255);
     auto* column = new QVBoxLayout(help);
     column->addWidget(new CHelpBrowser(QStringLiteral(":/html/gaoji_jieshao.html"), help));
     help->show();

@@ -15,11 +15,14 @@
 #include "ui/CSoftSetDlg.h"
 #include "ui/CTitleWidget.h"
 #include "ui/CToolWidget.h"
+#include "widgets/DialogLook.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -30,7 +33,7 @@ CShowWebMw::CShowWebMw(QWidget* parent) : QWidget(parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setWindowFlags(Qt::FramelessWindowHint);
-    CCommon::setMainBackColor(this);
+    DialogLook::setMainBackColor(this);
     loadConfiguration();
     CCommon::setFolderAccess();
     openRecordDatabase();
@@ -41,9 +44,23 @@ CShowWebMw::CShowWebMw(QWidget* parent) : QWidget(parent)
 
 void CShowWebMw::loadConfiguration()
 {
-    // The constructor ends the process when the file is missing.
     auto* config = new CConfig();
+    if (!config->isPresent())
+        exitForMissingConfig();
     config->loadConfig();
+}
+
+void CShowWebMw::exitForMissingConfig()
+{
+    qDebug("配置文件不存在");
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
+                        QStringLiteral("<font color=red size=5>程序文件缺少,请重新安装程序</font>"),
+                        QMessageBox::NoButton);
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
+    }
+    Startup::endProcess(-1);
 }
 
 void CShowWebMw::openRecordDatabase()
@@ -51,11 +68,11 @@ void CShowWebMw::openRecordDatabase()
     if (RecordDatabase::initDatabase())
         return;
     qDebug() << "数据文件缺少";
-    CCommon::showMessage(QStringLiteral("提示"),
-                         QStringLiteral("<font color=red size=4><B>程序因计算机权限无法安装，"
-                                        "请联系</BR>客服QQ:") +
-                             G_SHOW_QQ + QStringLiteral("解决</B></font>"),
-                         this);
+    DialogLook::showMessage(QStringLiteral("提示"),
+                            QStringLiteral("<font color=red size=4><B>程序因计算机权限无法安装，"
+                                           "请联系</BR>客服QQ:") +
+                                G_SHOW_QQ + QStringLiteral("解决</B></font>"),
+                            this);
     Startup::endProcess(-1);
 }
 

@@ -27,6 +27,10 @@ public:
     // Null unless the automatic trial is switched on in the configuration.
     CZhiSWdg* automaticTab() const { return m_zhiTab; }
 
+    // The fatal start-up path when cxauto.xdv is missing: a critical box
+    // (with a widget application), then exit code -1.
+    [[noreturn]] static void exitForMissingConfig();
+
 public slots:
     // A URL list from the records page: the manual tab walks it, so bring it to the front.
     void slotQieHuan(const QStringList& urls);

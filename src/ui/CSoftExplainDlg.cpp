@@ -1,7 +1,7 @@
 #include "ui/CSoftExplainDlg.h"
 
-#include "app/CCommon.h"
 #include "ui/CHelpBrowser.h"
+#include "widgets/DialogLook.h"
 
 #include <QDesktopServices>
 #include <QIcon>
@@ -10,7 +10,7 @@
 CSoftExplainDlg::CSoftExplainDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    CCommon::setBackColor(this, 255, 255, 255);
+    DialogLook::setBackColor(this, 255, 255, 255);
     setWindowIcon(QIcon(QStringLiteral(":/image/title/explain.png")));
 
     auto* layout = new QVBoxLayout(this);

@@ -1,10 +1,10 @@
 #include "ui/CSoftSetDlg.h"
 
-#include "app/CCommon.h"
 #include "app/Globals.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "ui/CHelpBrowser.h"
+#include "widgets/DialogLook.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -65,7 +65,7 @@ void openHelpWindow(const QWidget* dialog, const QString& title, const QSize& si
     window->setWindowTitle(title);
     window->setWindowIcon(dialog->windowIcon());
     window->setFixedSize(size);
-    CCommon::setBackColor(window, 255, 255, 255);
+    DialogLook::setBackColor(window, 255, 255, 255);
 
     // A missing page leaves the window empty; it still opens.
     auto* layout = new QVBoxLayout(window);
@@ -82,7 +82,7 @@ CSoftSetDlg::CSoftSetDlg(QWidget* parent) : QDialog(parent)
     setWindowIcon(QIcon(QStringLiteral(":/image/title/set.png")));
     // Every opening makes a new dialog; a closed one is not kept around.
     setAttribute(Qt::WA_DeleteOnClose);
-    CCommon::setBackColor(this, 255, 255, 255);
+    DialogLook::setBackColor(this, 255, 255, 255);
 
     auto* notice = new QLabel(QStringLiteral(
         "<font color='red'>注意:如果配置更改生效请按确定，直接关闭窗口无法生效。</font>"));
@@ -265,7 +265,7 @@ void CSoftSetDlg::slotSureClick()
 {
     G_SETTINGSCHANGED = true;
     if (!storeSettings())
-        CCommon::showMessage(QStringLiteral("提示"), CConfig::PasswordNotSealedText, this);
+        DialogLook::showMessage(QStringLiteral("提示"), CConfig::PasswordNotSealedText, this);
     accept();
 }
 

@@ -47,6 +47,8 @@ private slots:
     void lineLayout();
     void markers_data();
     void markers();
+    void markersInTheirOwnFolder_data();
+    void markersInTheirOwnFolder();
     void midnightStartsNextFile();
     void threadsNeverInterleave();
     void unopenableFileLosesOneLine();
@@ -173,6 +175,42 @@ void TestDebugLog::markers()
     if (toFile)
         QVERIFY(readAll(logPath("131205")).endsWith("[debug] marked line\r\n"));
     QCOMPARE(s_forwarded, dbgview ? QStringList{"marked line"} : QStringList());
+}
+
+void TestDebugLog::markersInTheirOwnFolder_data()
+{
+    QTest::addColumn<bool>("besideProgram");
+    QTest::addColumn<bool>("inMarkerFolder");
+    QTest::newRow("in the marker folder") << false << true;
+    QTest::newRow("beside the program only") << true << false;
+}
+
+// An installed program: the log beside a path in one folder, the markers in another.
+void TestDebugLog::markersInTheirOwnFolder()
+{
+    QFETCH(bool, besideProgram);
+    QFETCH(bool, inMarkerFolder);
+    const QString markerFolder = m_folder->path() + "/config";
+    QVERIFY(QDir().mkpath(markerFolder));
+    if (besideProgram) {
+        touch(m_folder->path() + "/debug");
+        touch(m_folder->path() + "/dbgview");
+    }
+    if (inMarkerFolder) {
+        touch(markerFolder + "/debug");
+        touch(markerFolder + "/dbgview");
+    }
+
+    DebugLog log(programPath(), m_clock);
+    log.setMarkerFolder(markerFolder);
+    log.readMarkers();
+    log.install();
+    qDebug("marked line");
+
+    QCOMPARE(log.writesFile(), inMarkerFolder);
+    QCOMPARE(log.writesDebugger(), inMarkerFolder);
+    QCOMPARE(QFile::exists(logPath("131205")), inMarkerFolder);
+    QVERIFY(!QFile::exists(markerFolder + "/pindor.131205.log"));
 }
 
 void TestDebugLog::midnightStartsNextFile()

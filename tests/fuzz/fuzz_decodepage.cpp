@@ -1,7 +1,7 @@
 // Page decoding on arbitrary bytes and an arbitrary Content-Type header, as
 // a shop's server could send them.
 #include "FuzzSupport.h"
-#include "trial/CTabPage.h"
+#include "trial/PageFetcher.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string header = input.ConsumeRandomLengthString(kMaxHeaderBytes);
     const std::string body = input.ConsumeRemainingBytesAsString();
     const QByteArray contentType(header.data(), static_cast<qsizetype>(header.size()));
-    CTabPage::decodePage(QByteArray(body.data(), static_cast<qsizetype>(body.size())), contentType);
+    PageFetcher::decode(QByteArray(body.data(), static_cast<qsizetype>(body.size())), contentType);
     return 0;
 }

@@ -4,19 +4,16 @@
 #include "persistence/ConfigValues.h"
 #include "platform/Platform.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
-#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -24,7 +21,6 @@
 
 namespace {
 
-const char kMissingConfigMode[] = "--missing-config";
 const char kPositionsMode[] = "--positions";
 
 QList<int> currentPositions()
@@ -79,31 +75,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Child mode: the missing-file path, with a timer that reports what the
-// box shows and presses its button, as the offscreen box never closes itself.
-int runMissingConfig(const QString& folder)
-{
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        QTextStream out(stdout);
-        out << "title:" << box->windowTitle() << '\n' << "text:" << box->text() << '\n';
-        out << "icon:" << (box->icon() == QMessageBox::Critical ? "critical" : "other") << '\n';
-        out << "parent:" << (box->parentWidget() ? "some" : "none") << '\n';
-        const QList<QAbstractButton*> buttons = box->buttons();
-        for (QAbstractButton* button : buttons)
-            out << "button:" << button->text() << '\n';
-        out.flush();
-        buttons.first()->click();
-    });
-    timer.start(50);
-    CConfig config(nullptr, folder);
-    QTextStream(stdout) << "constructed\n";
-    return 0;
-}
-
 // Child mode: one load of the positions per size, in order, in a fresh
 // process, so the built-in positions remembered in the run are known.
 int printPositions(const QString& folder, const QStringList& sizes)
@@ -130,8 +101,8 @@ class TestCConfig : public QObject
 private slots:
     void init();
 
-    void missingFileEndsTheProcess_data();
-    void missingFileEndsTheProcess();
+    void missingFileIsReported_data();
+    void missingFileIsReported();
     void presentFileMakesTheStore();
 
     void builtInPositions_data();
@@ -202,31 +173,24 @@ int TestCConfig::runChild(const QStringList& arguments, QByteArray* out, QByteAr
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -2000;
 }
 
-void TestCConfig::missingFileEndsTheProcess_data()
+void TestCConfig::missingFileIsReported_data()
 {
     QTest::addColumn<bool>("folderInPlace");
     QTest::newRow("no file") << false;
     QTest::newRow("a folder where the file must be") << true;
 }
 
-void TestCConfig::missingFileEndsTheProcess()
+// The store says so and the process goes on: ending the run is the window's part.
+void TestCConfig::missingFileIsReported()
 {
     QFETCH(bool, folderInPlace);
     if (folderInPlace)
         QVERIFY(QDir(m_dir->path()).mkdir(G_CONFIGFILE));
 
-    QByteArray out;
-    QByteArray err;
-    const int code = runChild({QLatin1String(kMissingConfigMode), m_dir->path()}, &out, &err);
-
-    QCOMPARE(code, 255);
-    const QStringList expected = {
-        QStringLiteral("title:错误"),
-        QStringLiteral("text:<font color=red size=5>程序文件缺少,请重新安装程序</font>"),
-        QStringLiteral("icon:critical"), QStringLiteral("parent:none"),
-        QStringLiteral("button:确定")};
-    QCOMPARE(QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
-    QVERIFY(QString::fromUtf8(err).contains(QStringLiteral("配置文件不存在")));
+    CConfig config(nullptr, m_dir->path());
+    QVERIFY(!config.isPresent());
+    QCOMPARE(G_CONFIG, &config);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 void TestCConfig::presentFileMakesTheStore()
@@ -779,8 +743,6 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() >= 3 && arguments.at(1) == QLatin1String(kMissingConfigMode))
-        return runMissingConfig(arguments.at(2));
     if (arguments.size() >= 3 && arguments.at(1) == QLatin1String(kPositionsMode))
         return printPositions(arguments.at(2), arguments.mid(3));
     TestCConfig test;

@@ -194,6 +194,7 @@ private slots:
     void decodeCharRefsChecksLengthFirst();
     void decodeCharRefsReplacesThePageWhole();
     void deliveredPageIsUsable();
+    void decodingPageInItsOwnFolder();
 
     void pluginPageSource();
     void pluginMissingOrBroken();
@@ -598,6 +599,24 @@ void TestAnswerFinder::deliveredPageIsUsable()
     QVERIFY(page.contains(QStringLiteral("function tryalert()")));
     QVERIFY(page.contains(QStringLiteral("div[id=divCode]")));
     QVERIFY(page.contains(QStringLiteral("id=\"divCode\"")));
+}
+
+// An installed program rewrites its own copy of the page in the user's
+// cache; the plug-in is still looked for in the program's folder only.
+void TestAnswerFinder::decodingPageInItsOwnFolder()
+{
+    QTemporaryDir pageFolder;
+    const QString page = pageFolder.filePath(G_ANSWERFILE);
+    QVERIFY(copyFile(QStringLiteral(PINDOR_DIST_DIR "/geans.xde"), page));
+    const QByteArray untouched = readAll(pagePath());
+
+    const AnswerFinder finder(programFolder(), pageFolder.path());
+    QCOMPARE(finder.decodingPagePath(), page);
+    QCOMPARE(finder.pluginPath(), programFolder() + QLatin1Char('/') + G_SOURCELIB);
+    QCOMPARE(finder.decodeCharRefs(QStringLiteral("&#x4E2D;&#25991;")), QStringLiteral("中文"));
+    QCOMPARE(codeLiteralValue(QString::fromUtf8(readAll(page))),
+             QStringLiteral("&#x4E2D;&#25991;"));
+    QCOMPARE(readAll(pagePath()), untouched);
 }
 
 void TestAnswerFinder::pluginPageSource()

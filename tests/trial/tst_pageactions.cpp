@@ -2,10 +2,10 @@
 #include "TrialTestTools.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
-#include "trial/CTabPage.h"
 #include "trial/CTrialView.h"
 #include "trial/MyCookieJar.h"
 #include "trial/PageActions.h"
+#include "trial/PageFetcher.h"
 
 #include <QTest>
 #include <QWebEngineProfile>
@@ -193,7 +193,7 @@ void TestPageActions::passwordGoesOnlyToTheLoginPage()
     QFETCH(QString, shownAt);
     QFETCH(QString, configured);
     QFETCH(int, clicks);
-    const QString form = CTabPage::fetchPageSource(m_site.loginUrl() + "?hold=1");
+    const QString form = PageFetcher::fetchSource(m_site.loginUrl() + "?hold=1");
     QVERIFY(form.contains("TPL_password_1"));
     QSignalSpy finished(&m_page, &QWebEnginePage::loadFinished);
     m_page.setHtml(form, QUrl(shownAt));

@@ -1,4 +1,3 @@
-#include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
@@ -7,19 +6,13 @@
 #include "trial/CTabPage.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextCodec>
-
-#include "TestSupport.h"
 
 namespace {
 
@@ -27,11 +20,6 @@ const QString kEndOfItem = QStringLiteral("<font size=5>该商品试用结束...
 const QString kResolutionHint =
     QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
                    "在功能设置里重新设置免费申请按钮位置即可</font>");
-
-QByteArray gbk(const QString& text)
-{
-    return QTextCodec::codecForName("GBK")->fromUnicode(text);
-}
 
 // Every tbUser row as "mname|murl|muser|mdate|mstate", oldest first.
 QStringList userRows()
@@ -69,14 +57,6 @@ private slots:
     void saveUserRecord();
     void saveUserRecordNeedsAccountTitleAndAddress_data();
     void saveUserRecordNeedsAccountTitleAndAddress();
-    void fetchPageSource_data();
-    void fetchPageSource();
-    void fetchPageSourceClosedPort();
-    void fetchPageSourceGivesUpOnSilentServer();
-    void fetchPageSourceDropsOversizedPages_data();
-    void fetchPageSourceDropsOversizedPages();
-    void decodePage_data();
-    void decodePage();
     void styleButton();
     void randomCategoryUrl_data();
     void randomCategoryUrl();
@@ -84,13 +64,11 @@ private slots:
     void randomCategoryUrlWithNothingChosen();
 
 private:
-    TrialSite m_site;
     QTemporaryDir m_folder;
 };
 
 void TestTabPage::initTestCase()
 {
-    QVERIFY(m_site.start());
     QVERIFY(m_folder.isValid());
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
 }
@@ -287,172 +265,6 @@ void TestTabPage::saveUserRecordNeedsAccountTitleAndAddress()
     tab.saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), 1);
     QCOMPARE(userRows(), before);
     QCOMPARE(trialtest::DebugCapture::lines(), QStringList{"user||url||title empty"});
-}
-
-void TestTabPage::fetchPageSource_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("absent");
-
-    QTest::newRow("utf-8") << "/item.htm?id=1"
-                           << "<li>颜色分类:红色</li>"
-                           << "";
-    QTest::newRow("gbk named by the header") << "/item.htm?id=5"
-                                             << "<li>材质:纯棉</li>"
-                                             << "";
-    QTest::newRow("gbk named by the meta tag") << "/item.htm?id=6"
-                                               << "<li>尺码:&nbsp;均码</li>"
-                                               << "";
-    QTest::newRow("redirect") << "/redirect"
-                              << "moved to /my.htm"
-                              << "我的收货地址";
-    // Anonymous: no login cookie reaches the site, so it sends to the login page.
-    QTest::newRow("no cookies") << "/my.htm"
-                                << ""
-                                << "我的收货地址";
-}
-
-void TestTabPage::fetchPageSource()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QFETCH(QString, absent);
-
-    const QString source = CTabPage::fetchPageSource(m_site.url(path).toString());
-    QVERIFY2(source.contains(expected), qPrintable(source.left(400)));
-    if (!absent.isEmpty())
-        QVERIFY(!source.contains(absent));
-}
-
-void TestTabPage::fetchPageSourceDropsOversizedPages_data()
-{
-    QTest::addColumn<qint64>("size");
-    QTest::addColumn<bool>("announced");
-    QTest::addColumn<bool>("kept");
-
-    const qint64 cap = CTabPage::kMaxPageBytes;
-    QTest::newRow("just under the cap") << cap - 64 << true << true;
-    QTest::newRow("announced, far above") << 64 * cap << true << false;
-    QTest::newRow("not announced, far above") << 64 * cap << false << false;
-    QTest::newRow("not announced, just above") << cap + 4096 << false << false;
-}
-
-// A real HTTP answer of `size` bytes, sent as fast as the client takes them;
-// the server counts what it could send before the client hung up.
-void TestTabPage::fetchPageSourceDropsOversizedPages()
-{
-    QFETCH(qint64, size);
-    QFETCH(bool, announced);
-    QFETCH(bool, kept);
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    qint64 sent = 0;
-    bool hungUp = false;
-    const QByteArray chunk(256 * 1024, 'a');
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        QTcpSocket* peer = server.nextPendingConnection();
-        const auto sendMore = [&, peer] {
-            while (sent < size && peer->bytesToWrite() < 4 * chunk.size()) {
-                const QByteArray part =
-                    chunk.left(int(std::min<qint64>(chunk.size(), size - sent)));
-                peer->write(part);
-                sent += part.size();
-            }
-            if (sent >= size)
-                peer->disconnectFromHost();
-        };
-        QObject::connect(peer, &QTcpSocket::disconnected, &server, [&] { hungUp = true; });
-        QObject::connect(peer, &QTcpSocket::bytesWritten, peer, sendMore);
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                          "Connection: close\r\n";
-        if (announced)
-            head += "Content-Length: " + QByteArray::number(size) + "\r\n";
-        peer->write(head + "\r\n");
-        sendMore();
-    });
-
-    const QString source = CTabPage::fetchPageSource(
-        QStringLiteral("http://127.0.0.1:%1/big.htm").arg(server.serverPort()), 60000);
-    if (kept) {
-        QCOMPARE(source.size(), size);
-        return;
-    }
-    QVERIFY(source.isEmpty());
-    // The client closed the connection; of a huge page it took in only a few
-    // times the cap (what the kernel buffers on the way included).
-    QTRY_VERIFY(hungUp);
-    if (size > 16 * CTabPage::kMaxPageBytes)
-        QVERIFY2(sent < 8 * CTabPage::kMaxPageBytes, qPrintable(QString::number(sent)));
-}
-
-void TestTabPage::fetchPageSourceClosedPort()
-{
-    const quint16 port = TestSupport::closedLocalPort();
-
-    QElapsedTimer clock;
-    clock.start();
-    const QString source =
-        CTabPage::fetchPageSource(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    QVERIFY(source.isEmpty());
-    // It came back on the refused connection, not on the 30 s limit.
-    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
-}
-
-void TestTabPage::fetchPageSourceGivesUpOnSilentServer()
-{
-    QElapsedTimer clock;
-    clock.start();
-    const QString source = CTabPage::fetchPageSource(m_site.url("/hang?ms=30000").toString(), 800);
-    const qint64 waited = clock.elapsed();
-    QVERIFY(source.isEmpty());
-    // It waited for the limit and no longer.
-    QVERIFY2(waited >= 700 && waited < 15000, qPrintable(QString::number(waited)));
-}
-
-void TestTabPage::decodePage_data()
-{
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QByteArray>("contentType");
-    QTest::addColumn<QString>("text");
-
-    const QString cotton = QStringLiteral("<p>材质:纯棉</p>");
-    const QByteArray gbkMeta = "<html><head><meta http-equiv=\"Content-Type\" "
-                               "content=\"text/html; charset=gbk\"></head>";
-    const QByteArray html5Meta = "<html><head><meta charset=\"gb2312\"></head>";
-    QTest::newRow("header") << gbk(cotton) << QByteArray("text/html; charset=GBK") << cotton;
-    QTest::newRow("quoted header")
-        << gbk(cotton) << QByteArray("text/html;charset=\"gbk\"") << cotton;
-    QTest::newRow("meta tag") << gbkMeta + gbk(cotton) << QByteArray("text/html")
-                              << QString::fromLatin1(gbkMeta) + cotton;
-    QTest::newRow("html5 meta tag")
-        << html5Meta + gbk(cotton) << QByteArray() << QString::fromLatin1(html5Meta) + cotton;
-    QTest::newRow("unknown header charset, meta tag")
-        << gbkMeta + gbk(cotton) << QByteArray("text/html; charset=x-nonsense")
-        << QString::fromLatin1(gbkMeta) + cotton;
-    QTest::newRow("header before meta tag")
-        << gbkMeta + cotton.toUtf8() << QByteArray("text/html; charset=utf-8")
-        << QString::fromLatin1(gbkMeta) + cotton;
-    QTest::newRow("nothing declared") << cotton.toUtf8() << QByteArray() << cotton;
-
-    // 镕 is in GBK but not in GB2312: every such label reads as GB18030.
-    const QString beyondGb2312 = QStringLiteral("<p>品牌:朱镕</p>");
-    const QByteArray wide = QTextCodec::codecForName("GB18030")->fromUnicode(beyondGb2312);
-    for (const char* label : {"gb2312", "GB2312", "gbk", "x-gbk", "GB18030"}) {
-        QTest::addRow("%s in the header", label)
-            << wide << QByteArray("text/html; charset=") + label << beyondGb2312;
-        const QByteArray meta = QByteArray("<meta charset=\"") + label + "\">";
-        QTest::addRow("%s in the meta tag", label)
-            << meta + wide << QByteArray() << QString::fromLatin1(meta) + beyondGb2312;
-    }
-}
-
-void TestTabPage::decodePage()
-{
-    QFETCH(QByteArray, body);
-    QFETCH(QByteArray, contentType);
-    QFETCH(QString, text);
-    QCOMPARE(CTabPage::decodePage(body, contentType), text);
 }
 
 void TestTabPage::styleButton()
