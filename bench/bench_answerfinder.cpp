@@ -78,8 +78,8 @@ void BM_FindAnswerAfterLoad(benchmark::State& state)
         }
         QString question;
         QString answer;
-        const bool found = finder.findAnswer(page.get(), pageMarkup(*page), &question, &answer,
-                                             nullptr, AnswerFinder::ManualMode);
+        const bool found = finder.findAnswer(page.get(), pageMarkup(*page), &question, &answer) ==
+                           AnswerFinder::Answered;
         state.SetIterationTime(double(sinceLoad.nsecsElapsed()) / 1e9);
         if (!found || answer != item->answer) {
             state.SkipWithError("no answer from the item page");

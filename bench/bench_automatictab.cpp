@@ -5,10 +5,12 @@
 // Needs a real X screen with a window manager (as scripts/test starts), plus
 // QTWEBENGINE_DISABLE_SANDBOX=1 and QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu:
 // build/bench/bench_automatictab
+#include "ClickerThread.h"
 #include "SitePages.h"
+#include "SiteSession.h"
+#include "TabHost.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
-#include "automation/CMouseMove.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/CTrialView.h"
@@ -19,13 +21,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -76,57 +74,30 @@ bool walk(TrialSite& site)
 {
     QTemporaryDir folder;
     RecordDatabase::initDatabase(folder.filePath("data"), folder.path());
-    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     G_WINDOWTITLE = QStringLiteral("Pindor automatic bench");
-    G_MAIN_LURL = site.loginUrl();
-    G_MAIN_MOURL = site.listTemplateUrl();
-    G_MAIN_ITEMPREFIXES = site.itemPagePrefixes();
-    G_MAIN_AUTOLOGIN = 1;
-    G_MAIN_LGUSER = QStringLiteral("bench");
-    G_MAIN_LGPASSWD = QStringLiteral("bench");
-    G_MAIN_SHOWCURSOR = 1;
+    SiteSession::autoLogin(site, QStringLiteral("bench"), QStringLiteral("bench"));
     G_MAIN_WAITWIN = 6;
     G_MAIN_SHENDIFF = 1000;
     G_DEIDLIST = QStringList{QStringLiteral("运动户外&50013886")};
 
-    QThread clickerThread;
-    auto* clicker = new CMouseMove;
-    clicker->moveToThread(&clickerThread);
-    QObject::connect(&clickerThread, &QThread::finished, clicker, &QObject::deleteLater);
-    clickerThread.start();
-
-    QWidget host;
-    host.setWindowTitle(G_WINDOWTITLE);
-    auto* tabs = new QTabWidget(&host);
+    ClickerThread clickerThread;
+    TabHost host(G_WINDOWTITLE);
     auto* tab = new CZhiSWdg(&host);
-    tab->setMainWindow(&host, G_WINDOWTITLE);
-    tabs->addTab(tab, QStringLiteral("随机自动试用"));
-    (new QVBoxLayout(&host))->addWidget(tabs);
-    QObject::connect(tab, &CZhiSWdg::sigClickPostion, clicker, &CMouseMove::slotClickPostion);
-    QObject::connect(tab, &CZhiSWdg::sigZhiMoveMess, clicker, &CMouseMove::slotZhiMoveMess);
-    QObject::connect(clicker, &CMouseMove::sigZhiShenQFinish, tab, &CZhiSWdg::slotZhiShenQFinish);
-    host.setGeometry(0, 0, 1200, 760);
-    host.show();
-    if (!QTest::qWaitForWindowExposed(&host))
+    host.addTab(tab, QStringLiteral("随机自动试用"));
+    clickerThread.serve(tab);
+    if (!host.showAndWait())
         return false;
     QTest::qWait(1000);
 
     CTrialView* view = tab->view();
-    const QPoint apply = view->mapToGlobal(SitePages::ApplyCentre);
-    const QPoint submit = view->mapToGlobal(SitePages::SubmitCentre);
-    const QPoint close = view->mapToGlobal(SitePages::CloseCentre);
+    ClickerThread::aimAtSiteButtons(view);
     const QPoint firstCell = view->mapToGlobal(SitePages::FirstCellCentre);
-    G_POSTION_MAIN_X = apply.x();
-    G_POSTION_MAIN_Y = apply.y();
-    G_POSTION_TIBTN_X = submit.x();
-    G_POSTION_TIBTN_Y = submit.y();
-    G_POSTION_TICLOSE_X = close.x();
-    G_POSTION_TICLOSE_Y = close.y();
     G_POSTION_ZHI_X = firstCell.x();
     G_POSTION_ZHI_Y = firstCell.y();
     G_POSTION_ZHI_W = SitePages::CellWidth;
     G_POSTION_ZHI_H = SitePages::CellHeight;
-    G_SETTINGSCHANGED = true;
+    // As a confirmed settings dialog: the walk starts at these cells.
+    tab->slotSettingsChanged();
 
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -143,8 +114,6 @@ bool walk(TrialSite& site)
     QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
     tab->slotZhiComm();
     loop.exec();
-    clickerThread.quit();
-    clickerThread.wait();
     return g_walk.clicks.size() > kCycles && g_walk.listLoads.size() >= kCycles;
 }
 

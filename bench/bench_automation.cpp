@@ -3,6 +3,7 @@
 // same area, and what a successful apply sequence costs beyond its pauses.
 // Run by hand: DISPLAY=:N build/bench/bench_automation
 #include "TargetWindow.h"
+#include "TestSupport.h"
 #include "app/Globals.h"
 #include "app/Startup.h"
 #include "automation/CMouseMove.h"
@@ -19,24 +20,18 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
+
+constexpr int kSequenceLimitMs = 120000;
 
 void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // The sequence runs on a worker thread while this one keeps the window painting.
 bool runSequence(CMouseMove& clicker)
 {
-    std::atomic<bool> done{false};
     bool ok = false;
-    std::thread worker([&] {
-        ok = clicker.applySequence();
-        done = true;
-    });
-    while (!done)
-        QTest::qWait(5);
-    worker.join();
+    TestSupport::runInWorker([&] { ok = clicker.applySequence(); }, kSequenceLimitMs);
     return ok;
 }
 

@@ -8,8 +8,10 @@
 // build/bench/bench_manualtab
 // With PINDOR_BENCH_TRACE=1 every debug line of the program goes to standard
 // error with the milliseconds since the last load report, for a breakdown.
+#include "ClickerThread.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
+#include "TabHost.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
 #include "automation/CMouseMove.h"
@@ -30,12 +32,9 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWebEnginePage>
 
 namespace {
@@ -46,9 +45,9 @@ struct Bench
 {
     TrialSite site;
     QTemporaryDir folder;
-    QThread clickerThread;
-    CMouseMove* clicker = nullptr;
-    QWidget host;
+    ClickerThread clickerThread;
+    CMouseMove* clicker = clickerThread.clicker();
+    TabHost host{QStringLiteral("Pindor bench")};
     CShouSWdg* tab = nullptr;
 };
 
@@ -201,39 +200,15 @@ bool setUp(Bench& bench)
     G_MAIN_WAITWIN = 6;
     G_MAIN_SHENDIFF = 1000;
 
-    bench.clicker = new CMouseMove;
-    bench.clicker->moveToThread(&bench.clickerThread);
-    QObject::connect(&bench.clickerThread, &QThread::finished, bench.clicker,
-                     &QObject::deleteLater);
-    bench.clickerThread.start();
-
-    bench.host.setWindowTitle(G_WINDOWTITLE);
-    auto* tabs = new QTabWidget(&bench.host);
     bench.tab = new CShouSWdg(&bench.host);
-    bench.tab->setMainWindow(&bench.host, G_WINDOWTITLE);
-    tabs->addTab(bench.tab, QStringLiteral("手动试用"));
-    (new QVBoxLayout(&bench.host))->addWidget(tabs);
-    QObject::connect(bench.tab, &CShouSWdg::sigShouMoveMess, bench.clicker,
-                     &CMouseMove::slotShouMoveMess);
-    QObject::connect(bench.clicker, &CMouseMove::sigShouShenQFinish, bench.tab,
-                     &CShouSWdg::slotShouShenQFinish);
+    bench.host.addTab(bench.tab, QStringLiteral("手动试用"));
+    bench.clickerThread.serve(bench.tab);
     bench.clicker->setLocator(CMouseMove::Request::Manual,
                               std::make_shared<CPageButtonLocator>(bench.tab->view()));
-    bench.host.setGeometry(0, 0, 1200, 760);
-    bench.host.show();
-    if (!QTest::qWaitForWindowExposed(&bench.host))
+    if (!bench.host.showAndWait())
         return false;
     QTest::qWait(2000);
-
-    const QPoint apply = bench.tab->view()->mapToGlobal(SitePages::ApplyCentre);
-    const QPoint submit = bench.tab->view()->mapToGlobal(SitePages::SubmitCentre);
-    const QPoint close = bench.tab->view()->mapToGlobal(SitePages::CloseCentre);
-    G_POSTION_MAIN_X = apply.x();
-    G_POSTION_MAIN_Y = apply.y();
-    G_POSTION_TIBTN_X = submit.x();
-    G_POSTION_TIBTN_Y = submit.y();
-    G_POSTION_TICLOSE_X = close.x();
-    G_POSTION_TICLOSE_Y = close.y();
+    ClickerThread::aimAtSiteButtons(bench.tab->view());
     return true;
 }
 
@@ -252,7 +227,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    bench.clickerThread.quit();
-    bench.clickerThread.wait();
     return 0;
 }

@@ -8,24 +8,22 @@
 // starts them; bench/soak.sh does all of it:
 //   bench/soak.sh 30 1 1        (minutes, main/locate, main/fast)
 // bench/walkrates.sh runs the grid and the list walk at both paces.
+#include "PickerKeys.h"
 #include "ProgramFolder.h"
+#include "RecordReader.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
 #include "SiteScreen.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
-#include "trial/TrialCatalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <cstdio>
@@ -74,48 +72,8 @@ qint64 treeMemoryKb(qint64 root)
 
 int successRows(const QString& databasePath)
 {
-    int rows = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "soak");
-        db.setDatabaseName(databasePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(
-                    QStringLiteral("select count(*) from tbUser where mstate = '申请成功'")) &&
-                query.next())
-                rows = query.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("soak"));
-    return rows;
-}
-
-// Where a category's box comes in the picker's tab order.
-int tabsToBox(const QString& category)
-{
-    const SitePages::Page list = SitePages::list({}, true);
-    const QStringList entries = TrialCatalogue::parseCategories(QString::fromUtf8(list.body));
-    int position = 1;
-    for (const QString& entry : entries) {
-        const QStringList parts = entry.split(QLatin1Char('^'));
-        const QStringList boxes = QStringList{parts.value(0)} +
-                                  parts.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString& box : boxes) {
-            if (box == category)
-                return position;
-            ++position;
-        }
-    }
-    return -1;
-}
-
-void tapTimes(XTestPointer& keyboard, const char* key, int times)
-{
-    for (int i = 0; i < times; ++i) {
-        keyboard.tapKey(key);
-        QTest::qWait(30);
-    }
+    const RecordReader records(databasePath);
+    return records.isOpen() ? int(records.userRows("murl", "mstate = '申请成功'").size()) : -1;
 }
 
 } // namespace
@@ -134,44 +92,28 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Where the page lies on this screen, read off an application page.
-    const QPoint origin = measurePageOrigin(site, &app, kWait);
-    if (origin == QPoint(-1, -1)) {
-        std::fprintf(stderr, "the program showed no page\n");
-        return 1;
-    }
-
+    const QPoint origin = pageOrigin();
     ProgramFolder folder;
     site.pointConfigAt(folder.configPath());
     folder.set("main/itemprefixes", site.itemPagePrefixes().first());
     folder.set("show/showzhi", 1);
     folder.set("main/renew", 1);
-    folder.set("main/autologin", 1);
-    folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
-    folder.setSecret("main/lgpasswd", QStringLiteral("soak-Pa55"));
+    folder.setAutoLogin(kUser, QStringLiteral("soak-Pa55"));
     folder.set("main/showcursor", 1);
     folder.set("main/fast", fast);
     folder.set("main/locate", locate);
     setButtonPositions(folder, origin);
-    const QPoint firstCell = origin + kFirstCellCentre;
-    folder.set("postion1280800/zhi_x", firstCell.x());
-    folder.set("postion1280800/zhi_y", firstCell.y());
-    folder.set("postion1280800/zhi_w", SitePages::CellWidth);
-    folder.set("postion1280800/zhi_h", SitePages::CellHeight);
+    setWalkGrid(folder, origin);
 
     QProcess* program = folder.start(&app);
-    QElapsedTimer waited;
-    waited.start();
-    while (!folder.log().contains(QStringLiteral("首页面地址:")) && waited.elapsed() < kWait)
-        QTest::qWait(200);
+    QTest::qWaitFor([&folder] { return folder.log().contains(QStringLiteral("首页面地址:")); },
+                    kWait);
     pointer.click(kAutomaticTab);
     QTest::qWait(500);
     pointer.click(kStartButton);
     QTest::qWait(1500);
     const SiteCategory endless = SiteCatalogue::endlessCategory();
-    tapTimes(pointer, "Tab", tabsToBox(endless.name + QLatin1Char('&') + endless.id));
-    pointer.tapKey("space");
-    pointer.tapKey("Return");
+    PickerKeys::choose(pointer, {endless.name + QLatin1Char('&') + endless.id}, true);
 
     std::printf("minute  applications  per-minute  repeats  success-rows  tree-memory-MB\n");
     QList<qint64> memory;

@@ -13,6 +13,5 @@ QSqlDatabase G_DATABASE;
 int G_SUCCESSCOUNT = 0;
 QString G_LOGFILE;
 QString G_ACCOUNTNAME;
-bool G_SETTINGSCHANGED = false;
 QString G_WINDOWTITLE;
 QRandomGenerator G_RANDOM;

@@ -20,7 +20,6 @@ extern QSqlDatabase G_DATABASE;
 extern int G_SUCCESSCOUNT;
 extern QString G_LOGFILE;
 extern QString G_ACCOUNTNAME;
-extern bool G_SETTINGSCHANGED;
 extern QString G_WINDOWTITLE;
 // Seeded at start; the random category choice draws from it.
 extern QRandomGenerator G_RANDOM;

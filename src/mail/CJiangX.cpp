@@ -210,13 +210,10 @@ void CJiangX::slotTurnPage(const QString& /*mood*/)
         return;
     }
     // The day counts as soon as the click is accepted, sent or not.
-    G_MAIL_CLICKNUM += 1;
-    G_MAIL_CLICKDATE = today;
+    CConfig::store(QStringLiteral("mail/clicknum"), G_MAIL_CLICKNUM, G_MAIL_CLICKNUM + 1);
+    CConfig::store(QStringLiteral("mail/clickdate"), G_MAIL_CLICKDATE, today,
+                   today.toString(QStringLiteral("yyyy-MM-dd")));
     showClickCount(G_MAIL_CLICKNUM);
-    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/clicknum"),
-                        QString::number(G_MAIL_CLICKNUM));
-    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/clickdate"),
-                        today.toString(QStringLiteral("yyyy-MM-dd")));
     sendMail();
     DialogLook::showMessage(kTitle, kThanks, this);
     close();
@@ -248,23 +245,17 @@ void CJiangX::sendMail()
 
 void CJiangX::done(int result)
 {
-    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/address"),
-                        CConfig::encodeBase64Text(m_addressEdit->text()));
-    QString sealed;
-    if (CConfig::sealPassword(m_passwordEdit->text(), &sealed))
-        CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/passwd"), sealed);
-    else
+    CConfig::store(QStringLiteral("mail/address"), G_MAIL_ADDRESS, m_addressEdit->text().trimmed(),
+                   CConfig::encodeBase64Text(m_addressEdit->text()));
+    if (!CConfig::storePassword(QStringLiteral("mail/passwd"), G_MAIL_PASSWD,
+                                m_passwordEdit->text().trimmed(), m_passwordEdit->text()))
         DialogLook::showMessage(kTitle, CConfig::PasswordNotSealedText, this);
-    G_MAIL_ADDRESS = m_addressEdit->text().trimmed();
-    G_MAIL_PASSWD = m_passwordEdit->text().trimmed();
     QDialog::done(result);
 }
 
 void CJiangX::slotSaveMailCheck(int state)
 {
-    G_MAIL_SAVE = state == Qt::Checked ? 1 : 0;
-    CConfig::writeValue(CConfig::currentFile(), QStringLiteral("mail/save"),
-                        QString::number(G_MAIL_SAVE));
+    CConfig::store(QStringLiteral("mail/save"), G_MAIL_SAVE, state == Qt::Checked ? 1 : 0);
 }
 
 void CJiangX::slotMailUse()

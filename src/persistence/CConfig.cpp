@@ -327,7 +327,32 @@ QString CConfig::positionKey(const QString& name)
     return positionGroup() + QLatin1Char('/') + name;
 }
 
-void CConfig::writeValue(const QString& file, const QString& key, const QString& value)
+bool CConfig::storePassword(const QString& key, QString& memory, const QString& plain,
+                            const QString& typed)
+{
+    memory = plain;
+    QString sealed;
+    if (!sealPassword(typed, &sealed))
+        return false;
+    writeValue(currentFile(), key, sealed);
+    return true;
+}
+
+void CConfig::storeList(const QString& prefix, QStringList& memory, const QStringList& values)
+{
+    const QString file = currentFile();
+    removeGroup(file, prefix.section(QLatin1Char('/'), 0, 0));
+    for (int i = 0; i < values.size(); ++i)
+        writeValue(file, prefix + QString::number(i), values.at(i));
+    memory = values;
+}
+
+void CConfig::announceSettingsChanged()
+{
+    emit sigSettingsChanged();
+}
+
+void CConfig::writeValue(const QString& file, const QString& key, const QVariant& value)
 {
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(key, value);

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -45,7 +46,35 @@ public:
     static QString positionGroup();
     static QString positionKey(const QString& name);
 
-    static void writeValue(const QString& file, const QString& key, const QString& value);
+    // The one way a key is written: its stored form into the store's file
+    // and its value into the process-wide copy (ConfigValues.h), together.
+    // `stored` is the file's form where it differs from the value (Base64, a
+    // date as text).
+    template <typename Memory, typename Value>
+    static void store(const QString& key, Memory& memory, const Value& value,
+                      const QVariant& stored)
+    {
+        memory = value;
+        writeValue(currentFile(), key, stored);
+    }
+    template <typename Memory, typename Value>
+    static void store(const QString& key, Memory& memory, const Value& value)
+    {
+        store(key, memory, value, QVariant::fromValue(value));
+    }
+    // A saved password: `memory` gets `plain` for this run, the file the
+    // sealed form of `typed`. False when it could not be sealed: the file
+    // then keeps what it had.
+    static bool storePassword(const QString& key, QString& memory, const QString& plain,
+                              const QString& typed);
+    // A numbered list (`prefix` "deid/id": deid/id0, deid/id1, ...): the
+    // group's old entries go and `values` take their place.
+    static void storeList(const QString& prefix, QStringList& memory, const QStringList& values);
+
+    // The settings dialog was confirmed; listeners take the new values.
+    void announceSettingsChanged();
+
+    static void writeValue(const QString& file, const QString& key, const QVariant& value);
     static void removeGroup(const QString& file, const QString& group);
     static void readList(QStringList& list, const QString& file, const QString& prefix);
     static QString textBetween(int start, const QString& begin, const QString& end,
@@ -67,6 +96,11 @@ public:
     // catalogue download lives in the trial code, which this library cannot
     // link, so the program installs it at start. Empty: nothing is fetched.
     static void setCatalogueRefresh(std::function<void()> refresh);
+
+signals:
+    // After a confirmed settings dialog: the automatic walk restarts at the
+    // stored start position.
+    void sigSettingsChanged();
 
 private:
     QSize screenSize() const;

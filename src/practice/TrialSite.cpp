@@ -1,5 +1,6 @@
 #include "TrialSite.h"
 
+#include "LoopbackServer.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
 
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -72,14 +72,7 @@ public:
     bool start(int wanted)
     {
         stopping = false;
-        port = wanted == 0 ? http.bind_to_any_port("127.0.0.1")
-                           : (http.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
-        if (port <= 0)
-            return false;
-        thread = std::thread([this] { http.listen_after_bind(); });
-        while (!http.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return true;
+        return loopback.start(wanted);
     }
 
     void stop()
@@ -89,17 +82,13 @@ public:
             stopping = true;
         }
         wake.notify_all();
-        if (thread.joinable()) {
-            http.stop();
-            thread.join();
-        }
+        loopback.stop();
     }
 
-    QString baseUrl() const { return SiteAddresses::onLoopback(port).baseUrl(); }
+    QString baseUrl() const { return SiteAddresses::onLoopback(loopback.port()).baseUrl(); }
 
-    httplib::Server http;
-    std::thread thread;
-    int port = 0;
+    LoopbackServer loopback;
+    httplib::Server& http = loopback.http();
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -271,12 +260,12 @@ void TrialSite::stop()
 
 bool TrialSite::isRunning() const
 {
-    return m_server->http.is_running();
+    return m_server->loopback.isRunning();
 }
 
 int TrialSite::port() const
 {
-    return m_server->port;
+    return m_server->loopback.port();
 }
 
 QString TrialSite::baseUrl() const

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QLibrary>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -31,11 +30,6 @@ using namespace TrialMarkers;
 
 namespace {
 
-const QString kPreparingTip = QStringLiteral("<font size=5>正在初始化答案按钮...</font>");
-const QString kPreparedTip = QStringLiteral("<font size=5>答案按钮初始化完成...</font>");
-const QString kSearchingTip = QStringLiteral("<font size=5>正在查找答案...</font>");
-const QString kSearchedTip = QStringLiteral("<font size=5>答案查找完成...</font>");
-
 const QString kDecodingScript =
     QStringLiteral("tryalert();"
                    "(function () {"
@@ -46,12 +40,6 @@ const QString kDecodingScript =
 // The plug-in's export: the caller pops the argument, the library keeps the text.
 extern "C" {
 typedef const char* (*GetSourceFunction)(const char* url);
-}
-
-void setTip(QLabel* tipLabel, const QString& text)
-{
-    if (tipLabel)
-        tipLabel->setText(text);
 }
 
 void logValue(const char* label, const QString& value)
@@ -139,12 +127,9 @@ QString AnswerFinder::pluginPath() const
     return m_programFolder + QLatin1Char('/') + G_SOURCELIB;
 }
 
-bool AnswerFinder::findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
-                              QString* answer, QLabel* tipLabel, int mode) const
+AnswerFinder::Outcome AnswerFinder::findAnswer(QWebEnginePage* page, const QString& pageHtml,
+                                               QString* question, QString* answer) const
 {
-    const bool automatic = mode == AutomaticMode;
-    setTip(tipLabel, automatic ? kSearchingTip : kPreparingTip);
-
     QString ownQuestion;
     QString ownAnswer;
     QString& asked = question ? *question : ownQuestion;
@@ -156,11 +141,11 @@ bool AnswerFinder::findAnswer(QWebEnginePage* page, const QString& pageHtml, QSt
     logValue("问题是:", asked);
     logValue("答案网址:", itemLink);
 
-    bool usable = false;
+    Outcome outcome = NoQuestion;
     if (!found) {
         if (pageHtml.contains(TrialReportNote)) {
             answered = TrialReportAnswer;
-            usable = true;
+            outcome = Answered;
         }
     } else {
         QString value = answerFromSources(itemLink, asked);
@@ -174,17 +159,14 @@ bool AnswerFinder::findAnswer(QWebEnginePage* page, const QString& pageHtml, QSt
         if (value.isEmpty() && !QuitWatcher::hasBegun())
             RecordDatabase::addUnansweredItem(itemLink);
         answered = value;
-        usable = !value.isEmpty() && value.size() <= kMaxAnswerLength;
+        outcome = value.isEmpty() ? NoValue : value.size() > kMaxAnswerLength ? TooLong : Answered;
     }
 
     logValue("答案是:", answered);
-    if (usable) {
-        if (page)
-            page->runJavaScript(QStringLiteral("window.scrollTo(0, 0);"),
-                                QWebEngineScript::ApplicationWorld);
-        setTip(tipLabel, automatic ? kSearchedTip : kPreparedTip);
-    }
-    return usable;
+    if (outcome == Answered && page)
+        page->runJavaScript(QStringLiteral("window.scrollTo(0, 0);"),
+                            QWebEngineScript::ApplicationWorld);
+    return outcome;
 }
 
 QString AnswerFinder::answerFromSources(const QString& itemLink, const QString& question) const

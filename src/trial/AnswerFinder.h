@@ -6,15 +6,22 @@
 #include <QString>
 #include <QStringList>
 
-class QLabel;
 class QWebEnginePage;
 
 class AnswerFinder
 {
 public:
-    // Selects the tip-label texts: the manual tab prepares its answer button,
-    // the automatic tab searches before it fills the answer in.
-    enum Mode { ManualMode = 0, AutomaticMode = 1 };
+    // What a search came to; only Answered leaves an answer to fill in.
+    enum Outcome {
+        // 1 to kMaxAnswerLength characters, or the trial-report answer.
+        Answered,
+        // No question with an item link on the page, and no trial-report item.
+        NoQuestion,
+        // The item page gave no value for the question.
+        NoValue,
+        // The value is longer than an answer may be.
+        TooLong,
+    };
 
     // The running program's folders: the plug-in from its own folder, the
     // decoding page from where it may be rewritten.
@@ -23,9 +30,9 @@ public:
     // `pageFolder` names another folder.
     explicit AnswerFinder(QString programFolder, QString pageFolder = {});
 
-    // True when `answer` holds 1 to 20 characters, or the trial-report answer.
-    bool findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
-                    QString* answer, QLabel* tipLabel, int mode) const;
+    // Leaves the question and the answer found, whatever the outcome.
+    Outcome findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
+                       QString* answer) const;
 
     static void extractQuestion(bool* found, QString* question, QString* itemLink,
                                 const QString& pageHtml);

@@ -7,6 +7,7 @@
 #include "PageActions.h"
 #include "TitleFilter.h"
 #include "TrialMarkers.h"
+#include "TrialRecorder.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
@@ -138,8 +139,11 @@ void CShouSWdg::handleApplicationPage(const QString& html, const QUrl& address, 
 
     QString question;
     QString answer;
-    const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer,
-                                                 m_tipLabel, AnswerFinder::ManualMode);
+    setTip(QStringLiteral("<font size=5>正在初始化答案按钮...</font>"));
+    const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer) ==
+                       AnswerFinder::Answered;
+    if (found)
+        setTip(QStringLiteral("<font size=5>答案按钮初始化完成...</font>"));
     // A newer page has come meanwhile: this answer belongs to no form shown now.
     if (overtaken(load))
         return;
@@ -181,7 +185,7 @@ void CShouSWdg::slotAnswerButton()
 
 void CShouSWdg::requestApply()
 {
-    if (m_requests.send(requestFor(m_itemTitle, m_itemUrl)))
+    if (m_requests.send(TrialRecorder::requestFor(m_itemTitle, m_itemUrl)))
         emit sigShouMoveMess();
 }
 
@@ -194,7 +198,7 @@ void CShouSWdg::slotShouShenQFinish(bool ok)
     }
     countResult(ok);
     showCounts(ok, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
-    saveRecord(*request, ok);
+    TrialRecorder::saveRecord(*request, ok);
     // In a walk the next item's clicks must reach the page: no dialog over it.
     if (!ok && !m_syncMode)
         emit sigSettingsNeeded();
@@ -210,7 +214,7 @@ void CShouSWdg::countAlreadyApplied(const QString& html, const QUrl& address)
     const QString title = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
     countResult(false);
     showCounts(true, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
-    saveRecord(requestFor(title, address), false);
+    TrialRecorder::saveRecord(TrialRecorder::requestFor(title, address), false);
     moveSyncOn();
 }
 
@@ -219,7 +223,7 @@ void CShouSWdg::countResult(bool ok)
     if (ok) {
         ++m_successCount;
         qDebug().noquote() << QStringLiteral("申请成功") + timeOfDay() + QLatin1Char('\n');
-        addDaySuccess();
+        TrialRecorder::addDaySuccess();
     } else {
         ++m_failureCount;
         qDebug().noquote() << QStringLiteral("申请失败") + timeOfDay() + QLatin1Char('\n');

@@ -108,15 +108,14 @@ void CSpeciesWdg::addGroup(const QString& entry)
 void CSpeciesWdg::slotButtonClick()
 {
     qDebug("确认按钮已经点击");
-    const QString file = CConfig::currentFile();
-    CConfig::removeGroup(file, QStringLiteral("deid"));
-    int stored = 0;
+    QStringList chosen;
     for (const QCheckBox* box : std::as_const(m_checkBoxes)) {
         if (!box->isChecked())
             continue;
         qDebug().noquote() << "选择品种列表:" << box->objectName();
-        CConfig::writeValue(file, QStringLiteral("deid/id%1").arg(stored++), box->objectName());
+        chosen.append(box->objectName());
     }
+    CConfig::storeList(QStringLiteral("deid/id"), G_DEIDLIST, chosen);
     // The load may download the catalogue in a nested loop: the picker is out
     // of the user's reach before that, and it may be gone when the load ends.
     hide();

@@ -2,10 +2,7 @@
 
 #include "app/CCommon.h"
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
-#include "persistence/RecordDatabase.h"
 
-#include <QDate>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,19 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringList>
-
-namespace {
-
-// Every category id handed out in this run, in order: how often an id was
-// picked is the list page it is walked at next.
-QStringList& pickHistory()
-{
-    static QStringList history;
-    return history;
-}
-
-} // namespace
 
 CTabPage::CTabPage(QWidget* parent) : QDialog(parent, Qt::WindowFlags()) {}
 
@@ -127,39 +111,6 @@ void CTabPage::slotRendererRestarted()
     setTip(QStringLiteral("<font size=5 color=white>网页显示进程意外结束,正在重新加载</font>"));
 }
 
-ApplyRequest CTabPage::requestFor(const QString& title, const QUrl& url)
-{
-    return {title, url.toString(), G_ACCOUNTNAME, RecordDatabase::dateText(QDate::currentDate())};
-}
-
-void CTabPage::saveRecord(const ApplyRequest& request, bool applied)
-{
-    saveUserRecord(request.title, request.url, request.account, request.day, applied ? 1 : 0);
-}
-
-void CTabPage::saveSuccessCount(int count)
-{
-    RecordDatabase::saveSuccessCount(count);
-}
-
-void CTabPage::addDaySuccess()
-{
-    ++G_SUCCESSCOUNT;
-    saveSuccessCount(G_SUCCESSCOUNT);
-}
-
-void CTabPage::saveUserRecord(const QString& title, const QString& url, const QString& account,
-                              const QString& day, int outcome)
-{
-    if (account.isEmpty() || title.isEmpty() || url.isEmpty()) {
-        qDebug("user||url||title empty");
-        return;
-    }
-    RecordDatabase::addUserRecord(title, url, account, day,
-                                  outcome == 1 ? RecordDatabase::AppliedState
-                                               : RecordDatabase::FailedState);
-}
-
 void CTabPage::styleButton(QPushButton* button, const QString& iconPath)
 {
     const QPixmap pixmap(iconPath);
@@ -169,29 +120,4 @@ void CTabPage::styleButton(QPushButton* button, const QString& iconPath)
     button->setStyleSheet(QStringLiteral("QPushButton{border-radius:5px; background:rgb(110, 190, "
                                          "10); color:white;}QPushButton:hover{background:rgb(140, "
                                          "220, 35);}"));
-}
-
-QString CTabPage::randomCategoryUrl(QString* current)
-{
-    // Nothing chosen (the picker confirmed empty): no address rather than a
-    // division by zero.
-    if (G_DEIDLIST.isEmpty()) {
-        if (current)
-            current->clear();
-        return {};
-    }
-    const quint32 index = G_RANDOM.generate() % quint32(G_DEIDLIST.size());
-    const QString chosen = G_DEIDLIST.at(qsizetype(index));
-    if (current)
-        *current = chosen;
-    const qsizetype amp = chosen.indexOf(QLatin1Char('&'));
-    const QString id = amp < 0 ? chosen : chosen.mid(amp + 1);
-    pickHistory().append(id);
-    const qsizetype count = pickHistory().count(id);
-    qDebug().noquote() << "cat_id随机id为:" << id;
-
-    QString url = G_MAIN_MOURL;
-    url.replace(QStringLiteral("%pageid%"), QString::number(count));
-    url.replace(QStringLiteral("%speid%"), id);
-    return url;
 }

@@ -28,26 +28,11 @@ public:
     // stored positions may not fit the screen.
     void showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,
                     QLabel* tipLabel);
-    void saveSuccessCount(int count);
-    // Counts one success into today's stored count, which is the count the
-    // day began with plus every success of this run, from either tab: a
-    // tab's own counter would lower what the other tab has stored.
-    void addDaySuccess();
-    // outcome 1: applied, 0: failed. Nothing is stored without account,
-    // title or address.
-    void saveUserRecord(const QString& title, const QString& url, const QString& account,
-                        const QString& day, int outcome);
     void styleButton(QPushButton* button, const QString& iconPath);
 
     // Builds a tab's browser as a child of the tab and connects it to the
     // tab's slotFinishWeb(bool), slotOpenUrl(QUrl) and slotUrlProgress(int).
     template <typename Tab> static CTrialView* createTrialView(Tab* tab);
-
-    // The list page to walk next: a chosen category (main/mourl's %speid%),
-    // drawn from G_RANDOM, at the page after the one it was last walked at
-    // (%pageid%, counted over the whole run). `current` gets the chosen entry.
-    // With no chosen category: an empty address, and `current` is cleared.
-    QString randomCategoryUrl(QString* current);
 
 signals:
     // A failed application the user asked for by hand: the stored positions
@@ -61,10 +46,6 @@ public slots:
     void slotRendererRestarted();
 
 protected:
-    // An apply request for the item on `url`, with the account and the day of now.
-    static ApplyRequest requestFor(const QString& title, const QUrl& url);
-    // Stores `request`'s record with its verdict.
-    void saveRecord(const ApplyRequest& request, bool applied);
     // Keys the page leaves unused reach the tab: Esc must not hide it.
     void keyPressEvent(QKeyEvent* event) override;
     void setTip(const QString& text);

@@ -8,6 +8,7 @@
 #include "MyCookieJar.h"
 #include "PageActions.h"
 #include "TrialMarkers.h"
+#include "TrialRecorder.h"
 #include "app/Globals.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
@@ -38,8 +39,7 @@ QString today()
 
 } // namespace
 
-CZhiSWdg::CZhiSWdg(QWidget* parent)
-    : CTabPage(parent), m_clickX(G_POSTION_ZHI_X), m_clickY(G_POSTION_ZHI_Y)
+CZhiSWdg::CZhiSWdg(QWidget* parent) : CTabPage(parent), m_grid(walkCells())
 {
     buildWidgets();
     m_listPause.setSingleShot(true);
@@ -55,6 +55,9 @@ CZhiSWdg::CZhiSWdg(QWidget* parent)
     connect(m_listWalker, &CListWalker::sigPageEmpty, this, &CZhiSWdg::slotListEmpty);
     connect(m_listWalker, &CListWalker::sigTip, this,
             [this](const QString& text) { setTip(text); });
+    // A tab hosted without the program's store hears of no settings.
+    if (G_CONFIG)
+        connect(G_CONFIG, &CConfig::sigSettingsChanged, this, &CZhiSWdg::slotSettingsChanged);
 }
 
 void CZhiSWdg::buildWidgets()
@@ -122,9 +125,9 @@ void CZhiSWdg::slotFinishWeb(bool ok)
     // While a request is out, its verdict decides where the walk goes.
     if (m_requests.isOut())
         return;
-    if (G_SETTINGSCHANGED) {
+    if (m_settingsChanged) {
         resetWalk();
-        G_SETTINGSCHANGED = false;
+        m_settingsChanged = false;
     }
     const QUrl address = m_view->url();
     const QString html = m_view->trialPage()->markup();
@@ -166,7 +169,7 @@ void CZhiSWdg::openLoggedInList()
 
 bool CZhiSWdg::openRandomList()
 {
-    const QString address = randomCategoryUrl(&m_currentCategory);
+    const QString address = m_categories.next(&m_currentCategory);
     if (address.isEmpty()) {
         // An empty choice: there is nothing to walk until the user picks.
         DialogLook::showMessage(QStringLiteral("提示"),
@@ -212,7 +215,6 @@ void CZhiSWdg::slotOpenListCell(int index)
 
 void CZhiSWdg::slotListDone()
 {
-    m_clickNum = 0;
     resetWalk();
     openRandomList();
 }
@@ -236,32 +238,28 @@ void CZhiSWdg::showAllEnded()
 
 void CZhiSWdg::slotClickNextItem()
 {
-    if (m_clickNum % 2 == 1) {
-        m_clickX += G_POSTION_ZHI_W;
-    } else if (m_clickNum != 0) {
-        m_clickX = G_POSTION_ZHI_X;
-        m_clickY += G_POSTION_ZHI_H;
-    }
-    ++m_clickNum;
     // The seventh visit only opens the next page: a click now would land on
     // the page being left, or open the new page's first item before its walk
     // does so once more.
-    if (m_clickNum > kClicksPerPage) {
-        m_clickNum = 0;
-        resetWalk();
+    if (!m_grid.advance(walkCells())) {
         openRandomList();
         return;
     }
-    qDebug() << "m_clickNum" << m_clickNum;
-    qDebug() << "m_clickX" << m_clickX;
-    qDebug() << "m_clickY" << m_clickY;
-    emit sigClickPostion(m_clickX, m_clickY);
+    const QPoint cell = m_grid.position();
+    qDebug() << "m_clickNum" << m_grid.count();
+    qDebug() << "m_clickX" << cell.x();
+    qDebug() << "m_clickY" << cell.y();
+    emit sigClickPostion(cell.x(), cell.y());
 }
 
 void CZhiSWdg::resetWalk()
 {
-    m_clickX = G_POSTION_ZHI_X;
-    m_clickY = G_POSTION_ZHI_Y;
+    m_grid.restart(walkCells());
+}
+
+WalkGrid::Cells CZhiSWdg::walkCells()
+{
+    return {G_POSTION_ZHI_X, G_POSTION_ZHI_Y, G_POSTION_ZHI_W, G_POSTION_ZHI_H};
 }
 
 void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, quint64 load)
@@ -281,8 +279,11 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
 
     QString question;
     QString answer;
-    const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer,
-                                                 m_tipLabel, AnswerFinder::AutomaticMode);
+    setTip(QStringLiteral("<font size=5>正在查找答案...</font>"));
+    const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer) ==
+                       AnswerFinder::Answered;
+    if (found)
+        setTip(QStringLiteral("<font size=5>答案查找完成...</font>"));
     // A newer page has come meanwhile: this answer belongs to no form shown now.
     if (load != m_loadSerial)
         return;
@@ -304,7 +305,7 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
 
 void CZhiSWdg::requestApply()
 {
-    if (m_requests.send(requestFor(m_itemTitle, m_itemUrl)))
+    if (m_requests.send(TrialRecorder::requestFor(m_itemTitle, m_itemUrl)))
         emit sigZhiMoveMess();
 }
 
@@ -317,13 +318,11 @@ void CZhiSWdg::reloadConfig()
 
 bool CZhiSWdg::dropCurrentCategory()
 {
-    G_DEIDLIST.removeOne(m_currentCategory);
-    const QString file = CConfig::currentFile();
-    CConfig::removeGroup(file, QStringLiteral("deid"));
+    QStringList left = G_DEIDLIST;
+    left.removeOne(m_currentCategory);
+    CConfig::storeList(QStringLiteral("deid/id"), G_DEIDLIST, left);
     if (G_DEIDLIST.isEmpty())
         return false;
-    for (int i = 0; i < G_DEIDLIST.size(); ++i)
-        CConfig::writeValue(file, QStringLiteral("deid/id%1").arg(i), G_DEIDLIST.at(i));
     reloadConfig();
     return true;
 }
@@ -341,8 +340,8 @@ void CZhiSWdg::slotZhiShenQFinish(bool ok)
                                   QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                                   QLatin1Char('\n');
         // The count and its record go together: nothing may run between them.
-        addDaySuccess();
-        saveRecord(*request, true);
+        TrialRecorder::addDaySuccess();
+        TrialRecorder::saveRecord(*request, true);
         showCounts(true, m_successCount, 0, m_countLabel, m_tipLabel);
         if (m_successCount > kDailyLimit)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));
@@ -383,4 +382,9 @@ void CZhiSWdg::slotOpenUrl(const QUrl& url)
 void CZhiSWdg::slotUrlProgress(int value)
 {
     showLoadProgress(value);
+}
+
+void CZhiSWdg::slotSettingsChanged()
+{
+    m_settingsChanged = true;
 }

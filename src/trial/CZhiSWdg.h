@@ -10,6 +10,8 @@
 #pragma once
 
 #include "CTabPage.h"
+#include "CategoryDraw.h"
+#include "WalkGrid.h"
 
 #include <QString>
 #include <QTimer>
@@ -28,8 +30,8 @@ public:
 
     CTrialView* view() const { return m_view; }
     QPushButton* startButton() const { return m_startButton; }
-    int clickCount() const { return m_clickNum; }
-    QPoint clickPosition() const { return {m_clickX, m_clickY}; }
+    int clickCount() const { return m_grid.count(); }
+    QPoint clickPosition() const { return m_grid.position(); }
     int successCount() const { return m_successCount; }
     QString currentCategory() const { return m_currentCategory; }
     QString answer() const { return m_answer; }
@@ -37,7 +39,7 @@ public:
     // How long a list page shows before its next item is clicked.
     static constexpr int kListPauseMs = 2000;
     // Clicks on one list page before the next page is opened.
-    static constexpr int kClicksPerPage = 6;
+    static constexpr int kClicksPerPage = WalkGrid::kCellsPerPage;
     // Successes in a run after which the site takes no more applications.
     static constexpr int kDailyLimit = 20;
 
@@ -56,6 +58,9 @@ public slots:
     void slotZhiShenQFinish(bool ok);
     void slotOpenUrl(const QUrl& url);
     void slotUrlProgress(int value);
+    // The settings were confirmed: the walk restarts at the stored start
+    // position before its next list page.
+    void slotSettingsChanged();
 
 private slots:
     void slotClickNextItem();
@@ -85,15 +90,17 @@ private:
     bool openRandomList();
     void loadInView(const QUrl& url);
     void resetWalk();
+    // The walk's cells as the settings hold them now.
+    static WalkGrid::Cells walkCells();
 
-    int m_clickNum = 0;
-    int m_clickX = 0;
-    int m_clickY = 0;
+    WalkGrid m_grid;
     QString m_itemTitle;
     QUrl m_itemUrl;
     bool m_loginPending = false;
     QPushButton* m_startButton = nullptr;
     QString m_currentCategory;
+    CategoryDraw m_categories;
+    bool m_settingsChanged = false;
     QUrl m_listUrl;
     QString m_question;
     QString m_answer;

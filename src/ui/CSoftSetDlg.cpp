@@ -263,18 +263,18 @@ void CSoftSetDlg::closeEvent(QCloseEvent* event)
 
 void CSoftSetDlg::slotSureClick()
 {
-    G_SETTINGSCHANGED = true;
-    if (!storeSettings())
+    const bool passwordSealed = storeSettings();
+    if (G_CONFIG)
+        G_CONFIG->announceSettingsChanged();
+    if (!passwordSealed)
         DialogLook::showMessage(QStringLiteral("提示"), CConfig::PasswordNotSealedText, this);
     accept();
 }
 
 bool CSoftSetDlg::storeSettings()
 {
-    QSettings settings(CConfig::currentFile(), QSettings::IniFormat);
-
-    G_MAIN_SHOWCURSOR = m_showCursor->isChecked() ? 1 : 0;
-    settings.setValue(QStringLiteral("main/showcursor"), G_MAIN_SHOWCURSOR.load());
+    CConfig::store(QStringLiteral("main/showcursor"), G_MAIN_SHOWCURSOR,
+                   m_showCursor->isChecked() ? 1 : 0);
 
     struct Position
     {
@@ -289,34 +289,30 @@ bool CSoftSetDlg::storeSettings()
         {"zhi_w", m_walkWidth, G_POSTION_ZHI_W},   {"zhi_h", m_walkHeight, G_POSTION_ZHI_H},
     };
     for (const Position& position : positions) {
-        position.value = fieldNumber(position.field);
-        settings.setValue(CConfig::positionKey(QLatin1String(position.key)), position.value.load());
+        CConfig::store(CConfig::positionKey(QLatin1String(position.key)), position.value,
+                       fieldNumber(position.field));
     }
 
-    G_MAIN_AUTOLOGIN = m_autoLogin->isChecked() ? 1 : 0;
-    settings.setValue(QStringLiteral("main/autologin"), G_MAIN_AUTOLOGIN);
+    CConfig::store(QStringLiteral("main/autologin"), G_MAIN_AUTOLOGIN,
+                   m_autoLogin->isChecked() ? 1 : 0);
 
     // The login is kept even when auto-login is switched off.
-    G_MAIN_LGUSER = m_user->text().trimmed();
-    G_MAIN_LGPASSWD = m_password->text().trimmed();
-    settings.setValue(QStringLiteral("main/lguser"), CConfig::encodeBase64Text(G_MAIN_LGUSER));
+    const QString user = m_user->text().trimmed();
+    CConfig::store(QStringLiteral("main/lguser"), G_MAIN_LGUSER, user,
+                   CConfig::encodeBase64Text(user));
     // Typed in, the password serves this run; only its sealed form is stored.
-    QString sealed;
-    const bool passwordSealed = CConfig::sealPassword(G_MAIN_LGPASSWD, &sealed);
-    if (passwordSealed)
-        settings.setValue(QStringLiteral("main/lgpasswd"), sealed);
+    const QString password = m_password->text().trimmed();
+    const bool passwordSealed = CConfig::storePassword(QStringLiteral("main/lgpasswd"),
+                                                       G_MAIN_LGPASSWD, password, password);
 
-    G_MAIN_WAITWIN = m_waitWin->currentText().toInt();
-    settings.setValue(QStringLiteral("main/waitwin"), G_MAIN_WAITWIN.load());
-
-    G_MAIN_LOCATE = m_locate->isChecked() ? 1 : 0;
-    settings.setValue(QStringLiteral("main/locate"), G_MAIN_LOCATE.load());
-    G_MAIN_FAST = m_fast->isChecked() ? 1 : 0;
-    settings.setValue(QStringLiteral("main/fast"), G_MAIN_FAST.load());
-    G_MAIN_INCLUDEWORDS = m_includeWords->text().trimmed();
-    settings.setValue(QStringLiteral("main/includewords"), G_MAIN_INCLUDEWORDS);
-    G_MAIN_EXCLUDEWORDS = m_excludeWords->text().trimmed();
-    settings.setValue(QStringLiteral("main/excludewords"), G_MAIN_EXCLUDEWORDS);
+    CConfig::store(QStringLiteral("main/waitwin"), G_MAIN_WAITWIN,
+                   m_waitWin->currentText().toInt());
+    CConfig::store(QStringLiteral("main/locate"), G_MAIN_LOCATE, m_locate->isChecked() ? 1 : 0);
+    CConfig::store(QStringLiteral("main/fast"), G_MAIN_FAST, m_fast->isChecked() ? 1 : 0);
+    CConfig::store(QStringLiteral("main/includewords"), G_MAIN_INCLUDEWORDS,
+                   m_includeWords->text().trimmed());
+    CConfig::store(QStringLiteral("main/excludewords"), G_MAIN_EXCLUDEWORDS,
+                   m_excludeWords->text().trimmed());
     return passwordSealed;
 }
 

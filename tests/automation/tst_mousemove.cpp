@@ -21,10 +21,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -62,23 +60,9 @@ QPoint pointer()
     return QPoint(at.x, at.y);
 }
 
-// Runs `work` on a thread of its own while this thread keeps handling
-// events, as the GUI thread does while the clicker works.
 void runInWorker(const std::function<void()>& work)
 {
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        work();
-        done = true;
-    });
-    QElapsedTimer waited;
-    waited.start();
-    while (!done) {
-        QTest::qWait(10);
-        if (waited.elapsed() > kWorkerLimitMs)
-            qFatal("the clicker did not come back");
-    }
-    worker.join();
+    TestSupport::runInWorker(work, kWorkerLimitMs);
 }
 
 void stopProgram(QProcess& program)

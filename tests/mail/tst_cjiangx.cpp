@@ -26,6 +26,8 @@
 
 #include <memory>
 
+#include "TestSupport.h"
+
 namespace {
 
 const QString kFillInFirst =
@@ -227,7 +229,7 @@ void TestCJiangX::showsItsControls()
     QCOMPARE(dialog.size(), QSize(443, 360));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
-    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(255, 255, 255));
+    QCOMPARE(TestSupport::shownColour(&dialog), QColor(255, 255, 255));
 
     // The toolbar's own button: rounded orange highlight, any mouse button.
     auto* laugh = dialog.findChild<CToolButton*>(QStringLiteral("laughButton"));

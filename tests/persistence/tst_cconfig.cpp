@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -114,6 +115,9 @@ private slots:
     void readList();
     void writtenEntryKeepsItsCommas();
     void chosenCategoriesReplaceTheGroup();
+    void storeWritesFileAndMemory();
+    void storePasswordKeepsOnlyTheSealedForm();
+    void settingsChangedIsAnnounced();
 
     void base64Text_data();
     void base64Text();
@@ -351,9 +355,10 @@ void TestCConfig::chosenCategoriesReplaceTheGroup()
                                      "id3=old3\nid9=old9\n[deidx]\nid0=keep\n");
     QVERIFY(!file.isEmpty());
 
-    CConfig::removeGroup(file, QStringLiteral("deid"));
-    CConfig::writeValue(file, QStringLiteral("deid/id0"), QStringLiteral("裙子&11"));
-    CConfig::writeValue(file, QStringLiteral("deid/id1"), QStringLiteral("上衣&12"));
+    CConfig config(nullptr, m_dir->path());
+    const QStringList chosen = {QStringLiteral("裙子&11"), QStringLiteral("上衣&12")};
+    CConfig::storeList(QStringLiteral("deid/id"), G_DEIDLIST, chosen);
+    QCOMPARE(G_DEIDLIST, chosen);
 
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("deid"));
@@ -362,9 +367,67 @@ void TestCConfig::chosenCategoriesReplaceTheGroup()
     QCOMPARE(settings.value(QStringLiteral("main/waitwin")).toString(), QStringLiteral("3"));
     QCOMPARE(settings.value(QStringLiteral("deidx/id0")).toString(), QStringLiteral("keep"));
 
-    CConfig config(nullptr, m_dir->path());
     config.loadConfig();
-    QCOMPARE(G_DEIDLIST, (QStringList{QStringLiteral("裙子&11"), QStringLiteral("上衣&12")}));
+    QCOMPARE(G_DEIDLIST, chosen);
+}
+
+// Each kind of value: the file holds its stored form, memory the value, and
+// the next load reads back the same.
+void TestCConfig::storeWritesFileAndMemory()
+{
+    QVERIFY(!writeConfig("[main]\nwaitwin=3\n").isEmpty());
+    CConfig config(nullptr, m_dir->path());
+    config.setScreenSize(1280, 800);
+    config.loadConfig();
+
+    const QString buyer = QStringLiteral("买家");
+    const QDate day(2024, 3, 10);
+    CConfig::store(QStringLiteral("main/waitwin"), G_MAIN_WAITWIN, 9);
+    CConfig::store(CConfig::positionKey(QStringLiteral("zhi_w")), G_POSTION_ZHI_W, 377);
+    CConfig::store(QStringLiteral("main/lguser"), G_MAIN_LGUSER, buyer,
+                   CConfig::encodeBase64Text(buyer));
+    CConfig::store(QStringLiteral("mail/clickdate"), G_MAIL_CLICKDATE, day,
+                   day.toString(QStringLiteral("yyyy-MM-dd")));
+
+    QCOMPARE(G_MAIN_WAITWIN.load(), 9);
+    QCOMPARE(G_POSTION_ZHI_W.load(), 377);
+    QCOMPARE(G_MAIN_LGUSER, buyer);
+    QCOMPARE(G_MAIL_CLICKDATE, day);
+    const QSettings file(configPath(), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("main/waitwin")).toString(), QStringLiteral("9"));
+    QCOMPARE(file.value(QStringLiteral("postion1280800/zhi_w")).toString(), QStringLiteral("377"));
+    QCOMPARE(file.value(QStringLiteral("main/lguser")).toString(), QStringLiteral("5Lmw5a62"));
+    QCOMPARE(file.value(QStringLiteral("mail/clickdate")).toString(), QStringLiteral("2024-03-10"));
+
+    const QStringList afterStore = currentValues();
+    config.loadConfig();
+    QCOMPARE(currentValues(), afterStore);
+}
+
+void TestCConfig::storePasswordKeepsOnlyTheSealedForm()
+{
+    QVERIFY(!writeConfig("[main]\nlgpasswd=old\n").isEmpty());
+    CConfig config(nullptr, m_dir->path());
+    QVERIFY(CConfig::storePassword(QStringLiteral("main/lgpasswd"), G_MAIN_LGPASSWD,
+                                   QStringLiteral("geheim"), QStringLiteral("geheim")));
+    QCOMPARE(G_MAIN_LGPASSWD, QStringLiteral("geheim"));
+    const QString inFile = QSettings(configPath(), QSettings::IniFormat)
+                               .value(QStringLiteral("main/lgpasswd"))
+                               .toString();
+    QVERIFY(!inFile.contains(QStringLiteral("geheim")));
+    QVERIFY(!QString::fromUtf8(readAll(configPath())).contains(QStringLiteral("geheim")));
+    QCOMPARE(CConfig::passwordFrom(inFile), QStringLiteral("geheim"));
+}
+
+void TestCConfig::settingsChangedIsAnnounced()
+{
+    QVERIFY(!writeConfig("[main]\nwaitwin=3\n").isEmpty());
+    CConfig config(nullptr, m_dir->path());
+    QSignalSpy changed(&config, &CConfig::sigSettingsChanged);
+    CConfig::store(QStringLiteral("main/waitwin"), G_MAIN_WAITWIN, 5);
+    QCOMPARE(changed.count(), 0);
+    config.announceSettingsChanged();
+    QCOMPARE(changed.count(), 1);
 }
 
 void TestCConfig::base64Text_data()

@@ -69,6 +69,13 @@ void ProgramFolder::setSecret(const QString& key, const QString& secret) const
     qputenv("XDG_DATA_HOME", previous);
 }
 
+void ProgramFolder::setAutoLogin(const QString& user, const QString& password) const
+{
+    set(QStringLiteral("main/autologin"), 1);
+    set(QStringLiteral("main/lguser"), QString::fromLatin1(user.toUtf8().toBase64()));
+    setSecret(QStringLiteral("main/lgpasswd"), password);
+}
+
 void ProgramFolder::addMarker(const QString& name) const
 {
     QFile marker(path(name));

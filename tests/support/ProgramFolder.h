@@ -34,6 +34,8 @@ public:
     void set(const QString& key, const QVariant& value) const;
     // A password as the program stores it, sealed with this data folder's key.
     void setSecret(const QString& key, const QString& secret) const;
+    // The program logs in by itself as `user` with the saved `password`.
+    void setAutoLogin(const QString& user, const QString& password) const;
     // An empty marker file beside the program ("debug", "dbgview").
     void addMarker(const QString& name) const;
 

@@ -2,10 +2,10 @@
 // lines, as typed and in the encodings the program and its libraries use.
 #pragma once
 
+#include "SitePages.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -29,11 +29,11 @@ struct Form
 inline QList<Form> formsOf(const QString& secret)
 {
     const QByteArray utf8 = secret.toUtf8();
-    const QByteArray json = QJsonDocument(QJsonArray{secret}).toJson(QJsonDocument::Compact);
-    QList<Form> forms = {{QStringLiteral("in clear"), utf8},
-                         {QStringLiteral("as a script literal"), json.mid(1, json.size() - 2)},
-                         {QStringLiteral("in Base64"), utf8.toBase64()},
-                         {QStringLiteral("URL-encoded"), QUrl::toPercentEncoding(secret)}};
+    QList<Form> forms = {
+        {QStringLiteral("in clear"), utf8},
+        {QStringLiteral("as a script literal"), SitePages::jsString(secret).toUtf8()},
+        {QStringLiteral("in Base64"), utf8.toBase64()},
+        {QStringLiteral("URL-encoded"), QUrl::toPercentEncoding(secret)}};
     const QByteArray gb18030 = QTextCodec::codecForName("GB18030")->fromUnicode(secret);
     if (gb18030 != utf8)
         forms.append({QStringLiteral("in clear, GB18030"), gb18030});

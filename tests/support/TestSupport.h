@@ -4,12 +4,18 @@
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPalette>
+#include <QPixmap>
 #include <QRect>
 #include <QTcpServer>
+#include <QTest>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace TestSupport {
 
@@ -33,6 +39,13 @@ inline bool onlyOwnerMayUse(const QString& path)
     return QFileInfo::exists(path) && mode.testFlag(QFile::ReadOwner) && !(mode & others);
 }
 
+// The colour `widget` draws at `point`, background included: what the user
+// sees there.
+inline QColor shownColour(QWidget* widget, const QPoint& point = QPoint(1, 1))
+{
+    return widget->grab().toImage().pixelColor(point);
+}
+
 // A frameless window of one colour, kept above the others.
 inline std::unique_ptr<QWidget> colouredWindow(const QRect& geometry, const QColor& colour)
 {
@@ -45,6 +58,21 @@ inline std::unique_ptr<QWidget> colouredWindow(const QRect& geometry, const QCol
     window->setGeometry(geometry);
     window->show();
     return window;
+}
+
+// Runs `work` on a thread of its own while this thread keeps handling events,
+// as the GUI thread does while the clicker works; ends the run when the work
+// has not come back within `limitMs`.
+inline void runInWorker(const std::function<void()>& work, int limitMs)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    if (!QTest::qWaitFor([&done] { return done.load(); }, limitMs))
+        qFatal("the worker did not come back within %d ms", limitMs);
+    worker.join();
 }
 
 } // namespace TestSupport

@@ -4,8 +4,6 @@
 #include "DebugCapture.h"
 
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QPointer>
@@ -20,13 +18,6 @@
 namespace trialtest {
 
 using DebugCapture = ::DebugCapture;
-
-// A script string literal of `text`, made here rather than by the program.
-inline QString jsonLiteral(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
 
 // Runs a script and waits for its result (at most 10 s).
 inline QVariant js(QWebEnginePage* page, const QString& script)

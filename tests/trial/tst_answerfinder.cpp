@@ -1,4 +1,5 @@
 #include "DebugCapture.h"
+#include "LoopbackServer.h"
 #include "SiteCatalogue.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QLibrary>
 #include <QSettings>
 #include <QSignalSpy>
@@ -26,11 +26,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-#include <httplib.h>
-
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -128,37 +125,22 @@ class CountingServer
 public:
     CountingServer()
     {
-        m_server.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.http().Get(".*", [this](const httplib::Request&, httplib::Response& response) {
             ++m_requests;
             response.set_content("<ul><li>颜色:红色</li></ul>", "text/html; charset=utf-8");
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~CountingServer()
-    {
-        m_server.stop();
-        m_thread.join();
+        m_server.start();
     }
     QString url(const QString& path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path);
     }
     int requests() const { return m_requests; }
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
+    LoopbackServer m_server;
     std::atomic<int> m_requests{0};
-    std::thread m_thread;
 };
-
-const QString kPreparingTip = QStringLiteral("<font size=5>正在初始化答案按钮...</font>");
-const QString kPreparedTip = QStringLiteral("<font size=5>答案按钮初始化完成...</font>");
-const QString kSearchingTip = QStringLiteral("<font size=5>正在查找答案...</font>");
-const QString kSearchedTip = QStringLiteral("<font size=5>答案查找完成...</font>");
 
 const QStringList kSource1 = {"fromd answer11:", "fromq answer44:"};
 const QStringList kSource2 = {"fromd answer11:", "fromd answer22:", "fromq answer44:"};
@@ -680,9 +662,8 @@ void TestAnswerFinder::itemPrefixesFromConfig()
 void TestAnswerFinder::findAnswer_data()
 {
     QTest::addColumn<int>("itemId");
-    QTest::addColumn<int>("mode");
     QTest::addColumn<QByteArray>("pluginPage");
-    QTest::addColumn<bool>("usable");
+    QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("answer");
     // The debug lines between the item link and the final answer.
     QTest::addColumn<QStringList>("stages");
@@ -690,38 +671,37 @@ void TestAnswerFinder::findAnswer_data()
     QTest::addColumn<QString>("found");
     QTest::addColumn<int>("newRows");
 
-    const int manual = AnswerFinder::ManualMode;
-    const int automatic = AnswerFinder::AutomaticMode;
+    const int answered = AnswerFinder::Answered;
     const auto answerOf = [](int id) { return SiteCatalogue::item(id)->answer; };
     const QByteArray umbrella = QTextCodec::codecForName("GBK")->fromUnicode(
         QStringLiteral("<html><head><meta charset=\"gbk\"></head><body><ul>"
                        "<li>伞面材质:&nbsp;碰击布</li></ul></body></html>"));
 
-    QTest::newRow("colon") << 1 << manual << QByteArray() << true << answerOf(1) << kSource1
-                           << "红色" << 0;
+    QTest::newRow("colon") << 1 << QByteArray() << answered << answerOf(1) << kSource1 << "红色"
+                           << 0;
     QTest::newRow("colon and non-breaking space")
-        << 2 << automatic << QByteArray() << true << answerOf(2) << kSource1 << "&nbsp;小米" << 0;
-    QTest::newRow("two non-breaking spaces") << 18 << manual << QByteArray() << true << answerOf(18)
+        << 2 << QByteArray() << answered << answerOf(2) << kSource1 << "&nbsp;小米" << 0;
+    QTest::newRow("two non-breaking spaces") << 18 << QByteArray() << answered << answerOf(18)
                                              << kSource1 << "&nbsp;灰色&nbsp;条纹" << 0;
     QTest::newRow("plain form, localhost link")
-        << 3 << automatic << QByteArray() << true << answerOf(3) << kSource1 << "X100" << 0;
+        << 3 << QByteArray() << answered << answerOf(3) << kSource1 << "X100" << 0;
     QTest::newRow("ampersand entity in the link")
-        << 12 << manual << QByteArray() << true << answerOf(12) << kSource1 << "软毛" << 0;
+        << 12 << QByteArray() << answered << answerOf(12) << kSource1 << "软毛" << 0;
     QTest::newRow("script-inserted line")
-        << 4 << automatic << QByteArray() << true << answerOf(4) << kSource2 << "中国大陆" << 0;
+        << 4 << QByteArray() << answered << answerOf(4) << kSource2 << "中国大陆" << 0;
     QTest::newRow("GBK declared in the header")
-        << 5 << manual << QByteArray() << true << answerOf(5) << kSource1 << "纯棉" << 0;
+        << 5 << QByteArray() << answered << answerOf(5) << kSource1 << "纯棉" << 0;
     QTest::newRow("GBK declared in the page")
-        << 6 << automatic << QByteArray() << true << answerOf(6) << kSource1 << "&nbsp;均码" << 0;
+        << 6 << QByteArray() << answered << answerOf(6) << kSource1 << "&nbsp;均码" << 0;
     QTest::newRow("numeric references, quote and backslash")
-        << 7 << manual << QByteArray() << true << answerOf(7) << kDecoded
+        << 7 << QByteArray() << answered << answerOf(7) << kDecoded
         << "&#20013;&#22269;&#34;A\\B&#92;" << 0;
     QTest::newRow("20 characters")
-        << 8 << automatic << QByteArray() << true << answerOf(8) << kSource1 << answerOf(8) << 0;
-    QTest::newRow("21 characters")
-        << 9 << manual << QByteArray() << false << answerOf(9) << kSource1 << answerOf(9) << 0;
+        << 8 << QByteArray() << answered << answerOf(8) << kSource1 << answerOf(8) << 0;
+    QTest::newRow("21 characters") << 9 << QByteArray() << int(AnswerFinder::TooLong) << answerOf(9)
+                                   << kSource1 << answerOf(9) << 0;
     QTest::newRow("answered by the plug-in")
-        << 13 << automatic << umbrella << true << "碰击布" << kSource3 << "&nbsp;碰击布" << 0;
+        << 13 << umbrella << answered << "碰击布" << kSource3 << "&nbsp;碰击布" << 0;
     // Shops that write the colon full-width, alone and beside the written one.
     const auto gbkPage = [](const QString& lines) {
         return QTextCodec::codecForName("GBK")->fromUnicode(
@@ -729,32 +709,31 @@ void TestAnswerFinder::findAnswer_data()
             QStringLiteral("</ul></body></html>"));
     };
     QTest::newRow("full-width colon and non-breaking space")
-        << 13 << manual << gbkPage(QStringLiteral("<li title=\"\">伞面材质：&nbsp;碰击布</li>"))
-        << true << "碰击布" << kSource3 << "&nbsp;碰击布" << 0;
+        << 13 << gbkPage(QStringLiteral("<li title=\"\">伞面材质：&nbsp;碰击布</li>")) << answered
+        << "碰击布" << kSource3 << "&nbsp;碰击布" << 0;
     QTest::newRow("full-width colon among written ones")
-        << 13 << automatic
+        << 13
         << gbkPage(QStringLiteral("<li>品牌:&nbsp;Pindor</li><li>伞面材质：涤纶</li>"
                                   "<li>屏幕分辨率：&nbsp;1920*1080</li>"))
-        << true << "涤纶" << kSource3 << "涤纶" << 0;
+        << answered << "涤纶" << kSource3 << "涤纶" << 0;
     QTest::newRow("written colon before the full-width one")
-        << 13 << manual << gbkPage(QStringLiteral("<li>伞面材质：甲</li><li>伞面材质:乙</li>"))
-        << true << "乙" << kSource3 << "乙" << 0;
-    QTest::newRow("unanswered") << 13 << manual << QByteArray() << false << "" << kSource3 << ""
-                                << 1;
-    QTest::newRow("foreign link") << 10 << automatic << QByteArray() << false << "previous"
-                                  << QStringList{} << "" << 0;
-    QTest::newRow("trial report") << 11 << manual << QByteArray() << true << answerOf(11)
-                                  << QStringList{} << "" << 0;
+        << 13 << gbkPage(QStringLiteral("<li>伞面材质：甲</li><li>伞面材质:乙</li>")) << answered
+        << "乙" << kSource3 << "乙" << 0;
+    QTest::newRow("unanswered") << 13 << QByteArray() << int(AnswerFinder::NoValue) << ""
+                                << kSource3 << "" << 1;
+    QTest::newRow("foreign link") << 10 << QByteArray() << int(AnswerFinder::NoQuestion)
+                                  << "previous" << QStringList{} << "" << 0;
+    QTest::newRow("trial report") << 11 << QByteArray() << answered << answerOf(11) << QStringList{}
+                                  << "" << 0;
     QTest::newRow("foreign link on a report item")
-        << 19 << automatic << QByteArray() << true << answerOf(19) << QStringList{} << "" << 0;
+        << 19 << QByteArray() << answered << answerOf(19) << QStringList{} << "" << 0;
 }
 
 void TestAnswerFinder::findAnswer()
 {
     QFETCH(int, itemId);
-    QFETCH(int, mode);
     QFETCH(QByteArray, pluginPage);
-    QFETCH(bool, usable);
+    QFETCH(int, outcome);
     QFETCH(QString, answer);
     QFETCH(QStringList, stages);
     QFETCH(QString, found);
@@ -766,13 +745,12 @@ void TestAnswerFinder::findAnswer()
     const QList<QStringList> rowsBefore = unansweredRows();
 
     const AnswerFinder finder(programFolder());
-    QLabel tip;
     QString question = QStringLiteral("previous question");
     QString gotAnswer = QStringLiteral("previous");
     MessageCapture capture;
-    const bool gotUsable = finder.findAnswer(m_page.get(), html, &question, &gotAnswer, &tip, mode);
+    const int gotOutcome = finder.findAnswer(m_page.get(), html, &question, &gotAnswer);
 
-    QCOMPARE(gotUsable, usable);
+    QCOMPARE(gotOutcome, outcome);
     QCOMPARE(gotAnswer, answer);
     const SiteItem* item = SiteCatalogue::item(itemId);
     if (!item->question.isEmpty())
@@ -784,11 +762,6 @@ void TestAnswerFinder::findAnswer()
         QCOMPARE(capture.valueOf(fetches.last()), found);
         QCOMPARE(capture.valueOf(QStringLiteral("答案是:")), answer);
     }
-
-    const bool automatic = mode == AnswerFinder::AutomaticMode;
-    const QString tipText = usable ? (automatic ? kSearchedTip : kPreparedTip)
-                                   : (automatic ? kSearchingTip : kPreparingTip);
-    QCOMPARE(tip.text(), tipText);
 
     const QList<QStringList> rows = unansweredRows();
     QCOMPARE(rows.size() - rowsBefore.size(), newRows);
@@ -819,8 +792,7 @@ void TestAnswerFinder::findAnswerScrollsToTop()
     QString question;
     QString answer;
     const AnswerFinder finder(programFolder());
-    QVERIFY(finder.findAnswer(m_page.get(), html, &question, &answer, nullptr,
-                              AnswerFinder::ManualMode));
+    QCOMPARE(finder.findAnswer(m_page.get(), html, &question, &answer), AnswerFinder::Answered);
     QTRY_COMPARE(scrollY(), 0);
 }
 
@@ -834,8 +806,7 @@ void TestAnswerFinder::decodedAnswerTwice()
         QString question;
         QString answer;
         MessageCapture capture;
-        QVERIFY(finder.findAnswer(m_page.get(), html, &question, &answer, nullptr,
-                                  AnswerFinder::AutomaticMode));
+        QCOMPARE(finder.findAnswer(m_page.get(), html, &question, &answer), AnswerFinder::Answered);
         QCOMPARE(answer, SiteCatalogue::item(7)->answer);
         const QString raw = capture.valueOf(QStringLiteral("fromd answer11:"));
         QCOMPARE(capture.valueOf(QStringLiteral("findreplace:")),
@@ -855,16 +826,18 @@ void TestAnswerFinder::noItemLinkFetchesNothing()
 
     QString question;
     QString answer;
-    QVERIFY(finder.findAnswer(nullptr, page.arg(server.url("/item.htm?id=1")), &question, &answer,
-                              nullptr, AnswerFinder::ManualMode));
+    QCOMPARE(finder.findAnswer(nullptr, page.arg(server.url("/item.htm?id=1")), &question, &answer),
+             AnswerFinder::Answered);
     QCOMPARE(answer, QStringLiteral("红色"));
     const int fetched = server.requests();
     QCOMPARE(fetched, 1);
 
-    QVERIFY(!finder.findAnswer(nullptr, page.arg(server.url("/other.htm?id=1")), &question, &answer,
-                               nullptr, AnswerFinder::ManualMode));
-    QVERIFY(!finder.findAnswer(nullptr, QStringLiteral("<p>申请问题 : <em>颜色</em></p>"),
-                               &question, &answer, nullptr, AnswerFinder::ManualMode));
+    QCOMPARE(
+        finder.findAnswer(nullptr, page.arg(server.url("/other.htm?id=1")), &question, &answer),
+        AnswerFinder::NoQuestion);
+    QCOMPARE(finder.findAnswer(nullptr, QStringLiteral("<p>申请问题 : <em>颜色</em></p>"),
+                               &question, &answer),
+             AnswerFinder::NoQuestion);
     QCOMPARE(server.requests(), fetched);
     QCOMPARE(unansweredRows().size(), rowsBefore);
 }
@@ -882,12 +855,11 @@ void TestAnswerFinder::quitDuringSearchRecordsNothing()
     const int rowsBefore = unansweredRows().size();
 
     bool searched = false;
-    bool usable = true;
+    AnswerFinder::Outcome outcome = AnswerFinder::Answered;
     QTimer::singleShot(0, [&] {
         QString question;
         QString answer;
-        usable = finder.findAnswer(nullptr, page.arg(item), &question, &answer, nullptr,
-                                   AnswerFinder::ManualMode);
+        outcome = finder.findAnswer(nullptr, page.arg(item), &question, &answer);
         searched = true;
     });
     QTimer::singleShot(1000, qApp, &QCoreApplication::quit);
@@ -896,7 +868,7 @@ void TestAnswerFinder::quitDuringSearchRecordsNothing()
     QCoreApplication::exec();
 
     QVERIFY(searched);
-    QVERIFY(!usable);
+    QCOMPARE(outcome, AnswerFinder::NoValue);
     // It ended on the quit, long before any of the sources' time limits.
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(unansweredRows().size(), rowsBefore);

@@ -2,20 +2,19 @@
 // process with the automatic tab switched on, pointed at the local trial
 // centre, the categories chosen in the picker with the real keyboard, and the
 // walk over the list pages made by the program's own clicks.
+#include "PickerKeys.h"
 #include "ProgramFolder.h"
+#include "RecordReader.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
 #include "SiteScreen.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
-#include "trial/TrialCatalogue.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace SiteScreen;
@@ -33,26 +32,6 @@ const QString kUser = QStringLiteral("dora");
 const QString kMats = QStringLiteral("瑜伽垫&50014001");
 const QString kPoles = QStringLiteral("登山杖&50014002");
 const QString kAllEnded = QStringLiteral("所选择的试用已经全部申请结束");
-
-// Where a category's box comes in the picker's tab order: the confirm button
-// first, then every box in the order the picker builds them.
-int tabsToBox(const QString& category)
-{
-    const SitePages::Page list = SitePages::list({});
-    const QStringList entries = TrialCatalogue::parseCategories(QString::fromUtf8(list.body));
-    int position = 1;
-    for (const QString& entry : entries) {
-        const QStringList parts = entry.split(QLatin1Char('^'));
-        const QStringList boxes = QStringList{parts.value(0)} +
-                                  parts.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString& box : boxes) {
-            if (box == category)
-                return position;
-            ++position;
-        }
-    }
-    return -1;
-}
 
 // The clicks the program asked for, in order, as its debug lines tell them.
 QList<QPoint> clicksIn(const QString& log)
@@ -96,10 +75,9 @@ private slots:
 
 private:
     // Sets `program` as soon as it runs, so that a failed start still ends it.
-    // `locate` 0: the grid walk; 1: the walk by the list's items, at the fast pace.
-    void startWalk(ProgramFolder& folder, int clickMode, const QStringList& categories,
+    // `locate` 0: the grid walk; 1: the walk by the list's items.
+    void startWalk(ProgramFolder& folder, int clickMode, int fast, const QStringList& categories,
                    QProcess*& program, int locate = 0);
-    void tapTimes(const char* key, int times);
 
     TrialSite m_site;
     XTestPointer m_pointer;
@@ -112,8 +90,7 @@ void TestAutomaticTrial::initTestCase()
 {
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
-    m_pageOrigin = measurePageOrigin(m_site, this, kWait);
-    QVERIFY(m_pageOrigin != QPoint(-1, -1));
+    m_pageOrigin = pageOrigin();
 }
 
 void TestAutomaticTrial::cleanup()
@@ -122,37 +99,22 @@ void TestAutomaticTrial::cleanup()
     m_site.clearRecords();
 }
 
-void TestAutomaticTrial::tapTimes(const char* key, int times)
-{
-    for (int i = 0; i < times; ++i) {
-        m_pointer.tapKey(key);
-        QTest::qWait(30);
-    }
-}
-
 // A new user's start: the catalogue comes from the site itself (main/renew),
 // the walk's grid is measured on the list page, and the categories are
 // ticked in the picker.
-void TestAutomaticTrial::startWalk(ProgramFolder& folder, int clickMode,
+void TestAutomaticTrial::startWalk(ProgramFolder& folder, int clickMode, int fast,
                                    const QStringList& categories, QProcess*& program, int locate)
 {
     m_site.pointConfigAt(folder.configPath());
     folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
     folder.set("show/showzhi", 1);
     folder.set("main/renew", 1);
-    folder.set("main/autologin", 1);
-    folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
-    folder.setSecret("main/lgpasswd", QStringLiteral("walk-Pa55"));
+    folder.setAutoLogin(kUser, QStringLiteral("walk-Pa55"));
     folder.set("main/showcursor", clickMode);
     folder.set("main/locate", locate);
-    folder.set("main/fast", locate);
+    folder.set("main/fast", fast);
     setButtonPositions(folder, m_pageOrigin);
-    const QPoint firstCell = m_pageOrigin + kFirstCellCentre;
-    const QString group = QStringLiteral("postion1280800/");
-    folder.set(group + "zhi_x", firstCell.x());
-    folder.set(group + "zhi_y", firstCell.y());
-    folder.set(group + "zhi_w", SitePages::CellWidth);
-    folder.set(group + "zhi_h", SitePages::CellHeight);
+    setWalkGrid(folder, m_pageOrigin);
 
     program = folder.start(this);
     // The manual tab has logged in: the window is up.
@@ -162,23 +124,17 @@ void TestAutomaticTrial::startWalk(ProgramFolder& folder, int clickMode,
     m_pointer.click(kStartButton);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("点击自动试用开始按钮")), kWait);
     QTest::qWait(500);
-    int focused = 0;
-    for (const QString& category : categories) {
-        const int position = tabsToBox(category);
-        tapTimes("Tab", position - focused);
-        m_pointer.tapKey("space");
-        focused = position;
-    }
-    m_pointer.tapKey("Return");
+    PickerKeys::choose(m_pointer, categories);
 }
 
 // Either category may come first; every way ends with the mats' first page
-// applied for and both categories dropped.
+// applied for and both categories dropped. At the fast pace: the short walk
+// keeps the written one.
 void TestAutomaticTrial::walksChosenCategoriesUntilAllHaveEnded()
 {
     ProgramFolder folder;
     QProcess* program = nullptr;
-    startWalk(folder, 1, {kPoles, kMats}, program);
+    startWalk(folder, 1, 1, {kPoles, kMats}, program);
     if (QTest::currentTestFailed()) {
         stop(program);
         return;
@@ -228,29 +184,21 @@ void TestAutomaticTrial::walksChosenCategoriesUntilAllHaveEnded()
     QVERIFY(program->waitForFinished(kWait));
     QCOMPARE(program->exitCode(), 0);
 
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "records");
-    db.setDatabaseName(folder.databasePath());
-    QVERIFY(db.open());
-    QSqlQuery records(db);
-    QVERIFY(records.exec("select count(*) from tbUser where mstate = '申请成功' and muser = '" +
-                         kUser + "'"));
-    QVERIFY(records.next());
-    QCOMPARE(records.value(0).toInt(), 6);
-    QVERIFY(records.exec("select count(distinct murl) from tbUser where mstate = '申请成功'"));
-    QVERIFY(records.next());
-    QCOMPARE(records.value(0).toInt(), 6);
-    db.close();
-    db = {};
-    QSqlDatabase::removeDatabase("records");
+    const RecordReader records(folder.databasePath());
+    QVERIFY(records.isOpen());
+    const QString success = QStringLiteral("mstate = '申请成功'");
+    QCOMPARE(records.userRows("murl", success + " and muser = '" + kUser + "'").size(), 6);
+    const QStringList urls = records.userRows("murl", success);
+    QCOMPARE(QSet<QString>(urls.cbegin(), urls.cend()).size(), 6);
 }
 
-// The same walk with the clicks sent as window events, until two items of the
-// mats are applied for.
+// The same walk with the clicks sent as window events, at the written pace,
+// until two items of the mats are applied for.
 void TestAutomaticTrial::shortWalkWithWindowEvents()
 {
     ProgramFolder folder;
     QProcess* program = nullptr;
-    startWalk(folder, 0, {kMats}, program);
+    startWalk(folder, 0, 0, {kMats}, program);
     if (QTest::currentTestFailed()) {
         stop(program);
         return;
@@ -273,7 +221,7 @@ void TestAutomaticTrial::listWalkWithTheRealPointer()
 {
     ProgramFolder folder;
     QProcess* program = nullptr;
-    startWalk(folder, 1, {kMats}, program, 1);
+    startWalk(folder, 1, 1, {kMats}, program, 1);
     if (QTest::currentTestFailed()) {
         stop(program);
         return;

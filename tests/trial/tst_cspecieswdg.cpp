@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include "TestSupport.h"
+
 namespace {
 
 const QStringList kSpecies = {
@@ -235,7 +237,7 @@ void TestCSpeciesWdg::window()
 {
     storeSpecies(kSpecies);
     CSpeciesWdg picker;
-    QCOMPARE(picker.palette().color(QPalette::Window), QColor(172, 192, 235));
+    QCOMPARE(TestSupport::shownColour(&picker), QColor(172, 192, 235));
     QVERIFY(!(picker.windowFlags() & Qt::WindowContextHelpButtonHint));
     QCOMPARE(picker.findChild<QPushButton*>()->text(), QStringLiteral("确认"));
 }

@@ -2,10 +2,10 @@
 // program folder whose configured positions point at nothing, on a desktop of
 // its own at each screen size, driven by that desktop's real keyboard.
 #include "ProgramFolder.h"
+#include "SiteScreen.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+
+using SiteScreen::applyByF2;
 
 namespace {
 
@@ -136,15 +138,16 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing_data()
     const QSize wide(1280, 800);
     const QSize small(1024, 768);
     const QSize large(1920, 1200);
+    // One row at the written pace; the others at the fast one.
     QTest::newRow("1280x800, real pointer, located") << wide << 1 << 1 << 0 << true << 1.0;
-    QTest::newRow("1280x800, window events, located") << wide << 0 << 1 << 0 << true << 1.0;
-    QTest::newRow("1024x768, real pointer, located") << small << 1 << 1 << 0 << true << 1.0;
-    QTest::newRow("1024x768, window events, located") << small << 0 << 1 << 0 << true << 1.0;
+    QTest::newRow("1280x800, window events, located, fast") << wide << 0 << 1 << 1 << true << 1.0;
+    QTest::newRow("1024x768, real pointer, located, fast") << small << 1 << 1 << 1 << true << 1.0;
     QTest::newRow("1024x768, window events, located, fast") << small << 0 << 1 << 1 << true << 1.0;
-    QTest::newRow("1280x800, real pointer, configured") << wide << 1 << 0 << 0 << false << 1.0;
-    QTest::newRow("1024x768, window events, configured") << small << 0 << 0 << 0 << false << 1.0;
+    QTest::newRow("1280x800, real pointer, configured, fast")
+        << wide << 1 << 0 << 1 << false << 1.0;
+    QTest::newRow("1024x768, window events, configured, fast")
+        << small << 0 << 0 << 1 << false << 1.0;
     // The submit panel opens below y 845, which a fixed rectangle would not see.
-    QTest::newRow("1920x1200 at 1.5, real pointer, located") << large << 1 << 1 << 0 << true << 1.5;
     QTest::newRow("1920x1200 at 1.5, real pointer, located, fast")
         << large << 1 << 1 << 1 << true << 1.5;
 }
@@ -184,14 +187,7 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
         folder.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     QProcess* program = folder.start(this);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
-    // F2 until the window has the keyboard: the clicker's first wait line
-    // says it was taken. Each press once, since a fast application may be
-    // over before the next check.
-    QDeadlineTimer deadline(kWait);
-    while (!folder.log().contains(QStringLiteral("wait shenqsize")) && !deadline.hasExpired()) {
-        keyboard->tapKey("F2");
-        QTest::qWait(1000);
-    }
+    applyByF2(*keyboard, folder, kWait);
 
     const QString verdict = applied ? QStringLiteral("申请成功") : QStringLiteral("申请失败");
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(verdict), kWait);

@@ -2,6 +2,7 @@
 // in a program folder of its own, pointed at the local trial centre, driven by
 // the real X pointer and keyboard.
 #include "ProgramFolder.h"
+#include "RecordReader.h"
 #include "SecretScan.h"
 #include "SiteScreen.h"
 #include "TrialSite.h"
@@ -10,13 +11,7 @@
 #include "persistence/RecordDatabase.h"
 
 #include <QDate>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QProcess>
-#include <QScreen>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
 
@@ -50,7 +45,8 @@ private slots:
 
 private:
     void pointAtSite(const ProgramFolder& folder) const;
-    void logInAndAim(const ProgramFolder& folder, const QString& user, int clickMode) const;
+    void logInAndAim(const ProgramFolder& folder, const QString& user, int clickMode,
+                     int fast) const;
     QPoint onScreen(const QPoint& pagePoint) const { return m_pageOrigin + pagePoint; }
 
     TrialSite m_site;
@@ -64,20 +60,11 @@ void TestManualTrial::pointAtSite(const ProgramFolder& folder) const
     folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
 }
 
-// The screen position of the page's top left, read off an application page
-// that the program shows as its home page.
 void TestManualTrial::initTestCase()
 {
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
-    ProgramFolder folder;
-    pointAtSite(folder);
-    folder.set("main/lurl", m_site.applicationUrl(1).toString());
-    QProcess* program = folder.start(this);
-    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
-
-    QTRY_VERIFY_WITH_TIMEOUT((m_pageOrigin = pageOriginOnScreen()) != QPoint(-1, -1), kWait);
-    stop(program);
+    m_pageOrigin = pageOrigin();
 }
 
 void TestManualTrial::cleanup()
@@ -89,28 +76,29 @@ void TestManualTrial::cleanup()
 void TestManualTrial::appliesWithF2_data()
 {
     QTest::addColumn<int>("clickMode");
-    QTest::newRow("real pointer") << 1;
-    QTest::newRow("window events") << 0;
+    QTest::addColumn<int>("fast");
+    QTest::newRow("real pointer, written pace") << 1 << 0;
+    QTest::newRow("window events, fast pace") << 0 << 1;
 }
 
 // Autologin with the saved password, and the clicker's positions in the
 // current resolution's group on the site's buttons.
-void TestManualTrial::logInAndAim(const ProgramFolder& folder, const QString& user,
-                                  int clickMode) const
+void TestManualTrial::logInAndAim(const ProgramFolder& folder, const QString& user, int clickMode,
+                                  int fast) const
 {
     pointAtSite(folder);
-    folder.set("main/autologin", 1);
-    folder.set("main/lguser", QString::fromLatin1(user.toUtf8().toBase64()));
-    folder.setSecret("main/lgpasswd", kPassword);
+    folder.setAutoLogin(user, kPassword);
     folder.set("main/showcursor", clickMode);
+    folder.set("main/fast", fast);
     setButtonPositions(folder, m_pageOrigin);
 }
 
 void TestManualTrial::appliesWithF2()
 {
     QFETCH(int, clickMode);
+    QFETCH(int, fast);
     ProgramFolder folder;
-    logInAndAim(folder, kUser, clickMode);
+    logInAndAim(folder, kUser, clickMode, fast);
 
     QProcess* program = folder.start(this);
     // Logged in by itself, then on the list.
@@ -139,25 +127,15 @@ void TestManualTrial::appliesWithF2()
     QCOMPARE(program->exitCode(), 0);
 
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "records");
-        db.setDatabaseName(folder.databasePath());
-        QVERIFY(db.open());
-        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
-        QSqlQuery count(db);
-        QVERIFY(count.exec("select mscu from tbResult where mdate = '" + today + "'"));
-        QVERIFY(count.next());
-        QCOMPARE(count.value(0).toInt(), 1);
-        QSqlQuery records(db);
-        QVERIFY(records.exec("select mname, murl, muser, mdate, mstate from tbUser"));
-        QVERIFY(records.next());
-        QCOMPARE(records.value(0).toString(), QStringLiteral("Pindor 真空保温杯"));
-        QCOMPARE(records.value(1).toString(), m_site.applicationUrl(1).toString());
-        QCOMPARE(records.value(2).toString(), kUser);
-        QCOMPARE(records.value(3).toString(), today);
-        QCOMPARE(records.value(4).toString(), QStringLiteral("申请成功"));
-        QVERIFY(!records.next());
+        const RecordReader records(folder.databasePath());
+        QVERIFY(records.isOpen());
+        const QDate today = QDate::currentDate();
+        QCOMPARE(records.dayCount(today), 1);
+        const QStringList row = {QStringLiteral("Pindor 真空保温杯"),
+                                 m_site.applicationUrl(1).toString(), kUser,
+                                 today.toString("yyyy-MM-dd"), QStringLiteral("申请成功")};
+        QCOMPARE(records.userRows("mname, murl, muser, mdate, mstate"), QStringList{row.join('|')});
     }
-    QSqlDatabase::removeDatabase("records");
 
     // The saved password reached the login form and nothing else.
     const QStringList leaks =
@@ -171,7 +149,8 @@ void TestManualTrial::appliesWithF2()
 void TestManualTrial::replaysAnotherAccount()
 {
     ProgramFolder folder;
-    logInAndAim(folder, QStringLiteral("bob"), 1);
+    // The sync walk at the written pace.
+    logInAndAim(folder, QStringLiteral("bob"), 1, 0);
     const QString day = QDate::currentDate().addDays(-1).toString("yyyy-MM-dd");
     const QList<QPair<int, QString>> aliceDay = {{6, QStringLiteral("申请成功")},
                                                  {2, QStringLiteral("申请失败")},
@@ -224,22 +203,13 @@ void TestManualTrial::replaysAnotherAccount()
     m_pointer.click(kQuitButton);
     QVERIFY(program->waitForFinished(kWait));
     QCOMPARE(program->exitCode(), 0);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "records");
-        db.setDatabaseName(folder.databasePath());
-        QVERIFY(db.open());
-        QSqlQuery records(db);
-        QVERIFY(records.exec("select murl, mstate from tbUser where muser = 'bob' order by rowid"));
-        QStringList rows;
-        while (records.next())
-            rows << records.value(0).toString() + ' ' + records.value(1).toString();
-        // The already-applied page is recorded under its own address.
-        QCOMPARE(rows,
-                 (QStringList{m_site.applicationUrl(6).toString() + QStringLiteral(" 申请成功"),
-                              m_site.applicationUrl(14).toString() + QStringLiteral(" 申请失败"),
-                              m_site.applicationUrl(1).toString() + QStringLiteral(" 申请成功")}));
-    }
-    QSqlDatabase::removeDatabase("records");
+    const RecordReader records(folder.databasePath());
+    QVERIFY(records.isOpen());
+    // The already-applied page is recorded under its own address.
+    QCOMPARE(records.userRows("murl, mstate", "muser = 'bob'"),
+             (QStringList{m_site.applicationUrl(6).toString() + QStringLiteral("|申请成功"),
+                          m_site.applicationUrl(14).toString() + QStringLiteral("|申请失败"),
+                          m_site.applicationUrl(1).toString() + QStringLiteral("|申请成功")}));
 }
 
 QTEST_MAIN(TestManualTrial)

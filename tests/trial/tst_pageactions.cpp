@@ -1,3 +1,4 @@
+#include "SitePages.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
@@ -307,7 +308,7 @@ void TestPageActions::fillsOnlyTheOneLoginForm()
     // The password lands in the wanted field or nowhere.
     const QString holding = "[].filter.call(document.querySelectorAll(%1), function (e) {"
                             " return e.value === %2; }).length";
-    const QString password = trialtest::jsonLiteral(G_MAIN_LGPASSWD);
+    const QString password = SitePages::jsString(G_MAIN_LGPASSWD);
     QCOMPARE(js(&m_page, holding.arg("'input'", password)).toInt(), filled ? 1 : 0);
     QCOMPARE(js(&m_page, holding.arg("'input.J_Wanted'", password)).toInt(), filled ? 1 : 0);
 }

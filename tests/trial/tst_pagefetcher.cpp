@@ -14,7 +14,7 @@
 
 #include "TestSupport.h"
 
-#include <httplib.h>
+#include "LoopbackServer.h"
 
 #include <thread>
 
@@ -36,28 +36,18 @@ class LocalSite
 public:
     LocalSite()
     {
-        m_server.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+        m_server.http().Get("/page", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kScriptedPage, "text/html; charset=utf-8");
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~LocalSite()
-    {
-        m_server.stop();
-        m_thread.join();
+        m_server.start();
     }
     QUrl url(const QString& path) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.port()).arg(path));
     }
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
+    LoopbackServer m_server;
 };
 
 } // namespace

@@ -1,6 +1,10 @@
 // The manual trial tab inside a window of its own, against the local trial
 // centre, with the real clicker in its worker thread and the real pointer.
+#include "ClickerThread.h"
+#include "RecordReader.h"
 #include "SitePages.h"
+#include "SiteSession.h"
+#include "TabHost.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "XTestPointer.h"
@@ -18,15 +22,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSqlQuery>
-#include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QUrlQuery>
-#include <QVBoxLayout>
+
+#include <memory>
 
 #include "TestSupport.h"
 
@@ -42,15 +44,7 @@ const QString kResolutionHint =
 
 QStringList userRows()
 {
-    QSqlQuery query(G_DATABASE);
-    QStringList rows;
-    query.exec(QStringLiteral("select mname, murl, muser, mstate from tbUser order by rowid"));
-    while (query.next()) {
-        rows << QStringList{query.value(0).toString(), query.value(1).toString(),
-                            query.value(2).toString(), query.value(3).toString()}
-                    .join(QLatin1Char('|'));
-    }
-    return rows;
+    return RecordReader(G_DATABASE).userRows("mname, murl, muser, mstate");
 }
 
 } // namespace
@@ -86,18 +80,17 @@ private slots:
 private:
     bool loadAndWaitForHandler(const QUrl& url);
     bool openItem(int itemId);
-    void aimAtTheSiteButtons();
-    QString tip() const { return m_tipLabel->text(); }
+    // The clicker's positions on this window's copy of the site's buttons.
+    void aimAtTheSiteButtons() { ClickerThread::aimAtSiteButtons(m_tab->view()); }
+    QString tip() const { return m_host->tipLabel()->text(); }
 
     TrialSite m_site;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
-    QThread m_clickerThread;
+    std::unique_ptr<ClickerThread> m_clickerThread;
     CMouseMove* m_clicker = nullptr;
-    QWidget* m_host = nullptr;
+    TabHost* m_host = nullptr;
     CShouSWdg* m_tab = nullptr;
-    QLabel* m_countLabel = nullptr;
-    QLabel* m_tipLabel = nullptr;
 };
 
 void TestShouSWdg::initTestCase()
@@ -105,42 +98,21 @@ void TestShouSWdg::initTestCase()
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
-    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    G_MAIN_LURL = m_site.loginUrl();
-    G_MAIN_SHOUURL = m_site.manualListUrl();
-    G_MAIN_ITEMPREFIXES = m_site.itemPagePrefixes();
-    G_MAIN_AUTOLOGIN = 1;
-    G_MAIN_LGUSER = QStringLiteral("bob");
-    G_MAIN_LGPASSWD = QStringLiteral("secret");
-    G_MAIN_SHOWCURSOR = 1;
+    SiteSession::autoLogin(m_site, QStringLiteral("bob"), QStringLiteral("secret"));
     G_MAIN_WAITWIN = 3;
     G_MAIN_SHENDIFF = 1000;
 
-    m_clicker = new CMouseMove;
-    m_clicker->moveToThread(&m_clickerThread);
-    connect(&m_clickerThread, &QThread::finished, m_clicker, &QObject::deleteLater);
-    m_clickerThread.start();
+    // The clicker at the fast pace: the process test applies at the written one.
+    G_MAIN_FAST = 1;
 
-    m_host = new QWidget;
-    m_host->setWindowTitle(kHostTitle);
+    m_clickerThread = std::make_unique<ClickerThread>();
+    m_clicker = m_clickerThread->clicker();
+    m_host = new TabHost(kHostTitle);
     G_WINDOWTITLE = kHostTitle;
-    auto* column = new QVBoxLayout(m_host);
-    m_countLabel = new QLabel(m_host);
-    m_tipLabel = new QLabel(m_host);
-    // A tab page as the main window holds it: a child, not a dialog window.
-    auto* tabs = new QTabWidget(m_host);
     m_tab = new CShouSWdg(m_host);
-    tabs->addTab(m_tab, QStringLiteral("手动试用"));
-    m_tab->setMainWindow(m_host, kHostTitle);
-    m_tab->setToolLabels(m_countLabel, m_tipLabel);
-    column->addWidget(m_countLabel);
-    column->addWidget(m_tipLabel);
-    column->addWidget(tabs);
-    connect(m_tab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
-    connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_tab, &CShouSWdg::slotShouShenQFinish);
-    m_host->setGeometry(0, 0, 1200, 760);
-    m_host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_host));
+    m_host->addTab(m_tab, QStringLiteral("手动试用"));
+    m_clickerThread->serve(m_tab);
+    QVERIFY(m_host->showAndWait());
 }
 
 void TestShouSWdg::init()
@@ -158,8 +130,7 @@ void TestShouSWdg::cleanup()
 void TestShouSWdg::cleanupTestCase()
 {
     delete m_host;
-    m_clickerThread.quit();
-    m_clickerThread.wait();
+    m_clickerThread.reset();
 }
 
 bool TestShouSWdg::loadAndWaitForHandler(const QUrl& url)
@@ -178,20 +149,6 @@ bool TestShouSWdg::openItem(int itemId)
     if (!loadAndWaitForHandler(m_site.applicationUrl(itemId)))
         return false;
     return QTest::qWaitFor([this] { return m_tab->answerButton()->isEnabled(); }, kWait);
-}
-
-// The clicker's positions on this window's copy of the site's buttons.
-void TestShouSWdg::aimAtTheSiteButtons()
-{
-    const QPoint apply = m_tab->view()->mapToGlobal(SitePages::ApplyCentre);
-    const QPoint submit = m_tab->view()->mapToGlobal(SitePages::SubmitCentre);
-    const QPoint close = m_tab->view()->mapToGlobal(SitePages::CloseCentre);
-    G_POSTION_MAIN_X = apply.x();
-    G_POSTION_MAIN_Y = apply.y();
-    G_POSTION_TIBTN_X = submit.x();
-    G_POSTION_TIBTN_Y = submit.y();
-    G_POSTION_TICLOSE_X = close.x();
-    G_POSTION_TICLOSE_Y = close.y();
 }
 
 void TestShouSWdg::findBoxAddress_data()
@@ -256,9 +213,10 @@ void TestShouSWdg::appliesAndRecords()
     QVERIFY(results.wait(kWait));
     QCOMPARE(results.first().first().toBool(), true);
     QTRY_COMPARE(m_tab->successCount(), successes + 1);
-    QCOMPARE(m_countLabel->text(), QStringLiteral("<font size=5>成功次数:%1 失败次数:%2</font>")
-                                       .arg(successes + 1)
-                                       .arg(m_tab->failureCount()));
+    QCOMPARE(m_host->countLabel()->text(),
+             QStringLiteral("<font size=5>成功次数:%1 失败次数:%2</font>")
+                 .arg(successes + 1)
+                 .arg(m_tab->failureCount()));
     QCOMPARE(m_site.applications().last().itemId, 2);
     QCOMPARE(m_site.applications().last().answer, QStringLiteral("小米"));
     QCOMPARE(m_site.applications().last().account, QStringLiteral("bob"));
@@ -429,6 +387,7 @@ void TestShouSWdg::pageWithoutAnswerKeepsNoEarlierAnswer()
 {
     QVERIFY(openItem(1));
     QCOMPARE(m_tab->answer(), QStringLiteral("红色"));
+    QCOMPARE(tip(), QStringLiteral("<font size=5>答案按钮初始化完成...</font>"));
     QVERIFY(loadAndWaitForHandler(m_site.applicationUrl(13)));
     QTRY_COMPARE_WITH_TIMEOUT(tip(),
                               QStringLiteral("<font color=white size=5>抱歉，软件未找到答案，"

@@ -4,12 +4,13 @@
 #include "persistence/RecordDatabase.h"
 #include "trial/ApplyLedger.h"
 #include "trial/CTabPage.h"
+#include "trial/TrialRecorder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +39,18 @@ QStringList userRows()
     return rows;
 }
 
+// Whether some pixel is white, as the cores of white letters are.
+bool hasWhite(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == QColor(Qt::white))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestTabPage : public QObject
@@ -58,10 +71,6 @@ private slots:
     void saveUserRecordNeedsAccountTitleAndAddress_data();
     void saveUserRecordNeedsAccountTitleAndAddress();
     void styleButton();
-    void randomCategoryUrl_data();
-    void randomCategoryUrl();
-    void randomCategoryUrlDrawsFromTheSeededGenerator();
-    void randomCategoryUrlWithNothingChosen();
 
 private:
     QTemporaryDir m_folder;
@@ -189,8 +198,7 @@ void TestTabPage::ledgerPairsVerdictsWithRequests()
 
 void TestTabPage::saveSuccessCount()
 {
-    CTabPage tab;
-    tab.saveSuccessCount(7);
+    TrialRecorder::saveSuccessCount(7);
     QSqlQuery query(G_DATABASE);
     query.prepare(QStringLiteral("select mscu from tbResult where mdate = ?"));
     query.addBindValue(RecordDatabase::dateText(QDate::currentDate()));
@@ -229,8 +237,7 @@ void TestTabPage::saveUserRecord()
     QFETCH(QString, state);
 
     const QStringList before = userRows();
-    CTabPage tab;
-    tab.saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), outcome);
+    TrialRecorder::saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), outcome);
     const QStringList after = userRows();
     QCOMPARE(after.mid(0, before.size()), before);
     const QString row = QStringList{title, url, account, "2024-03-10", state}.join('|');
@@ -261,8 +268,7 @@ void TestTabPage::saveUserRecordNeedsAccountTitleAndAddress()
 
     const QStringList before = userRows();
     trialtest::DebugCapture capture;
-    CTabPage tab;
-    tab.saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), 1);
+    TrialRecorder::saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), 1);
     QCOMPARE(userRows(), before);
     QCOMPARE(trialtest::DebugCapture::lines(), QStringList{"user||url||title empty"});
 }
@@ -281,90 +287,21 @@ void TestTabPage::styleButton()
     QCOMPARE(button.iconSize(), QSize(24, 16));
     QCOMPARE(button.minimumSize(), QSize(180, 34));
     QCOMPARE(button.maximumSize(), QSize(180, 34));
-    QCOMPARE(button.styleSheet(),
-             QStringLiteral("QPushButton{border-radius:5px; background:rgb(110, 190, 10); "
-                            "color:white;}QPushButton:hover{background:rgb(140, 220, 35);}"));
-}
-
-// Each row picks ids of its own: the pick history lasts the whole run.
-void TestTabPage::randomCategoryUrl_data()
-{
-    QTest::addColumn<QString>("categoryTemplate");
-    QTest::addColumn<QString>("chosen");
-    QTest::addColumn<int>("picks");
-    QTest::addColumn<QString>("url");
-
-    const QString delivered =
-        QStringLiteral("https://try.taobao.com/list.htm?catid=100&spm=pindor.trial#!/search/"
-                       "?o_cat_id=%speid%&page=%pageid%&tab=0&anchor=true");
-    QTest::newRow("third pick, page 3")
-        << delivered << "台灯&71001" << 3
-        << "https://try.taobao.com/list.htm?catid=100&spm=pindor.trial#!/search/"
-           "?o_cat_id=71001&page=3&tab=0&anchor=true";
-    QTest::newRow("first pick of a group")
-        << delivered << "数码家电&71002" << 1
-        << "https://try.taobao.com/list.htm?catid=100&spm=pindor.trial#!/search/"
-           "?o_cat_id=71002&page=1&tab=0&anchor=true";
-    QTest::newRow("entry without &") << "o=%speid%&p=%pageid%"
-                                     << "71003" << 2 << "o=71003&p=2";
-    QTest::newRow("only the id in the template")
-        << "http://h/list.htm#!/search/?o_cat_id=%speid%"
-        << "甲&71004" << 2 << "http://h/list.htm#!/search/?o_cat_id=71004";
-    QTest::newRow("only the page in the template")
-        << "http://h/list.htm#!/search/?page=%pageid%"
-        << "乙&71005" << 3 << "http://h/list.htm#!/search/?page=3";
-    QTest::newRow("every placeholder replaced") << "%speid%/%pageid%/%speid%-%pageid%"
-                                                << "丙&71006" << 2 << "71006/2/71006-2";
-}
-
-void TestTabPage::randomCategoryUrl()
-{
-    QFETCH(QString, categoryTemplate);
-    QFETCH(QString, chosen);
-    QFETCH(int, picks);
-    QFETCH(QString, url);
-
-    G_MAIN_MOURL = categoryTemplate;
-    G_DEIDLIST = {chosen};
-    CTabPage tab;
-    QString current;
-    QString last;
-    for (int i = 0; i < picks; ++i)
-        last = tab.randomCategoryUrl(&current);
-    QCOMPARE(last, url);
-    QCOMPARE(current, chosen);
-}
-
-void TestTabPage::randomCategoryUrlDrawsFromTheSeededGenerator()
-{
-    G_MAIN_MOURL = QStringLiteral("%speid%:%pageid%");
-    G_DEIDLIST = {QStringLiteral("甲&72001"), QStringLiteral("乙&72002"), QStringLiteral("72003")};
-    G_RANDOM.seed(20240601);
-    QRandomGenerator reference(20240601);
-    QHash<QString, int> pages;
-    CTabPage tab;
-    trialtest::DebugCapture debug;
-    for (int i = 0; i < 12; ++i) {
-        const QString expected = G_DEIDLIST.at(int(reference.generate() % 3));
-        const QString id = expected.section(QLatin1Char('&'), -1);
-        QString current;
-        QCOMPARE(tab.randomCategoryUrl(&current), id + ':' + QString::number(++pages[id]));
-        QCOMPARE(current, expected);
-        QCOMPARE(debug.lines().last(), QStringLiteral("cat_id随机id为: ") + id);
-    }
-    // The draws spread over the choice, not stuck on one entry.
-    QVERIFY(pages.size() > 1);
-}
-
-void TestTabPage::randomCategoryUrlWithNothingChosen()
-{
-    G_MAIN_MOURL = QStringLiteral("http://h/list.htm#!/search/?o_cat_id=%speid%&page=%pageid%");
-    G_DEIDLIST.clear();
-    CTabPage tab;
-    QString current = QStringLiteral("台灯&50001713");
-    QVERIFY(tab.randomCategoryUrl(&current).isEmpty());
-    QVERIFY(current.isEmpty());
-    QVERIFY(tab.randomCategoryUrl(nullptr).isEmpty());
+    // On a page: green with white text and round corners; lighter under the pointer.
+    QWidget page;
+    page.resize(200, 54);
+    button.setParent(&page);
+    const auto unparent = qScopeGuard([&button] { button.setParent(nullptr); });
+    button.move(10, 10);
+    const QPoint beside(16, 10 + button.height() / 2);
+    const QImage drawn = page.grab().toImage();
+    QCOMPARE(drawn.pixelColor(beside), QColor(110, 190, 10));
+    QVERIFY(drawn.pixelColor(10, 10) != QColor(110, 190, 10));
+    QVERIFY(hasWhite(drawn.copy(button.geometry())));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseMove(&button, button.rect().center());
+    QTRY_COMPARE(page.grab().toImage().pixelColor(beside), QColor(140, 220, 35));
 }
 
 QTEST_MAIN(TestTabPage)

@@ -1,3 +1,4 @@
+#include "SitePages.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "persistence/ConfigValues.h"
@@ -89,7 +90,7 @@ bool TestTrialBrowser::logIn(CTrialView* view, const QString& user)
     QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
     js(view->page(), QStringLiteral("document.getElementById('TPL_username_1').value = %1;"
                                     "document.getElementById('J_Form').submit();")
-                         .arg(trialtest::jsonLiteral(user)));
+                         .arg(SitePages::jsString(user)));
     return finished.wait(20000) && view->url().path() == QLatin1String("/my.htm");
 }
 
@@ -130,7 +131,7 @@ void TestTrialBrowser::clickElement(CTrialView* view, const QString& selector)
                           "  var r = document.querySelector(%1).getBoundingClientRect();"
                           "  return [r.left + r.width / 2, r.top + r.height / 2];"
                           "})()")
-               .arg(trialtest::jsonLiteral(selector)))
+               .arg(SitePages::jsString(selector)))
             .toList();
     QCOMPARE(box.size(), 2);
     const QPoint centre(box.at(0).toInt(), box.at(1).toInt());

@@ -85,7 +85,7 @@ QRectF TestTrialSite::rectOf(const QString& selector)
         js(m_view->page(), QStringLiteral("(function () { var r = document.querySelector(%1)"
                                           ".getBoundingClientRect(); return {x: r.left, y: r.top,"
                                           " w: r.width, h: r.height}; })()")
-                               .arg(trialtest::jsonLiteral(selector)))
+                               .arg(SitePages::jsString(selector)))
             .toMap();
     return QRectF(rect.value("x").toDouble(), rect.value("y").toDouble(),
                   rect.value("w").toDouble(), rect.value("h").toDouble());

@@ -3,14 +3,12 @@
 // keyboard. A success is recorded only for an application the centre got,
 // under the item that was applied for, and a quit does not lose it.
 #include "ProgramFolder.h"
+#include "RecordReader.h"
 #include "SiteScreen.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace SiteScreen;
@@ -19,26 +17,6 @@ namespace {
 
 constexpr int kWait = 40000;
 const QString kUser = QStringLiteral("vera");
-
-// The records as "title|address|state", in the order they were written.
-QStringList recordsIn(const QString& databasePath)
-{
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "records");
-        db.setDatabaseName(databasePath);
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.exec("select mname, murl, mstate from tbUser order by rowid");
-            while (query.next())
-                rows << QStringList{query.value(0).toString(), query.value(1).toString(),
-                                    query.value(2).toString()}
-                            .join(QLatin1Char('|'));
-        }
-    }
-    QSqlDatabase::removeDatabase("records");
-    return rows;
-}
 
 } // namespace
 
@@ -60,8 +38,8 @@ private:
     // the login. The configured positions are the site's buttons when
     // `aimed`, else a spot where no button lies.
     QProcess* startOn(ProgramFolder& folder, const QUrl& home, int fast, int locate, bool aimed);
-    // F2 until the clicker has taken the request.
-    bool applyByF2(const ProgramFolder& folder);
+    // The records as "title|address|state", in the order they were written.
+    static QStringList recordsIn(const ProgramFolder& folder);
 
     TrialSite m_site;
     XTestPointer m_pointer;
@@ -72,9 +50,7 @@ void TestTrustedVerdicts::initTestCase()
 {
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
-    // Where the page lies on this screen, read off an application page.
-    m_pageOrigin = measurePageOrigin(m_site, this, kWait);
-    QVERIFY(m_pageOrigin != QPoint(-1, -1));
+    m_pageOrigin = pageOrigin();
 }
 
 void TestTrustedVerdicts::cleanup()
@@ -89,9 +65,7 @@ QProcess* TestTrustedVerdicts::startOn(ProgramFolder& folder, const QUrl& home, 
     m_site.pointConfigAt(folder.configPath());
     folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
     folder.set("main/shouurl", home.toString());
-    folder.set("main/autologin", 1);
-    folder.set("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
-    folder.setSecret("main/lgpasswd", QStringLiteral("verdict-Pa55"));
+    folder.setAutoLogin(kUser, QStringLiteral("verdict-Pa55"));
     folder.set("main/showcursor", 1);
     folder.set("main/locate", locate);
     folder.set("main/fast", fast);
@@ -107,14 +81,9 @@ QProcess* TestTrustedVerdicts::startOn(ProgramFolder& folder, const QUrl& home, 
     return folder.start(this);
 }
 
-bool TestTrustedVerdicts::applyByF2(const ProgramFolder& folder)
+QStringList TestTrustedVerdicts::recordsIn(const ProgramFolder& folder)
 {
-    QDeadlineTimer deadline(kWait);
-    while (!folder.log().contains(QStringLiteral("wait shenqsize")) && !deadline.hasExpired()) {
-        m_pointer.tapKey("F2");
-        QTest::qWait(1000);
-    }
-    return folder.log().contains(QStringLiteral("wait shenqsize"));
+    return RecordReader(folder.databasePath()).userRows("mname, murl, mstate");
 }
 
 // The user quits while the clicker waits for the submit's effect: the
@@ -124,7 +93,7 @@ void TestTrustedVerdicts::quitAfterTheSubmitKeepsTheVerdict()
     ProgramFolder folder;
     QProcess* program = startOn(folder, m_site.applicationUrl(1), 0, 1, false);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
-    QVERIFY(applyByF2(folder));
+    QVERIFY(applyByF2(m_pointer, folder, kWait));
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("wait sucessSize")), kWait);
     m_pointer.click(kQuitButton);
     QVERIFY(program->waitForFinished(kWait));
@@ -133,9 +102,8 @@ void TestTrustedVerdicts::quitAfterTheSubmitKeepsTheVerdict()
     QCOMPARE(m_site.applications().size(), 1);
     const QString log = folder.log();
     QVERIFY2(log.contains(QStringLiteral("申请成功")), qPrintable(log.right(2000)));
-    QCOMPARE(recordsIn(folder.databasePath()),
-             QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请成功")
-                             .arg(m_site.applicationUrl(1).toString())});
+    QCOMPARE(recordsIn(folder), QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请成功")
+                                                .arg(m_site.applicationUrl(1).toString())});
 }
 
 void TestTrustedVerdicts::deadApplyButtonIsNoSuccess_data()
@@ -158,7 +126,7 @@ void TestTrustedVerdicts::deadApplyButtonIsNoSuccess()
     const QUrl dead = m_site.applicationUrl(1, QStringLiteral("dead"));
     QProcess* program = startOn(folder, dead, fast, locate, true);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
-    QVERIFY(applyByF2(folder));
+    QVERIFY(applyByF2(m_pointer, folder, kWait));
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("申请失败")), kWait);
     m_pointer.click(kQuitButton);
     QVERIFY(program->waitForFinished(kWait));
@@ -166,7 +134,7 @@ void TestTrustedVerdicts::deadApplyButtonIsNoSuccess()
     QVERIFY(m_site.applications().isEmpty());
     const QString log = folder.log();
     QVERIFY2(!log.contains(QStringLiteral("申请成功")), qPrintable(log.right(2000)));
-    QCOMPARE(recordsIn(folder.databasePath()),
+    QCOMPARE(recordsIn(folder),
              QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请失败").arg(dead.toString())});
 }
 
@@ -186,7 +154,7 @@ void TestTrustedVerdicts::appliesForItsOwnItemNotTheRelatedOne()
     const QUrl related = m_site.applicationUrl(1, QStringLiteral("related"));
     QProcess* program = startOn(folder, related, fast, 1, false);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
-    QVERIFY(applyByF2(folder));
+    QVERIFY(applyByF2(m_pointer, folder, kWait));
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("申请成功")) ||
                                  folder.log().contains(QStringLiteral("申请失败")),
                              kWait);
@@ -195,7 +163,7 @@ void TestTrustedVerdicts::appliesForItsOwnItemNotTheRelatedOne()
 
     QCOMPARE(m_site.applications().size(), 1);
     QCOMPARE(m_site.applications().first().itemId, 1);
-    QCOMPARE(recordsIn(folder.databasePath()),
+    QCOMPARE(recordsIn(folder),
              QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请成功").arg(related.toString())});
 }
 

@@ -3,7 +3,9 @@
 // real one would click a list cell, it opens that cell's link the way the
 // page's link delegation does, and it answers an apply request at once. The
 // real pointer walks the same tab in the process-level test.
+#include "RecordReader.h"
 #include "SiteCatalogue.h"
+#include "TabHost.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
@@ -27,12 +29,10 @@
 #include <QSet>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <utility>
@@ -149,30 +149,17 @@ private:
 
 QStringList userUrls()
 {
-    QSqlQuery query(G_DATABASE);
-    QStringList urls;
-    query.exec(QStringLiteral("select murl from tbUser order by rowid"));
-    while (query.next())
-        urls << query.value(0).toString();
-    return urls;
+    return RecordReader(G_DATABASE).userRows("murl");
 }
 
 QStringList userRows()
 {
-    QSqlQuery query(G_DATABASE);
-    QStringList rows;
-    query.exec(QStringLiteral("select mname, mstate from tbUser order by rowid"));
-    while (query.next())
-        rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();
-    return rows;
+    return RecordReader(G_DATABASE).userRows("mname, mstate");
 }
 
 int storedDayCount()
 {
-    QSqlQuery query(G_DATABASE);
-    query.exec(QStringLiteral("select mscu from tbResult where mdate = '%1'")
-                   .arg(RecordDatabase::dateText(QDate::currentDate())));
-    return query.next() ? query.value(0).toInt() : -1;
+    return RecordReader(G_DATABASE).dayCount(QDate::currentDate());
 }
 
 } // namespace
@@ -203,11 +190,9 @@ private:
     TrialSite m_site;
     QTemporaryDir m_folder;
     CConfig* m_config = nullptr;
-    QWidget* m_host = nullptr;
+    TabHost* m_host = nullptr;
     CZhiSWdg* m_tab = nullptr;
     FakeClicker* m_clicker = nullptr;
-    QLabel* m_countLabel = nullptr;
-    QLabel* m_tipLabel = nullptr;
 };
 
 void TestZhiSWdg::initTestCase()
@@ -236,23 +221,11 @@ void TestZhiSWdg::initTestCase()
 
 void TestZhiSWdg::buildTab()
 {
-    m_host = new QWidget;
-    m_host->setWindowTitle(kHostTitle);
-    auto* column = new QVBoxLayout(m_host);
-    m_countLabel = new QLabel(m_host);
-    m_tipLabel = new QLabel(m_host);
-    auto* tabs = new QTabWidget(m_host);
+    m_host = new TabHost(kHostTitle);
     m_tab = new CZhiSWdg(m_host);
-    tabs->addTab(m_tab, QStringLiteral("随机自动试用"));
-    m_tab->setMainWindow(m_host, kHostTitle);
-    m_tab->setToolLabels(m_countLabel, m_tipLabel);
-    column->addWidget(m_countLabel);
-    column->addWidget(m_tipLabel);
-    column->addWidget(tabs);
+    m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     m_clicker = new FakeClicker(m_tab);
-    m_host->setGeometry(0, 0, 1200, 760);
-    m_host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_host));
+    QVERIFY(m_host->showAndWait());
     m_host->activateWindow();
     QTRY_VERIFY(m_host->isActiveWindow());
 }
@@ -268,7 +241,6 @@ void TestZhiSWdg::init()
     CConfig::writeValue(ini, group + "zhi_w", QString::number(kW));
     CConfig::writeValue(ini, group + "zhi_h", QString::number(kH));
     m_config->loadConfig();
-    G_SETTINGSCHANGED = false;
     QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser"));
     buildTab();
 }
@@ -325,7 +297,7 @@ void TestZhiSWdg::walksTheGridAndStopsWhenAllHaveEnded()
     QCOMPARE(userRows(), expected);
     QCOMPARE(storedDayCount(), dayCountBefore + 6);
     QCOMPARE(m_tab->successCount(), 6);
-    QVERIFY(m_countLabel->text().contains(QStringLiteral("成功次数:6")));
+    QVERIFY(m_host->countLabel()->text().contains(QStringLiteral("成功次数:6")));
 
     // The ended category left the file's choice.
     QSettings settings(m_config->configFile(), QSettings::IniFormat);
@@ -346,11 +318,13 @@ void TestZhiSWdg::settingsConfirmedRestartTheGridOnTheNextPage()
     CConfig::writeValue(ini, CConfig::positionKey("zhi_y"), QString::number(kY0 + 10));
     G_POSTION_ZHI_X = kX0 + 20;
     G_POSTION_ZHI_Y = kY0 + 10;
-    G_SETTINGSCHANGED = true;
+    m_config->announceSettingsChanged();
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 3, kWait);
-    QVERIFY(!G_SETTINGSCHANGED);
     // The count goes on; the third click is the first of a new row.
     QCOMPARE(m_clicker->clicks.at(2), QPoint(kX0 + 20, kY0 + 10 + kH));
+    // One restart per confirmation: the fourth click goes on along the row.
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 4, kWait);
+    QCOMPARE(m_clicker->clicks.at(3), QPoint(kX0 + 20 + kW, kY0 + 10 + kH));
 }
 
 void TestZhiSWdg::emptyChoiceLoadsNothing()
@@ -377,7 +351,7 @@ void TestZhiSWdg::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
     G_SUCCESSCOUNT = 5;
     RecordDatabase::saveSuccessCount(G_SUCCESSCOUNT);
     QStringList tips;
-    m_clicker->afterVerdict = [this, &tips] { tips << m_tipLabel->text(); };
+    m_clicker->afterVerdict = [this, &tips] { tips << m_host->tipLabel()->text(); };
     const QUrl neutral = m_site.itemUrl(1);
     QSignalSpy finished(m_tab->view(), &CTrialView::pageLoadFinished);
     m_tab->slotOpenUrl(neutral);
@@ -395,7 +369,7 @@ void TestZhiSWdg::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
         QCOMPARE(tips.at(i) == limit, i >= 20);
     QCOMPARE(storedDayCount(), 26);
     QCOMPARE(userRows().size(), 21);
-    QVERIFY(m_countLabel->text().contains(QStringLiteral("成功次数:21 失败次数:0")));
+    QVERIFY(m_host->countLabel()->text().contains(QStringLiteral("成功次数:21 失败次数:0")));
     // The run goes on: the answer is cleared for the next item.
     QVERIFY(m_tab->answer().isEmpty());
 }

@@ -1,38 +1,35 @@
-// Starts as the program does, asks the clicker for work with the real pointer,
-// then closes the main window after the given number of milliseconds.
-//   pindor_quitwhileclicking sequence <ms>   the apply sequence
+// The program's own entry (app/main.cpp) with one addition: once its main
+// window shows, it asks the clicker for work with the real pointer, then
+// closes that window after the given number of milliseconds.
+//   pindor_quitwhileclicking sequence <ms>        the apply sequence
 //   pindor_quitwhileclicking click <x> <y> <ms>   one click, made after its pause
 // Prints "quitting" when it closes the window.
-#include "app/DebugLog.h"
-#include "app/Globals.h"
-#include "app/Startup.h"
 #include "automation/CMouseMove.h"
-#include "persistence/ConfigValues.h"
 #include "ui/CShowWebMw.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 
-int main(int argc, char* argv[])
+namespace {
+
+constexpr int kLookEveryMs = 50;
+
+CShowWebMw* shownMainWindow()
 {
-    Startup::choosePlatformPlugin();
-    QApplication app(argc, argv);
-    Startup::createImageFolder();
-    installLog();
-    G_EXENAME = Startup::exeFileName();
-    Startup::readScreenSize();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<CShowWebMw*>(widget);
+        if (window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
 
-    CShowWebMw window;
-    window.showFullScreen();
-    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    G_MAIN_SHOWCURSOR = 1;
-
-    const QStringList arguments = app.arguments();
-    CMouseMove* clicker = window.clicker();
+void askAndQuit(CShowWebMw* window)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    CMouseMove* clicker = window->clicker();
     int quitAfter = 0;
     if (arguments.value(1) == QLatin1String("click")) {
         const int x = arguments.value(2).toInt();
@@ -43,10 +40,29 @@ int main(int argc, char* argv[])
         quitAfter = arguments.value(2).toInt();
         QMetaObject::invokeMethod(clicker, &CMouseMove::slotShouMoveMess);
     }
-    QTimer::singleShot(quitAfter, &window, [&window] {
+    QTimer::singleShot(quitAfter, window, [window] {
         std::puts("quitting");
         std::fflush(stdout);
-        window.close();
+        window->close();
     });
-    return app.exec();
 }
+
+// Until the entry has shown its window; a copy that never shows one ends as
+// the entry ends it.
+void askOnceShown()
+{
+    if (CShowWebMw* window = shownMainWindow())
+        askAndQuit(window);
+    else
+        QTimer::singleShot(kLookEveryMs, &askOnceShown);
+}
+
+// Runs as the entry makes the application object, before its window exists.
+void startLooking()
+{
+    QTimer::singleShot(0, &askOnceShown);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startLooking)

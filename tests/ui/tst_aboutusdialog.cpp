@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "TestSupport.h"
+
 namespace {
 
 QString plainTextOf(const QString& html)
@@ -118,7 +120,7 @@ void TestAboutUsDialog::fixedTextsAndLook()
     QCOMPARE(ok->text(), QStringLiteral("ok"));
     QCOMPARE(ok->size(), QSize(75, 25));
 
-    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(254, 254, 254));
+    QCOMPARE(TestSupport::shownColour(&dialog), QColor(254, 254, 254));
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
 }
 

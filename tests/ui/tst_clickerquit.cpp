@@ -1,6 +1,7 @@
 // Quitting while the clicker works, as a process: the program ends at once
 // and no click lands after the quit on whatever lay under the main window.
 #include "ProgramFolder.h"
+#include "persistence/CConfig.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,6 +60,9 @@ void TestClickerQuit::quitStopsTheClicker()
     QVERIFY(
         QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), folder.filePath("cxauto.xdv")));
     ProgramFolder::pointConfigAtClosedPort(folder.filePath("cxauto.xdv"));
+    // The clicks with the real pointer.
+    CConfig::writeValue(folder.filePath("cxauto.xdv"), QStringLiteral("main/showcursor"),
+                        QStringLiteral("1"));
     // The clicker's lines go to the log while it ends.
     QFile marker(folder.filePath("debug"));
     QVERIFY(marker.open(QIODevice::WriteOnly));
@@ -72,6 +76,8 @@ void TestClickerQuit::quitStopsTheClicker()
     QProcess helper;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", folder.filePath("data"));
+    // The single-instance lock of this copy alone.
+    env.insert("XDG_RUNTIME_DIR", folder.path());
     helper.setProcessEnvironment(env);
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start(program, arguments);

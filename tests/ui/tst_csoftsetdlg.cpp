@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@
 // Xlib's macros (None, Bool, ...) must come after every Qt header.
 #include "platform/Platform.h"
 #include "platform/x11/XDisplay.h"
+
+#include "TestSupport.h"
 
 namespace {
 
@@ -77,8 +80,7 @@ QStringList memoryValues()
             G_MAIN_LGUSER,
             G_MAIN_LGPASSWD,
             G_MAIN_INCLUDEWORDS,
-            G_MAIN_EXCLUDEWORDS,
-            QString::number(G_SETTINGSCHANGED)};
+            G_MAIN_EXCLUDEWORDS};
 }
 
 template <typename T> T* child(QWidget* parent, const char* name)
@@ -233,6 +235,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CConfig> m_config;
+    // The announcements of confirmed settings.
+    std::unique_ptr<QSignalSpy> m_changed;
     QPointer<CSoftSetDlg> m_dialog;
 };
 
@@ -255,7 +259,7 @@ void TestCSoftSetDlg::init()
     QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
     m_config = std::make_unique<CConfig>(nullptr, m_dir->path());
     m_config->loadConfig();
-    G_SETTINGSCHANGED = false;
+    m_changed = std::make_unique<QSignalSpy>(m_config.get(), &CConfig::sigSettingsChanged);
 }
 
 void TestCSoftSetDlg::cleanup()
@@ -295,7 +299,7 @@ void TestCSoftSetDlg::windowAsBuilt()
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("功能设置"));
     QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
-    QCOMPARE(dialog->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(TestSupport::shownColour(dialog), QColor(Qt::white));
     QVERIFY(!dialog->isModal());
 
     const QStringList expected = {
@@ -466,7 +470,7 @@ void TestCSoftSetDlg::sureWritesOnlyItsKeys()
     QCOMPARE(G_MAIN_SHOWCURSOR.load(), 1);
     QCOMPARE(G_MAIN_WAITWIN.load(), 7);
     QCOMPARE(G_MAIN_LGUSER, QStringLiteral("买家"));
-    QVERIFY(G_SETTINGSCHANGED);
+    QCOMPARE(m_changed->count(), 1);
 
     // What was stored is what the next load reads.
     const QStringList stored = memoryValues();
@@ -688,6 +692,7 @@ void TestCSoftSetDlg::closingStoresNothing()
 
     QCOMPARE(readAll(file), before);
     QCOMPARE(memoryValues(), memoryBefore);
+    QCOMPARE(m_changed->count(), 0);
 }
 
 void TestCSoftSetDlg::passwordIsNeverShownOrStoredInClear()
@@ -802,14 +807,14 @@ void TestCSoftSetDlg::helpWindows()
     QCOMPARE(first->minimumSize(), size);
     QCOMPARE(first->maximumSize(), size);
     QVERIFY(!(first->windowFlags() & Qt::WindowContextHelpButtonHint));
-    QCOMPARE(first->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(TestSupport::shownColour(first), QColor(Qt::white));
 
     auto* browser = first->findChild<QTextBrowser*>();
     QVERIFY(browser);
     QVERIFY(!browser->openLinks());
     QVERIFY(!browser->openExternalLinks());
-    QCOMPARE(browser->styleSheet(),
-             QStringLiteral("QTextBrowser{border-width:0;border-style:outset}"));
+    // No frame around the page: its text reaches the browser's edges.
+    QCOMPARE(browser->frameWidth(), 0);
     QTextDocument page;
     QFile html(resource);
     if (html.open(QIODevice::ReadOnly))

@@ -20,6 +20,8 @@
 using DialogFactory = std::function<QDialog*()>;
 Q_DECLARE_METATYPE(DialogFactory)
 
+#include "TestSupport.h"
+
 namespace {
 
 QString pageText(const QString& path)
@@ -148,14 +150,14 @@ void TestHelpDialogs::dialogShowsItsPage()
     QVERIFY(expected.contains(phrase));
     QCOMPARE(browser->toPlainText(), expected);
     QVERIFY(!browser->openLinks());
-    QCOMPARE(browser->styleSheet(),
-             QStringLiteral("QTextBrowser{border-width:0;border-style:outset}"));
+    // No frame around the page: its text reaches the browser's edges.
+    QCOMPARE(browser->frameWidth(), 0);
 
     QCOMPARE(dialog->size(), size);
     QCOMPARE(dialog->minimumSize(), size);
     QCOMPARE(dialog->maximumSize(), size);
     QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
-    QCOMPARE(dialog->palette().color(QPalette::Window), QColor(255, 255, 255));
+    QCOMPARE(TestSupport::shownColour(dialog.get()), QColor(255, 255, 255));
     QVERIFY(!dialog->isModal());
 
     // Every picture the page shows must reach the browser as an image.

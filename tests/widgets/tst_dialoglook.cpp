@@ -8,13 +8,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "TestSupport.h"
+
 namespace {
 
 struct ShownBox
 {
     QString title;
     QString text;
-    QString styleSheet;
+    QColor background;
     QStringList buttons;
     QWidget* parent = nullptr;
     bool iconless = false;
@@ -31,7 +33,7 @@ void inspectAndClose(ShownBox* seen)
         }
         seen->title = box->windowTitle();
         seen->text = box->text();
-        seen->styleSheet = box->styleSheet();
+        seen->background = TestSupport::shownColour(box);
         seen->parent = box->parentWidget();
         seen->iconless = box->icon() == QMessageBox::NoIcon;
         for (QAbstractButton* button : box->buttons())
@@ -62,7 +64,7 @@ void TestDialogLook::showMessage()
                                 QStringLiteral("<font color=red>说明</font>"), owner);
         QCOMPARE(seen.title, QStringLiteral("提示"));
         QCOMPARE(seen.text, QStringLiteral("<font color=red>说明</font>"));
-        QCOMPARE(seen.styleSheet, QStringLiteral("background-color:white"));
+        QCOMPARE(seen.background, QColor(Qt::white));
         QCOMPARE(seen.buttons, QStringList{QStringLiteral("确定")});
         QCOMPARE(seen.parent, owner);
         QVERIFY(seen.iconless);

@@ -1,0 +1,41 @@
+#include "TrialRecorder.h"
+
+#include "app/Globals.h"
+#include "persistence/RecordDatabase.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QUrl>
+
+ApplyRequest TrialRecorder::requestFor(const QString& title, const QUrl& url)
+{
+    return {title, url.toString(), G_ACCOUNTNAME, RecordDatabase::dateText(QDate::currentDate())};
+}
+
+void TrialRecorder::saveRecord(const ApplyRequest& request, bool applied)
+{
+    saveUserRecord(request.title, request.url, request.account, request.day, applied ? 1 : 0);
+}
+
+void TrialRecorder::saveUserRecord(const QString& title, const QString& url, const QString& account,
+                                   const QString& day, int outcome)
+{
+    if (account.isEmpty() || title.isEmpty() || url.isEmpty()) {
+        qDebug("user||url||title empty");
+        return;
+    }
+    RecordDatabase::addUserRecord(title, url, account, day,
+                                  outcome == 1 ? RecordDatabase::AppliedState
+                                               : RecordDatabase::FailedState);
+}
+
+void TrialRecorder::saveSuccessCount(int count)
+{
+    RecordDatabase::saveSuccessCount(count);
+}
+
+void TrialRecorder::addDaySuccess()
+{
+    ++G_SUCCESSCOUNT;
+    saveSuccessCount(G_SUCCESSCOUNT);
+}

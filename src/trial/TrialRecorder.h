@@ -1,0 +1,29 @@
+// What the trial tabs keep of their applications: one record per item with
+// its verdict, and today's success count.
+#pragma once
+
+#include "ApplyRequest.h"
+
+#include <QString>
+
+class QUrl;
+
+class TrialRecorder
+{
+public:
+    TrialRecorder() = delete;
+
+    // An apply request for the item on `url`, with the account and the day of now.
+    static ApplyRequest requestFor(const QString& title, const QUrl& url);
+    // Stores `request`'s record with its verdict.
+    static void saveRecord(const ApplyRequest& request, bool applied);
+    // outcome 1: applied, 0: failed. Nothing is stored without account,
+    // title or address.
+    static void saveUserRecord(const QString& title, const QString& url, const QString& account,
+                               const QString& day, int outcome);
+    static void saveSuccessCount(int count);
+    // Counts one success into today's stored count, which is the count the
+    // day began with plus every success of this run, from either tab: a
+    // tab's own counter would lower what the other tab has stored.
+    static void addDaySuccess();
+};

@@ -1,0 +1,49 @@
+#include "ClickerThread.h"
+
+#include "SitePages.h"
+#include "automation/CMouseMove.h"
+#include "persistence/ConfigValues.h"
+#include "trial/CShouSWdg.h"
+#include "trial/CZhiSWdg.h"
+
+#include <QWidget>
+
+ClickerThread::ClickerThread() : m_clicker(new CMouseMove)
+{
+    m_clicker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_clicker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+ClickerThread::~ClickerThread()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void ClickerThread::serve(CShouSWdg* tab) const
+{
+    QObject::connect(tab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
+    QObject::connect(m_clicker, &CMouseMove::sigShouShenQFinish, tab,
+                     &CShouSWdg::slotShouShenQFinish);
+}
+
+void ClickerThread::serve(CZhiSWdg* tab) const
+{
+    QObject::connect(tab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
+    QObject::connect(tab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
+    QObject::connect(m_clicker, &CMouseMove::sigZhiShenQFinish, tab, &CZhiSWdg::slotZhiShenQFinish);
+}
+
+void ClickerThread::aimAtSiteButtons(const QWidget* view)
+{
+    const QPoint apply = view->mapToGlobal(SitePages::ApplyCentre);
+    const QPoint submit = view->mapToGlobal(SitePages::SubmitCentre);
+    const QPoint close = view->mapToGlobal(SitePages::CloseCentre);
+    G_POSTION_MAIN_X = apply.x();
+    G_POSTION_MAIN_Y = apply.y();
+    G_POSTION_TIBTN_X = submit.x();
+    G_POSTION_TIBTN_Y = submit.y();
+    G_POSTION_TICLOSE_X = close.x();
+    G_POSTION_TICLOSE_Y = close.y();
+}

@@ -1,0 +1,32 @@
+// The real clicker in a worker thread of its own, wired to a trial tab the
+// way the main window wires it.
+#pragma once
+
+#include <QThread>
+
+class CMouseMove;
+class CShouSWdg;
+class CZhiSWdg;
+class QWidget;
+
+class ClickerThread
+{
+public:
+    ClickerThread();
+    ~ClickerThread();
+    ClickerThread(const ClickerThread&) = delete;
+    ClickerThread& operator=(const ClickerThread&) = delete;
+
+    CMouseMove* clicker() const { return m_clicker; }
+    // The tab's requests reach the clicker, its verdicts come back.
+    void serve(CShouSWdg* tab) const;
+    void serve(CZhiSWdg* tab) const;
+
+    // The apply, submit and close positions on the practice centre's
+    // buttons as `view` shows its page.
+    static void aimAtSiteButtons(const QWidget* view);
+
+private:
+    QThread m_thread;
+    CMouseMove* m_clicker;
+};

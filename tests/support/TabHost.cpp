@@ -1,0 +1,34 @@
+#include "TabHost.h"
+
+#include "trial/CTabPage.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+TabHost::TabHost(const QString& title)
+    : m_title(title), m_countLabel(new QLabel(this)), m_tipLabel(new QLabel(this)),
+      m_tabs(new QTabWidget(this))
+{
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(m_countLabel);
+    column->addWidget(m_tipLabel);
+    column->addWidget(m_tabs);
+}
+
+void TabHost::addTab(CTabPage* tab, const QString& label)
+{
+    // A child of the tab widget, not a dialog window of its own.
+    m_tabs->addTab(tab, label);
+    tab->setMainWindow(this, m_title);
+    tab->setToolLabels(m_countLabel, m_tipLabel);
+}
+
+bool TabHost::showAndWait()
+{
+    setGeometry(0, 0, 1200, 760);
+    show();
+    return QTest::qWaitForWindowExposed(this);
+}
