@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The automatic walk's soak on a private X server: bench/soak.sh [minutes] [locate]
-# (30 minutes and main/locate = 1 unless told). Build first with scripts/build.
+# The automatic walk's soak on a private X server: bench/soak.sh [minutes] [locate] [fast]
+# (30 minutes, main/locate = 1 and main/fast = 1 unless told). Build first with scripts/build.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 display_file=$(mktemp)
@@ -20,4 +20,4 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 export QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
-build/bench/soak_automatic "${1:-30}" "${2:-1}"
+build/bench/soak_automatic "${1:-30}" "${2:-1}" "${3:-1}"

@@ -1,11 +1,13 @@
 // A soak of the automatic walk: the program as a process, walking the practice
-// centre's endless category at the fast pace for a number of minutes. Each
+// centre's endless category for a number of minutes (at the fast pace unless
+// told). Each
 // minute it reports what the centre received, the records the program wrote
 // and the memory of the program's whole process tree; at the end the rates,
 // the repeats and the memory growth after the first five minutes.
 // Needs a real X screen of 1280x800 with a window manager, as scripts/test
 // starts them; bench/soak.sh does all of it:
-//   bench/soak.sh 30            (minutes; 30 by hand)
+//   bench/soak.sh 30 1 1        (minutes, main/locate, main/fast)
+// bench/walkrates.sh runs the grid and the list walk at both paces.
 #include "PickerKeys.h"
 #include "ProgramFolder.h"
 #include "RecordReader.h"
@@ -79,6 +81,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int minutes = qMax(1, app.arguments().value(1, QStringLiteral("30")).toInt());
     const int locate = app.arguments().value(2, QStringLiteral("1")).toInt();
+    const int fast = app.arguments().value(3, QStringLiteral("1")).toInt();
     XTestPointer pointer;
     TrialSite site;
     site.setEndless(true);
@@ -95,7 +98,7 @@ int main(int argc, char** argv)
     folder.set("main/renew", 1);
     folder.setAutoLogin(kUser, QStringLiteral("soak-Pa55"));
     folder.set("main/showcursor", 1);
-    folder.set("main/fast", 1);
+    folder.set("main/fast", fast);
     folder.set("main/locate", locate);
     setButtonPositions(folder, origin);
     setWalkGrid(folder, origin);

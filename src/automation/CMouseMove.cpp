@@ -579,6 +579,18 @@ void CMouseMove::slotZhiMoveMess()
     deliver(applySequence(Request::Automatic), &CMouseMove::sigZhiShenQFinish);
 }
 
+void CMouseMove::slotClickItem(const QPoint& screen, const QPoint& global, bool scrolled)
+{
+    const bool fast = G_MAIN_FAST.load() == 1;
+    sleep(fast ? (scrolled ? kFastSettleMs : kFastPollMs) : 1000);
+    while (!stopRequested() && !ownsForeground())
+        sleep(fast ? kFastPollMs : 1000);
+    CButtonLocator::Target target;
+    target.screen = screen;
+    target.global = global;
+    clickButton(target, 0, 0);
+}
+
 void CMouseMove::slotClickPostion(int x, int y)
 {
     sleep(1000);

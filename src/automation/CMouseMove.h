@@ -131,6 +131,11 @@ public slots:
     void slotShouMoveMess();
     void slotZhiMoveMess();
     void slotClickPostion(int x, int y);
+    // A list item's link where the page shows it: `screen` for the real
+    // pointer, `global` for window events. Written pacing waits 1 s first, as
+    // for a grid cell; fast pacing only lets a scroll settle, since the tab
+    // asks once the list's items are drawn.
+    void slotClickItem(const QPoint& screen, const QPoint& global, bool scrolled);
 
 signals:
     void sigShouShenQFinish(bool ok);

@@ -223,6 +223,9 @@ void CConfig::loadKeysAfterPositions(const QSettings& settings)
     G_MAIN_RENEW = readNumber(settings, QStringLiteral("main/renew"), 0);
     G_MAIN_ITEMPREFIXES =
         readPrefixes(settings, QStringLiteral("main/itemprefixes"), kItemPrefixes);
+    // Empty or missing: no item is kept closed by its title.
+    G_MAIN_INCLUDEWORDS = readText(settings, QStringLiteral("main/includewords"), {}).trimmed();
+    G_MAIN_EXCLUDEWORDS = readText(settings, QStringLiteral("main/excludewords"), {}).trimmed();
 }
 
 // The feedback mailbox, the supported mail services and the mood dialog's pages.

@@ -61,6 +61,11 @@ extern QString G_MAIN_LURL;
 extern QString G_MAIN_MOURL;
 extern int G_MAIN_RENEW;
 
+// main/includewords, main/excludewords: words separated by blanks or commas
+// that an item's title must hold (one of them), or must not.
+extern QString G_MAIN_INCLUDEWORDS;
+extern QString G_MAIN_EXCLUDEWORDS;
+
 // main/itemprefixes: an application page's item link must start with one of these.
 extern QStringList G_MAIN_ITEMPREFIXES;
 

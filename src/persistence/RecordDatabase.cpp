@@ -155,6 +155,16 @@ bool RecordDatabase::hasApplied(const QString& url, const QString& user, const Q
     return query.exec() && query.next();
 }
 
+bool RecordDatabase::hasAppliedAnyDay(const QString& url, const QString& user)
+{
+    QSqlQuery query(G_DATABASE);
+    query.prepare(
+        QStringLiteral("select 1 from tbUser where murl = ? and muser = ? and mstate = ? limit 1"));
+    for (const QString& value : {url, user, AppliedState})
+        query.addBindValue(value);
+    return query.exec() && query.next();
+}
+
 QList<std::pair<QString, QString>> RecordDatabase::usersAndDays()
 {
     QList<std::pair<QString, QString>> rows;

@@ -39,6 +39,8 @@ public:
                                   const QDateTime& when = QDateTime::currentDateTime());
     // Whether `user` has a success record for `url` on `day`.
     static bool hasApplied(const QString& url, const QString& user, const QString& day);
+    // Whether `user` has a success record for `url` on any day kept.
+    static bool hasAppliedAnyDay(const QString& url, const QString& user);
     // muser and mdate of every tbUser row, in the table's natural order.
     static QList<std::pair<QString, QString>> usersAndDays();
     // tbUser restricted to one account and one day, already selected; changes

@@ -121,6 +121,17 @@ QList<SiteItem> buildItems()
         items << closed;
     }
 
+    // A category of eight open items with distinct words in their titles,
+    // for walking a list page by its items and for the keyword filter.
+    const char* kitchen[][2] = {{"Pindor 竹制砧板", "竹"},       {"Pindor 陶瓷饭碗", "陶瓷"},
+                                {"Pindor 不锈钢汤锅", "不锈钢"}, {"Pindor 玻璃保鲜盒", "玻璃"},
+                                {"Pindor 硅胶锅铲", "硅胶"},     {"Pindor 陶瓷马克杯", "陶瓷"},
+                                {"Pindor 实木筷子", "实木"},     {"Pindor 不锈钢汤勺", "不锈钢"}};
+    for (int i = 0; i < 8; ++i) {
+        items << make(SiteCatalogue::kWalkFirstId + i, kitchen[i][0], "材质",
+                      (QByteArray(":") + kitchen[i][1]).constData(), kitchen[i][1], "50014003");
+    }
+
     return items;
 }
 
@@ -188,8 +199,20 @@ const QList<SiteGroup>& SiteCatalogue::groups()
     return all;
 }
 
+SiteGroup SiteCatalogue::walkGroup()
+{
+    return {QStringLiteral("厨房"), QStringLiteral("50014090"), {walkCategory()}};
+}
+
+SiteCategory SiteCatalogue::walkCategory()
+{
+    return {QStringLiteral("厨房好物"), QStringLiteral("50014003")};
+}
+
 QString SiteCatalogue::groupOf(const QString& categoryId)
 {
+    if (categoryId == walkCategory().id)
+        return walkGroup().id;
     for (const SiteGroup& group : groups()) {
         for (const SiteCategory& category : group.categories) {
             if (category.id == categoryId)

@@ -76,4 +76,11 @@ public:
     static constexpr int kEndlessFirstId = 100000;
     static SiteGroup endlessGroup();
     static SiteCategory endlessCategory();
+
+    // Eight open items, kWalkFirstId onward, whose titles hold words to
+    // filter by. The category and its group are not in the catalogue's
+    // tree: a list page shows them when its address names either id.
+    static constexpr int kWalkFirstId = 40;
+    static SiteGroup walkGroup();
+    static SiteCategory walkCategory();
 };

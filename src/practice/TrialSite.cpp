@@ -96,6 +96,7 @@ public:
     QList<SiteApplication> applications;
     QList<SiteLogin> logins;
     QList<QString> collected;
+    QList<int> visits;
     std::atomic<bool> endless{false};
 
 private:
@@ -133,6 +134,10 @@ private:
             const SiteItem* item = requestedItem(request);
             if (!item)
                 return notFound(response);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                visits << item->id;
+            }
             send(response,
                  SitePages::application(*item, baseUrl(), hasApplied(item->id, accountOf(request)),
                                         SitePages::variantNamed(param(request, "variant"))));
@@ -341,6 +346,12 @@ QList<QString> TrialSite::collected() const
     return m_server->collected;
 }
 
+QList<int> TrialSite::applicationVisits() const
+{
+    std::lock_guard<std::mutex> lock(m_server->mutex);
+    return m_server->visits;
+}
+
 void TrialSite::setEndless(bool endless)
 {
     m_server->endless = endless;
@@ -352,4 +363,5 @@ void TrialSite::clearRecords()
     m_server->applications.clear();
     m_server->logins.clear();
     m_server->collected.clear();
+    m_server->visits.clear();
 }

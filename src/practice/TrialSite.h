@@ -67,6 +67,8 @@ public:
     QList<SiteLogin> logins() const;
     // Every non-empty value the promotion page sent to /collect, in order.
     QList<QString> collected() const;
+    // The item of every application page served, in order: what was opened.
+    QList<int> applicationVisits() const;
     void clearRecords();
     // The list page then also offers the endless category (for long runs).
     void setEndless(bool endless);

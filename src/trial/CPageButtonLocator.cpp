@@ -235,7 +235,7 @@ std::optional<CButtonLocator::Target> CPageButtonLocator::locate(Button button)
     if (found.isEmpty() || !m_view || !m_view->isVisible())
         return std::nullopt;
     std::optional<Target> target = targetFromAnswer(found, geometryOf(m_view));
-    if (!target || !ownsPoint(target->global))
+    if (!target || !viewOwnsPoint(m_view, target->global))
         return std::nullopt;
     if (button == Button::Submit)
         m_submitSeen = true;
@@ -335,10 +335,10 @@ QRect CPageButtonLocator::toDevicePixels(const QRect& global, const ViewGeometry
     return device.toAlignedRect();
 }
 
-bool CPageButtonLocator::ownsPoint(const QPoint& global) const
+bool CPageButtonLocator::viewOwnsPoint(const QWebEngineView* view, const QPoint& global)
 {
-    if (QApplication::topLevelAt(global) != m_view->window())
+    if (QApplication::topLevelAt(global) != view->window())
         return false;
     const QWidget* hit = QApplication::widgetAt(global);
-    return hit && (hit == m_view || m_view->isAncestorOf(hit));
+    return hit && (hit == view || view->isAncestorOf(hit));
 }

@@ -47,14 +47,14 @@ public:
                                                   const ViewGeometry& geometry);
     // A rectangle of Qt's global coordinates in the screen's device pixels.
     static QRect toDevicePixels(const QRect& global, const ViewGeometry& geometry);
+    // Whether no other window of the program covers the view at the point.
+    static bool viewOwnsPoint(const QWebEngineView* view, const QPoint& global);
 
     // How long the page may take to answer.
     static constexpr int kTimeoutMs = 3000;
 
 private:
     QVariant ask(const QString& kind, Button button);
-    // Whether no other window of the program covers the point.
-    bool ownsPoint(const QPoint& global) const;
 
     QPointer<QWebEngineView> m_view;
     // The item's submit button was seen in this sequence.

@@ -5,6 +5,7 @@
 #include "CTrialWebPage.h"
 #include "MyCookieJar.h"
 #include "PageActions.h"
+#include "TitleFilter.h"
 #include "TrialMarkers.h"
 #include "TrialRecorder.h"
 #include "app/Globals.h"
@@ -130,6 +131,14 @@ void CShouSWdg::handleApplicationPage(const QString& html, const QUrl& address, 
     m_itemUrl = address;
     bool titleFound = false;
     m_itemTitle = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
+    // The sync walk opens only what the user's keyword filter lets through.
+    if (m_syncMode && !TitleFilter::fromSettings().opens(m_itemTitle)) {
+        qDebug().noquote() << QStringLiteral("不符合过滤条件，跳过:") + m_itemTitle +
+                                  QLatin1Char(' ') + address.toString();
+        setTip(QStringLiteral("<font size=5>不符合过滤条件，跳过</font>"));
+        moveSyncOn();
+        return;
+    }
 
     QString question;
     QString answer;

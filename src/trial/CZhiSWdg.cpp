@@ -1,6 +1,7 @@
 #include "CZhiSWdg.h"
 
 #include "AnswerFinder.h"
+#include "CListWalker.h"
 #include "CSpeciesWdg.h"
 #include "CTrialView.h"
 #include "CTrialWebPage.h"
@@ -46,6 +47,14 @@ CZhiSWdg::CZhiSWdg(QWidget* parent) : CTabPage(parent), m_grid(walkCells())
     // The written pacing: a coarse timer may end the pause up to 5 % early.
     m_listPause.setTimerType(Qt::PreciseTimer);
     connect(&m_listPause, &QTimer::timeout, this, &CZhiSWdg::slotClickNextItem);
+
+    m_listWalker = new CListWalker(m_view, this);
+    connect(m_listWalker, &CListWalker::sigOpenAt, this, &CZhiSWdg::sigClickItem);
+    connect(m_listWalker, &CListWalker::sigOpenCell, this, &CZhiSWdg::slotOpenListCell);
+    connect(m_listWalker, &CListWalker::sigPageDone, this, &CZhiSWdg::slotListDone);
+    connect(m_listWalker, &CListWalker::sigPageEmpty, this, &CZhiSWdg::slotListEmpty);
+    connect(m_listWalker, &CListWalker::sigTip, this,
+            [this](const QString& text) { setTip(text); });
     // A tab hosted without the program's store hears of no settings.
     if (G_CONFIG)
         connect(G_CONFIG, &CConfig::sigSettingsChanged, this, &CZhiSWdg::slotSettingsChanged);
@@ -115,13 +124,13 @@ void CZhiSWdg::stopForAccountChange()
 void CZhiSWdg::loadInView(const QUrl& url)
 {
     // Whatever was pending for the page shown so far no longer applies.
-    m_listPause.stop();
+    pauseList();
     m_view->trialPage()->loadReported(url);
 }
 
 void CZhiSWdg::slotFinishWeb(bool ok)
 {
-    m_listPause.stop();
+    pauseList();
     const quint64 load = ++m_loadSerial;
     if (!ok) {
         qDebug("页面加载未完成退出");
@@ -152,13 +161,10 @@ void CZhiSWdg::slotFinishWeb(bool ok)
     } else if (m_answer.isEmpty() && html.contains(AutoApplicationPage)) {
         handleApplicationPage(html, address, load);
     } else if (html.contains(WinnersPublished) || html.contains(UnderReview)) {
-        if (!dropCurrentCategory()) {
-            qDebug("所选择的试用已经全部申请结束");
-            DialogLook::showMessage(
-                QStringLiteral("提示"),
-                QStringLiteral("<font color=red size=10>所选择的试用已经全部申请结束</font>"),
-                this);
-        }
+        if (dropCurrentCategory())
+            leaveItem();
+        else
+            showAllEnded();
     } else if (html.contains(AlreadyApplied)) {
         qDebug("此页面已经提交过申请啦,因此进入下一条");
         leaveItem();
@@ -195,8 +201,54 @@ bool CZhiSWdg::openRandomList()
 void CZhiSWdg::handleListPage()
 {
     qDebug().noquote() << QStringLiteral("目前首页面地址:") + m_listUrl.toString();
+    resumeList();
+}
+
+void CZhiSWdg::resumeList()
+{
     // The page needs a moment to show its items; the window stays alive.
-    m_listPause.start();
+    if (G_MAIN_LOCATE.load() == 1)
+        m_listWalker->visit(m_listUrl);
+    else
+        m_listPause.start();
+}
+
+void CZhiSWdg::pauseList()
+{
+    m_listPause.stop();
+    m_listWalker->stop();
+}
+
+void CZhiSWdg::slotOpenListCell(int index)
+{
+    // The link cannot take a click: the item's cell of the written grid.
+    const int x = G_POSTION_ZHI_X + (index % 2) * G_POSTION_ZHI_W;
+    const int y = G_POSTION_ZHI_Y + (index / 2) * G_POSTION_ZHI_H;
+    qDebug().noquote() << QStringLiteral("列表项的链接无法点击,点击网格位置:%1,%2").arg(x).arg(y);
+    emit sigClickPostion(x, y);
+}
+
+void CZhiSWdg::slotListDone()
+{
+    resetWalk();
+    openRandomList();
+}
+
+void CZhiSWdg::slotListEmpty()
+{
+    // An empty page ends its category, as an ended trial does.
+    if (dropCurrentCategory())
+        openRandomList();
+    else
+        showAllEnded();
+}
+
+void CZhiSWdg::showAllEnded()
+{
+    qDebug("所选择的试用已经全部申请结束");
+    DialogLook::showMessage(
+        QStringLiteral("提示"),
+        QStringLiteral("<font color=red size=10>所选择的试用已经全部申请结束</font>"), this);
 }
 
 void CZhiSWdg::slotClickNextItem()
@@ -258,7 +310,10 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
     }
     m_answer = answer;
     PageActions::fillAnswer(m_view->page(), m_answer);
-    setTip(kApplyingTip);
+    // The list walk says which of its page's items this is.
+    const QString place = G_MAIN_LOCATE.load() == 1 ? m_listWalker->place() : QString();
+    setTip(place.isEmpty() ? kApplyingTip
+                           : QStringLiteral("<font size=5>正在试用途中... %1</font>").arg(place));
     if (bringOwnWindowToFront())
         requestApply();
 }
@@ -284,7 +339,6 @@ bool CZhiSWdg::dropCurrentCategory()
     if (G_DEIDLIST.isEmpty())
         return false;
     reloadConfig();
-    leaveItem();
     return true;
 }
 
@@ -320,10 +374,10 @@ void CZhiSWdg::leaveItem()
     if (showsWalkedList()) {
         // A load that never left the list (stopped, failed before it
         // committed): the walk goes on along it.
-        m_listPause.start();
+        resumeList();
         return;
     }
-    m_listPause.stop();
+    pauseList();
     m_view->back();
 }
 

@@ -4,7 +4,9 @@
 // application page and has the clicker apply, then goes back to the list.
 // After six items it moves on to the next list page of a random category,
 // whose walk starts at the first cell. An item this account applied for
-// today is not applied for again.
+// today is not applied for again. With main/locate on, the walk reads the
+// list page instead (CListWalker) and opens its items one by one where
+// their links lie.
 #pragma once
 
 #include "CTabPage.h"
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+class CListWalker;
 class CTrialView;
 class QPushButton;
 
@@ -53,6 +56,8 @@ signals:
     void sigClickPostion(int x, int y);
     // Asks the clicker for the apply sequence.
     void sigZhiMoveMess();
+    // Asks the clicker for one click on a list item's link (see CListWalker).
+    void sigClickItem(const QPoint& screen, const QPoint& global, bool scrolled);
 
 public slots:
     void slotStartButton();
@@ -67,6 +72,9 @@ public slots:
 
 private slots:
     void slotClickNextItem();
+    void slotOpenListCell(int index);
+    void slotListDone();
+    void slotListEmpty();
 
 private:
     void buildWidgets();
@@ -76,6 +84,10 @@ private:
     void requestApply();
     // False when no chosen category is left.
     bool dropCurrentCategory();
+    void showAllEnded();
+    // The walk along the list shown: after the pause, its next item.
+    void resumeList();
+    void pauseList();
     void reloadConfig();
     // Done with the item shown: back to the list, or on along it when the
     // list is what the view shows.
@@ -105,6 +117,8 @@ private:
     int m_successCount = 0;
     // The pause on a list page before its click; a newer load replaces it.
     QTimer m_listPause;
+    // The walk by the list's items, with main/locate on.
+    CListWalker* m_listWalker = nullptr;
     // Every finished load gets a number; an answer search that waited in a
     // nested loop drops its result when a newer load has finished meanwhile.
     quint64 m_loadSerial = 0;

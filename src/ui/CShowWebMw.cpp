@@ -153,6 +153,7 @@ void CShowWebMw::buildAutomaticTab()
     m_zhiTab->setToolLabels(m_countLabel, m_tipLabel);
     m_zhiTab->setMainWindow(this, G_WINDOWTITLE);
     connect(m_zhiTab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
+    connect(m_zhiTab, &CZhiSWdg::sigClickItem, m_clicker, &CMouseMove::slotClickItem);
     connect(m_zhiTab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
     connect(m_clicker, &CMouseMove::sigZhiShenQFinish, m_zhiTab, &CZhiSWdg::slotZhiShenQFinish);
     m_clicker->setLocator(CMouseMove::Request::Automatic,

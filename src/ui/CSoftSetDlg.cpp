@@ -97,9 +97,11 @@ CSoftSetDlg::CSoftSetDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(notice, 0, Qt::AlignLeft);
     layout->addWidget(buildButtonGroup());
     layout->addWidget(buildWalkGroup());
+    layout->addWidget(buildFilterGroup());
     layout->addWidget(buildLoginGroup());
     layout->addWidget(sure, 0, Qt::AlignHCenter);
-    for (const char* column : {"rowCaption", "firstCaption", "secondCaption", "loginCaption"})
+    for (const char* column :
+         {"rowCaption", "firstCaption", "secondCaption", "loginCaption", "filterCaption"})
         alignLabels(findChildren<QLabel*>(QLatin1String(column)));
 
     fillFromMemory();
@@ -183,6 +185,26 @@ QGroupBox* CSoftSetDlg::buildWalkGroup()
     return group;
 }
 
+QGroupBox* CSoftSetDlg::buildFilterGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("过滤"));
+    auto* layout = new QVBoxLayout(group);
+    const auto addRow = [layout](const QString& caption, const QString& name) {
+        auto* field = new QLineEdit;
+        field->setObjectName(name);
+        field->setPlaceholderText(QStringLiteral("多个关键字用空格或逗号隔开"));
+        auto* row = new QHBoxLayout;
+        row->addWidget(captionLabel(caption, QStringLiteral("filterCaption")));
+        row->addWidget(field);
+        layout->addLayout(row);
+        return field;
+    };
+    m_includeWords = addRow(QStringLiteral("只申请标题含有:"), QStringLiteral("includeWordsEdit"));
+    m_excludeWords = addRow(QStringLiteral("不申请标题含有:"), QStringLiteral("excludeWordsEdit"));
+    layout->addWidget(new QLabel(QStringLiteral("留空则不过滤；自动试用和多账户同步都按此过滤")));
+    return group;
+}
+
 QGroupBox* CSoftSetDlg::buildLoginGroup()
 {
     m_user = new QLineEdit;
@@ -226,6 +248,8 @@ void CSoftSetDlg::fillFromMemory()
     m_walkY->setText(QString::number(G_POSTION_ZHI_Y));
     m_walkWidth->setText(QString::number(G_POSTION_ZHI_W));
     m_walkHeight->setText(QString::number(G_POSTION_ZHI_H));
+    m_includeWords->setText(G_MAIN_INCLUDEWORDS);
+    m_excludeWords->setText(G_MAIN_EXCLUDEWORDS);
 
     // A hand-edited value other than 0 or 1 shows no saved login.
     if (G_MAIN_AUTOLOGIN != 0 && G_MAIN_AUTOLOGIN != 1)
@@ -288,6 +312,10 @@ bool CSoftSetDlg::storeSettings()
                    m_waitWin->currentText().toInt());
     CConfig::store(QStringLiteral("main/locate"), G_MAIN_LOCATE, m_locate->isChecked() ? 1 : 0);
     CConfig::store(QStringLiteral("main/fast"), G_MAIN_FAST, m_fast->isChecked() ? 1 : 0);
+    CConfig::store(QStringLiteral("main/includewords"), G_MAIN_INCLUDEWORDS,
+                   m_includeWords->text().trimmed());
+    CConfig::store(QStringLiteral("main/excludewords"), G_MAIN_EXCLUDEWORDS,
+                   m_excludeWords->text().trimmed());
     const bool accountsSealed = m_accountList->store(CConfig::currentFile());
     return passwordSealed && accountsSealed;
 }

@@ -31,6 +31,7 @@ private slots:
 private:
     QGroupBox* buildButtonGroup();
     QGroupBox* buildWalkGroup();
+    QGroupBox* buildFilterGroup();
     QGroupBox* buildLoginGroup();
     QHBoxLayout* buildPointRow(const QString& caption, const QString& firstCaption,
                                QLineEdit*& first, const QString& secondCaption, QLineEdit*& second);
@@ -50,6 +51,8 @@ private:
     QLineEdit* m_walkY = nullptr;
     QLineEdit* m_walkWidth = nullptr;
     QLineEdit* m_walkHeight = nullptr;
+    QLineEdit* m_includeWords = nullptr;
+    QLineEdit* m_excludeWords = nullptr;
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
     QCheckBox* m_autoLogin = nullptr;

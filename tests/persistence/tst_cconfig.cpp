@@ -54,7 +54,9 @@ QStringList currentValues()
                           G_MAIN_LURL,
                           G_MAIN_MOURL,
                           QString::number(G_MAIN_RENEW),
-                          CConfig::positionGroup()};
+                          CConfig::positionGroup(),
+                          G_MAIN_INCLUDEWORDS,
+                          G_MAIN_EXCLUDEWORDS};
     for (int value : currentPositions())
         values.append(QString::number(value));
     values.append(G_SPECIESLIST);
@@ -133,6 +135,8 @@ private slots:
     void deliveredFileMatchesDefaults();
     void locateAndFastKeys_data();
     void locateAndFastKeys();
+    void filterWords_data();
+    void filterWords();
 
 private:
     QString writeConfig(const QByteArray& content);
@@ -760,6 +764,42 @@ void TestCConfig::locateAndFastKeys()
     config.loadConfig();
     QCOMPARE(G_MAIN_LOCATE.load(), locate);
     QCOMPARE(G_MAIN_FAST.load(), fast);
+}
+
+void TestCConfig::filterWords_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<QString>("exclude");
+
+    QFile delivered(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"));
+    QVERIFY(delivered.open(QIODevice::ReadOnly));
+    QTest::newRow("delivered file") << delivered.readAll() << QString() << QString();
+    QTest::newRow("older file without the keys")
+        << QByteArray("[main]\nwaitwin=6\n") << QString() << QString();
+    QTest::newRow("blanks") << QByteArray("[main]\nincludewords= 陶瓷 玻璃 \nexcludewords=杯\n")
+                            << QStringLiteral("陶瓷 玻璃") << QStringLiteral("杯");
+    QTest::newRow("commas by hand") << QByteArray("[main]\nincludewords=陶瓷, 玻璃,竹\n")
+                                    << QStringLiteral("陶瓷, 玻璃,竹") << QString();
+    QTest::newRow("commas as stored")
+        << QByteArray("[main]\nexcludewords=\"a,b\"\n") << QString() << QStringLiteral("a,b");
+}
+
+// The filter's words are read as the file holds them; what separates them is
+// the filter's business.
+void TestCConfig::filterWords()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, include);
+    QFETCH(QString, exclude);
+    QVERIFY(!writeConfig(content).isEmpty());
+    G_MAIN_INCLUDEWORDS = QStringLiteral("left over");
+    G_MAIN_EXCLUDEWORDS = QStringLiteral("left over");
+    CConfig config(nullptr, m_dir->path());
+    config.setScreenSize(1280, 800);
+    config.loadConfig();
+    QCOMPARE(G_MAIN_INCLUDEWORDS, include);
+    QCOMPARE(G_MAIN_EXCLUDEWORDS, exclude);
 }
 
 int main(int argc, char* argv[])

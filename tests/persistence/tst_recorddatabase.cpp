@@ -121,6 +121,8 @@ private slots:
     void usersAndDaysInTableOrder();
     void hasApplied_data();
     void hasApplied();
+    void hasAppliedAnyDay_data();
+    void hasAppliedAnyDay();
     void userRecordModelShowsOneAccountAndDay_data();
     void userRecordModelShowsOneAccountAndDay();
     void deletingThroughModelRemovesTheRow();
@@ -480,6 +482,40 @@ void TestRecordDatabase::hasApplied()
     RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
                                   RecordDatabase::AppliedState);
     QCOMPARE(RecordDatabase::hasApplied(url, user, day), applied);
+}
+
+void TestRecordDatabase::hasAppliedAnyDay_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("applied");
+    const QString item = QStringLiteral("http://t/apply.htm?id=7&a='b'");
+    QTest::newRow("success days ago") << item << "o'neil" << true;
+    QTest::newRow("only failures")
+        << QStringLiteral("http://t/apply.htm?id=9") << "o'neil" << false;
+    QTest::newRow("another account's success")
+        << QStringLiteral("http://t/apply.htm?id=8") << "o'neil" << false;
+    QTest::newRow("the address as a pattern") << "http://t/apply.htm?id=_%"
+                                              << "o'neil" << false;
+    QTest::newRow("statement text as account") << item << "x' or '1'='1" << false;
+}
+
+// The list walk asks this before opening an item: this account's success for
+// that very address on any day kept counts, a failure does not.
+void TestRecordDatabase::hasAppliedAnyDay()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, user);
+    QFETCH(bool, applied);
+
+    QVERIFY(start());
+    const QString item = QStringLiteral("http://t/apply.htm?id=7&a='b'");
+    RecordDatabase::addUserRecord("t", item, "o'neil", "2024-03-04", RecordDatabase::AppliedState);
+    RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=9", "o'neil", "2024-03-10",
+                                  RecordDatabase::FailedState);
+    RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
+                                  RecordDatabase::AppliedState);
+    QCOMPARE(RecordDatabase::hasAppliedAnyDay(url, user), applied);
 }
 
 void TestRecordDatabase::userRecordModelShowsOneAccountAndDay_data()

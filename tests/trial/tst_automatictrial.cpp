@@ -68,11 +68,13 @@ private slots:
     void cleanup();
     void walksChosenCategoriesUntilAllHaveEnded();
     void shortWalkWithWindowEvents();
+    void listWalkWithTheRealPointer();
 
 private:
     // Sets `program` as soon as it runs, so that a failed start still ends it.
+    // `locate` 0: the grid walk; 1: the walk by the list's items.
     void startWalk(ProgramFolder& folder, int clickMode, int fast, const QStringList& categories,
-                   QProcess*& program);
+                   QProcess*& program, int locate = 0);
 
     TrialSite m_site;
     XTestPointer m_pointer;
@@ -98,7 +100,7 @@ void TestAutomaticTrial::cleanup()
 // the walk's grid is measured on the list page, and the categories are
 // ticked in the picker.
 void TestAutomaticTrial::startWalk(ProgramFolder& folder, int clickMode, int fast,
-                                   const QStringList& categories, QProcess*& program)
+                                   const QStringList& categories, QProcess*& program, int locate)
 {
     m_site.pointConfigAt(folder.configPath());
     folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
@@ -106,6 +108,7 @@ void TestAutomaticTrial::startWalk(ProgramFolder& folder, int clickMode, int fas
     folder.set("main/renew", 1);
     folder.setAutoLogin(kUser, QStringLiteral("walk-Pa55"));
     folder.set("main/showcursor", clickMode);
+    folder.set("main/locate", locate);
     folder.set("main/fast", fast);
     setButtonPositions(folder, m_pageOrigin);
     setWalkGrid(folder, m_pageOrigin);
@@ -205,6 +208,48 @@ void TestAutomaticTrial::shortWalkWithWindowEvents()
     m_pointer.click(kQuitButton);
     QVERIFY(program->waitForFinished(kWait));
     QVERIFY2(!hasRepeat(m_site.applications()), qPrintable(folder.log()));
+    QCOMPARE(program->exitCode(), 0);
+}
+
+// The walk by the list's items: the mats' six open items opened one by one
+// where their links lie, with the real pointer, then the second page's first
+// item, whose trial has ended, ends the only category.
+void TestAutomaticTrial::listWalkWithTheRealPointer()
+{
+    ProgramFolder folder;
+    QProcess* program = nullptr;
+    startWalk(folder, 1, 1, {kMats}, program, 1);
+    if (QTest::currentTestFailed()) {
+        stop(program);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(kAllEnded), kWalkWait);
+    const QList<SiteApplication> applied = m_site.applications();
+    QCOMPARE(applied.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const SiteItem* item = SiteCatalogue::item(20 + i);
+        QCOMPARE(applied.at(i).itemId, item->id);
+        QCOMPARE(applied.at(i).account, kUser);
+        QCOMPARE(applied.at(i).answer, item->answer);
+    }
+    const QString log = folder.log();
+    for (int i = 0; i < 6; ++i) {
+        const QString opened =
+            QStringLiteral("第 %1/6 个 打开:%2 %3")
+                .arg(i + 1)
+                .arg(SiteCatalogue::item(20 + i)->title, m_site.applicationUrl(20 + i).toString());
+        QVERIFY2(log.contains(opened), qPrintable(opened));
+    }
+    QVERIFY(log.contains(QStringLiteral("第 1/6 个 打开:%1").arg(SiteCatalogue::item(26)->title)));
+    // Every item by its own link: no grid cell was clicked.
+    QVERIFY(clicksIn(log).isEmpty());
+    QVERIFY(!log.contains(QStringLiteral("列表项的链接无法点击")));
+
+    QTest::qWait(1000);
+    m_pointer.tapKey("Return");
+    QTest::qWait(500);
+    m_pointer.click(kQuitButton);
+    QVERIFY(program->waitForFinished(kWait));
     QCOMPARE(program->exitCode(), 0);
 }
 

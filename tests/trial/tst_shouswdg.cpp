@@ -75,6 +75,7 @@ private slots:
     void keywordSearch_data();
     void keywordSearch();
     void syncWalk();
+    void syncWalkFollowsTheKeywordFilter();
 
 private:
     bool loadAndWaitForHandler(const QUrl& url);
@@ -469,6 +470,31 @@ void TestShouSWdg::syncWalk()
             visited << line.mid(6);
     }
     QCOMPARE(visited, list);
+}
+
+// An item whose title the filter keeps closed is passed over: no answer, no
+// application, no record; the walk goes on with the next address.
+void TestShouSWdg::syncWalkFollowsTheKeywordFilter()
+{
+    aimAtTheSiteButtons();
+    G_MAIN_EXCLUDEWORDS = QStringLiteral("口红，羊绒");
+    const auto restore = qScopeGuard([] { G_MAIN_EXCLUDEWORDS.clear(); });
+    const QStringList before = userRows();
+    const int applied = m_site.applications().size();
+    const QStringList list = {m_site.applicationUrl(10).toString(),
+                              m_site.applicationUrl(18).toString(),
+                              m_site.applicationUrl(22).toString()};
+    DebugCapture capture;
+    m_tab->slotShouReceiveUrlList(list);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tab->isSyncing() && m_tab->syncList().isEmpty(), 3 * kWait);
+    const QStringList lines = DebugCapture::lines();
+    QCOMPARE(lines.count(QStringLiteral("不符合过滤条件，跳过:Pindor 滋润口红 ") + list.at(0)), 1);
+    QCOMPARE(lines.count(QStringLiteral("不符合过滤条件，跳过:Pindor 羊绒围巾 ") + list.at(1)), 1);
+    QTRY_COMPARE(m_site.applications().size(), applied + 1);
+    QCOMPARE(m_site.applications().last().itemId, 22);
+    QCOMPARE(userRows(),
+             before +
+                 QStringList{QStringLiteral("Pindor 瑜伽垫 3号|%1|bob|申请成功").arg(list.at(2))});
 }
 
 QTEST_MAIN(TestShouSWdg)

@@ -209,6 +209,8 @@ void TestZhiSWdg::initTestCase()
         settings.setValue("main/lguser", QString::fromLatin1(QByteArray("carol").toBase64()));
         settings.setValue("main/lgpasswd", CConfig::protectedText(QStringLiteral("secret")));
         settings.setValue("main/itemprefixes", m_site.itemPagePrefixes().first());
+        // The grid walk; the walk by the list's items has a test of its own.
+        settings.setValue("main/locate", 0);
     }
     m_config = new CConfig(this, m_folder.path());
     m_config->setScreenSize(1280, 800);

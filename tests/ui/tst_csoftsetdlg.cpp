@@ -80,7 +80,9 @@ QStringList memoryValues()
             QString::number(G_POSTION_ZHI_H),
             QString::number(G_MAIN_AUTOLOGIN),
             G_MAIN_LGUSER,
-            G_MAIN_LGPASSWD};
+            G_MAIN_LGPASSWD,
+            G_MAIN_INCLUDEWORDS,
+            G_MAIN_EXCLUDEWORDS};
 }
 
 template <typename T> T* child(QWidget* parent, const char* name)
@@ -222,6 +224,8 @@ private slots:
     void closingStoresNothing();
     void locateAndFastBoxes_data();
     void locateAndFastBoxes();
+    void filterWords_data();
+    void filterWords();
     void passwordIsNeverShownOrStoredInClear();
     void unsealablePasswordKeepsTheStoredOne();
     void savedAccountsAddedRemovedAndChosen();
@@ -343,6 +347,17 @@ void TestCSoftSetDlg::windowAsBuilt()
         "[edit]",
         ")",
         "随机试用设置使用文档",
+        "}",
+        "{过滤",
+        "(",
+        "只申请标题含有:",
+        "[edit]",
+        ")",
+        "(",
+        "不申请标题含有:",
+        "[edit]",
+        ")",
+        "留空则不过滤；自动试用和多账户同步都按此过滤",
         "}",
         "{自动登录淘宝",
         "(",
@@ -581,6 +596,53 @@ void TestCSoftSetDlg::locateAndFastBoxes()
     QCOMPARE(G_MAIN_FAST.load(), fastAfter ? 1 : 0);
 }
 
+void TestCSoftSetDlg::filterWords_data()
+{
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<QString>("exclude");
+    QTest::addColumn<QString>("storedInclude");
+    QTest::addColumn<QString>("storedExclude");
+    QTest::newRow("blanks around and between")
+        << QStringLiteral(" 陶瓷  玻璃 ") << QString() << QStringLiteral("陶瓷  玻璃") << QString();
+    QTest::newRow("commas of both widths")
+        << QStringLiteral("陶瓷,玻璃") << QStringLiteral("杯，碗") << QStringLiteral("陶瓷,玻璃")
+        << QStringLiteral("杯，碗");
+    QTest::newRow("cleared") << QString() << QStringLiteral("   ") << QString() << QString();
+}
+
+// The two fields show the words in memory and "确定" stores them trimmed, in
+// the file and in memory; the next load reads them back unchanged.
+void TestCSoftSetDlg::filterWords()
+{
+    QFETCH(QString, include);
+    QFETCH(QString, exclude);
+    QFETCH(QString, storedInclude);
+    QFETCH(QString, storedExclude);
+    G_MAIN_INCLUDEWORDS = QStringLiteral("旧的");
+    G_MAIN_EXCLUDEWORDS = QStringLiteral("old words");
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    auto* includeField = child<QLineEdit>(dialog, "includeWordsEdit");
+    auto* excludeField = child<QLineEdit>(dialog, "excludeWordsEdit");
+    QCOMPARE(includeField->text(), QStringLiteral("旧的"));
+    QCOMPARE(excludeField->text(), QStringLiteral("old words"));
+    includeField->setText(include);
+    excludeField->setText(exclude);
+
+    pressSure();
+
+    QCOMPARE(G_MAIN_INCLUDEWORDS, storedInclude);
+    QCOMPARE(G_MAIN_EXCLUDEWORDS, storedExclude);
+    const Values file = fileValues(m_config->configFile());
+    QCOMPARE(file.value(QStringLiteral("main/includewords")), storedInclude);
+    QCOMPARE(file.value(QStringLiteral("main/excludewords")), storedExclude);
+    G_MAIN_INCLUDEWORDS.clear();
+    G_MAIN_EXCLUDEWORDS.clear();
+    m_config->loadConfig();
+    QCOMPARE(G_MAIN_INCLUDEWORDS, storedInclude);
+    QCOMPARE(G_MAIN_EXCLUDEWORDS, storedExclude);
+}
+
 void TestCSoftSetDlg::autoLoginOffKeepsTheLogin()
 {
     const QString file = m_config->configFile();
@@ -622,6 +684,8 @@ void TestCSoftSetDlg::closingStoresNothing()
         field->setText(QStringLiteral("1"));
     child<QLineEdit>(dialog, "userEdit")->setText(QStringLiteral("someone"));
     child<QLineEdit>(dialog, "passwordEdit")->setText(QStringLiteral("typed"));
+    child<QLineEdit>(dialog, "includeWordsEdit")->setText(QStringLiteral("陶瓷"));
+    child<QLineEdit>(dialog, "excludeWordsEdit")->setText(QStringLiteral("玻璃"));
     QVERIFY(realClick(child<QCheckBox>(dialog, "autoLoginBox")));
     QTRY_VERIFY(child<QCheckBox>(dialog, "autoLoginBox")->isChecked());
     child<QComboBox>(dialog, "waitWinBox")->setCurrentIndex(6);

@@ -1,0 +1,350 @@
+// The automatic tab walking list pages by their items, in a window of its
+// own against the local trial centre, with the real clicker in its worker
+// thread and the real pointer: what it opens (the centre's record of the
+// application pages served), what it passes over and why, and where a
+// category ends.
+#include "SiteCatalogue.h"
+#include "SitePages.h"
+#include "TrialSite.h"
+#include "TrialTestTools.h"
+#include "XTestPointer.h"
+#include "app/Globals.h"
+#include "automation/CMouseMove.h"
+#include "persistence/CConfig.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+#include "trial/CListWalker.h"
+#include "trial/CPageButtonLocator.h"
+#include "trial/CTrialView.h"
+#include "trial/CZhiSWdg.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+using trialtest::DebugCapture;
+
+namespace {
+
+constexpr int kWalkWait = 120000;
+const QString kHostTitle = QStringLiteral("Pindor list walk host");
+const QString kUser = QStringLiteral("erin");
+const QString kAllEnded =
+    QStringLiteral("提示|<font color=red size=10>所选择的试用已经全部申请结束</font>");
+
+// Closes every message box that shows, keeping its title and text.
+class MessageWatcher : public QObject
+{
+public:
+    MessageWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            messages << box->windowTitle() + QLatin1Char('|') + box->text();
+            box->done(0);
+        });
+        m_timer.start(100);
+    }
+    QStringList messages;
+
+private:
+    QTimer m_timer;
+};
+
+QList<int> idsOf(const QList<SiteApplication>& applications)
+{
+    QList<int> ids;
+    for (const SiteApplication& application : applications)
+        ids << application.itemId;
+    return ids;
+}
+
+QString titleOf(int id)
+{
+    return SiteCatalogue::item(id)->title;
+}
+
+} // namespace
+
+class TestListReading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void walksEachPageWhole_data();
+    void walksEachPageWhole();
+    void readsTheItemsOfAPageInOrder();
+
+private:
+    void buildTab();
+    // The debug line of an item passed over.
+    QString skipLine(int number, int total, const QString& why, int id) const
+    {
+        return QStringLiteral("第 %1/%2 个 %3:%4 %5")
+            .arg(number)
+            .arg(total)
+            .arg(why, titleOf(id), m_site.applicationUrl(id).toString());
+    }
+
+    TrialSite m_site;
+    XTestPointer m_pointer;
+    QTemporaryDir m_folder;
+    CConfig* m_config = nullptr;
+    QThread m_clickerThread;
+    CMouseMove* m_clicker = nullptr;
+    QWidget* m_host = nullptr;
+    CZhiSWdg* m_tab = nullptr;
+    QLabel* m_tipLabel = nullptr;
+};
+
+void TestListReading::initTestCase()
+{
+    QVERIFY(m_pointer.isOpen());
+    QVERIFY(m_site.start());
+    qputenv("XDG_DATA_HOME", m_folder.filePath("data").toUtf8());
+    const QString ini = CConfig::fileIn(m_folder.path());
+    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), ini));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    m_site.pointConfigAt(ini);
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("main/autologin", 1);
+        settings.setValue("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
+        settings.setValue("main/lgpasswd", CConfig::protectedText(QStringLiteral("secret")));
+        settings.setValue("main/itemprefixes", m_site.itemPagePrefixes().first());
+        settings.setValue("main/showcursor", 1);
+        settings.setValue("main/locate", 1);
+        settings.setValue("main/fast", 1);
+        settings.setValue("main/waitwin", 3);
+    }
+    m_config = new CConfig(this, m_folder.path());
+    m_config->setScreenSize(1280, 800);
+    m_config->loadConfig();
+    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    G_WINDOWTITLE = kHostTitle;
+
+    m_clicker = new CMouseMove;
+    m_clicker->moveToThread(&m_clickerThread);
+    connect(&m_clickerThread, &QThread::finished, m_clicker, &QObject::deleteLater);
+    m_clickerThread.start();
+}
+
+void TestListReading::buildTab()
+{
+    m_host = new QWidget;
+    m_host->setWindowTitle(kHostTitle);
+    auto* column = new QVBoxLayout(m_host);
+    auto* countLabel = new QLabel(m_host);
+    m_tipLabel = new QLabel(m_host);
+    auto* tabs = new QTabWidget(m_host);
+    m_tab = new CZhiSWdg(m_host);
+    tabs->addTab(m_tab, QStringLiteral("随机自动试用"));
+    m_tab->setMainWindow(m_host, kHostTitle);
+    m_tab->setToolLabels(countLabel, m_tipLabel);
+    column->addWidget(countLabel);
+    column->addWidget(m_tipLabel);
+    column->addWidget(tabs);
+    // As the main window wires them.
+    connect(m_tab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
+    connect(m_tab, &CZhiSWdg::sigClickItem, m_clicker, &CMouseMove::slotClickItem);
+    connect(m_tab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
+    connect(m_clicker, &CMouseMove::sigZhiShenQFinish, m_tab, &CZhiSWdg::slotZhiShenQFinish);
+    m_clicker->setLocator(CMouseMove::Request::Automatic,
+                          std::make_shared<CPageButtonLocator>(m_tab->view()));
+    m_host->setGeometry(0, 0, 1200, 760);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host));
+    m_host->activateWindow();
+    m_host->raise();
+    QTRY_VERIFY(m_host->isActiveWindow());
+}
+
+void TestListReading::init()
+{
+    QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser"));
+    buildTab();
+}
+
+void TestListReading::cleanup()
+{
+    m_clicker->setLocator(CMouseMove::Request::Automatic, nullptr);
+    delete m_host;
+    m_pointer.releaseAll();
+    m_site.clearRecords();
+}
+
+void TestListReading::cleanupTestCase()
+{
+    m_clickerThread.quit();
+    m_clickerThread.wait();
+}
+
+void TestListReading::walksEachPageWhole_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<QString>("exclude");
+    QTest::addColumn<QList<int>>("appliedBefore");
+    QTest::addColumn<QList<int>>("opened");
+    QTest::addColumn<QStringList>("skips");
+
+    const int first = SiteCatalogue::kWalkFirstId;
+    const SiteCategory kitchen = SiteCatalogue::walkCategory();
+    const SiteGroup group = SiteCatalogue::walkGroup();
+    // Its fourth row lies below the view's edge: those links are scrolled to.
+    QTest::newRow("a page of eight, one applied for days ago, one excluded")
+        << kitchen.name + QLatin1Char('&') + kitchen.id << 8 << QString() << QStringLiteral("硅胶")
+        << QList<int>{first + 3}
+        << QList<int>{first, first + 1, first + 2, first + 5, first + 6, first + 7}
+        << QStringList{skipLine(4, 8, QStringLiteral("已申请过，跳过"), first + 3),
+                       skipLine(5, 8, QStringLiteral("不符合过滤条件，跳过"), first + 4)};
+    // The group holds the same items: two pages of four, then an empty one.
+    const QString filtered = QStringLiteral("不符合过滤条件，跳过");
+    QTest::newRow("pages of four, only what the include words name")
+        << group.name + QLatin1Char('&') + group.id << 4 << QStringLiteral("陶瓷，不锈钢")
+        << QString() << QList<int>{} << QList<int>{first + 1, first + 2, first + 5, first + 7}
+        << QStringList{skipLine(1, 4, filtered, first), skipLine(4, 4, filtered, first + 3),
+                       skipLine(1, 4, filtered, first + 4), skipLine(3, 4, filtered, first + 6)};
+}
+
+// Every item of each page is considered once, in page order; the skipped
+// ones are never opened; the empty page after them ends the only category
+// chosen with the written message.
+void TestListReading::walksEachPageWhole()
+{
+    QFETCH(QString, category);
+    QFETCH(int, perPage);
+    QFETCH(QString, include);
+    QFETCH(QString, exclude);
+    QFETCH(QList<int>, appliedBefore);
+    QFETCH(QList<int>, opened);
+    QFETCH(QStringList, skips);
+
+    const QString ini = m_config->configFile();
+    CConfig::writeValue(ini, QStringLiteral("main/mourl"),
+                        m_site.listTemplateUrl() + QStringLiteral("&per=%1").arg(perPage));
+    CConfig::writeValue(ini, QStringLiteral("main/includewords"), include);
+    CConfig::writeValue(ini, QStringLiteral("main/excludewords"), exclude);
+    CConfig::removeGroup(ini, QStringLiteral("deid"));
+    CConfig::writeValue(ini, QStringLiteral("deid/id0"), category);
+    m_config->loadConfig();
+    const QString daysAgo = RecordDatabase::dateText(QDate::currentDate().addDays(-3));
+    for (int id : appliedBefore) {
+        RecordDatabase::addUserRecord(titleOf(id), m_site.applicationUrl(id).toString(), kUser,
+                                      daysAgo, RecordDatabase::AppliedState);
+    }
+    auto* walker = m_tab->findChild<CListWalker*>();
+    QVERIFY(walker);
+    QSignalSpy tips(walker, &CListWalker::sigTip);
+    QStringList applyingTips;
+    connect(m_tab, &CZhiSWdg::sigZhiMoveMess, this,
+            [this, &applyingTips] { applyingTips << m_tipLabel->text(); });
+
+    MessageWatcher watcher;
+    DebugCapture capture;
+    m_tab->slotZhiComm();
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.messages.isEmpty(), kWalkWait);
+    QCOMPARE(watcher.messages, QStringList{kAllEnded});
+
+    QCOMPARE(m_site.applicationVisits(), opened);
+    QCOMPARE(idsOf(m_site.applications()), opened);
+    for (const SiteApplication& application : m_site.applications()) {
+        QCOMPARE(application.account, kUser);
+        QCOMPARE(application.answer, SiteCatalogue::item(application.itemId)->answer);
+    }
+    QCOMPARE(m_tab->successCount(), opened.size());
+
+    const QStringList lines = DebugCapture::lines();
+    const QString log = lines.join(QLatin1Char('\n'));
+    for (const QString& skip : skips)
+        QVERIFY2(lines.contains(skip), qPrintable(skip + QLatin1Char('\n') + log));
+    // Each link was found on the page, the lower ones after a scroll.
+    QVERIFY2(!log.contains(QStringLiteral("列表项的链接无法点击")), qPrintable(log));
+    const int pages = (8 + perPage - 1) / perPage;
+    QCOMPARE(lines.filter(QStringLiteral("本列表页已完成:")).size(), pages);
+    QCOMPARE(lines.filter(QStringLiteral("列表页没有试用品:")).size(), 1);
+    QVERIFY(lines.filter(QStringLiteral("列表页没有试用品:"))
+                .first()
+                .contains(QStringLiteral("page=%1").arg(pages + 1)));
+    QVERIFY(G_DEIDLIST.isEmpty());
+
+    // What the user saw: the place of each item, and why one was passed over.
+    QStringList tipTexts;
+    for (const QList<QVariant>& tip : tips)
+        tipTexts << tip.at(0).toString();
+    for (const QString& skip : skips) {
+        const QString shown = QStringLiteral("<font size=5>%1</font>").arg(skip.section(':', 0, 0));
+        QVERIFY2(tipTexts.contains(shown), qPrintable(shown + '\n' + tipTexts.join('\n')));
+    }
+    QCOMPARE(applyingTips.size(), opened.size());
+    for (const QString& tip : applyingTips) {
+        QVERIFY2(tip.contains(QStringLiteral("正在试用途中... 第 ")) &&
+                     tip.contains(QStringLiteral("/%1 个").arg(perPage)),
+                 qPrintable(tip));
+    }
+}
+
+// The reader on a page of eight: the shown items only, in page order, with
+// their titles; a link below the view's edge is scrolled into it.
+void TestListReading::readsTheItemsOfAPageInOrder()
+{
+    const SiteCategory kitchen = SiteCatalogue::walkCategory();
+    const QUrl list(m_site.baseUrl() +
+                    QStringLiteral("/list.htm#!/search/?o_cat_id=%1&page=1&per=8").arg(kitchen.id));
+    // A view of its own, in front of the tab, which would walk the page itself.
+    QWebEngineView view;
+    view.setGeometry(0, 0, 1000, 600);
+    view.show();
+    view.raise();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QVERIFY(trialtest::loadAndWait(view.page(), list));
+    CListPageReader reader(&view);
+    const std::optional<QList<ListItem>> items = reader.items();
+    QVERIFY(items);
+    QCOMPARE(items->size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const int id = SiteCatalogue::kWalkFirstId + i;
+        QCOMPARE(items->at(i).url, m_site.applicationUrl(id).toString());
+        QCOMPARE(items->at(i).title, titleOf(id));
+    }
+    const QPoint viewTop = view.mapToGlobal(QPoint(0, 0));
+    const auto last = reader.locate(items->last().url);
+    QVERIFY(last);
+    QVERIFY(last->scrolled);
+    QVERIFY(QRect(viewTop, view.size()).contains(last->global));
+    // An address the page does not link: nothing to click.
+    QVERIFY(!reader.locate(m_site.applicationUrl(1).toString()));
+
+    // The catalogue's other pages and the site's own links are no items.
+    // Another document: a move within the page reports no load.
+    const QUrl empty(
+        m_site.baseUrl() +
+        QStringLiteral("/list.htm?catid=1#!/search/?o_cat_id=%1&page=2&per=8").arg(kitchen.id));
+    QVERIFY(trialtest::loadAndWait(view.page(), empty));
+    const std::optional<QList<ListItem>> none = reader.items();
+    QVERIFY(none);
+    QVERIFY(none->isEmpty());
+}
+
+QTEST_MAIN(TestListReading)
+#include "tst_listreading.moc"
