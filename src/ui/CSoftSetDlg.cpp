@@ -95,10 +95,20 @@ CSoftSetDlg::CSoftSetDlg(QWidget* parent) : QDialog(parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(notice, 0, Qt::AlignLeft);
-    layout->addWidget(buildButtonGroup());
-    layout->addWidget(buildWalkGroup());
-    layout->addWidget(buildFilterGroup());
-    layout->addWidget(buildLoginGroup());
+    // Two columns: with the saved accounts and the filter the groups would
+    // stand taller than a 1280x800 screen, and "确定" out of reach.
+    auto* clicks = new QVBoxLayout;
+    clicks->addWidget(buildButtonGroup());
+    clicks->addWidget(buildWalkGroup());
+    clicks->addStretch();
+    auto* choices = new QVBoxLayout;
+    choices->addWidget(buildFilterGroup());
+    choices->addWidget(buildLoginGroup());
+    choices->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(clicks);
+    columns->addLayout(choices);
+    layout->addLayout(columns);
     layout->addWidget(sure, 0, Qt::AlignHCenter);
     for (const char* column :
          {"rowCaption", "firstCaption", "secondCaption", "loginCaption", "filterCaption"})

@@ -307,6 +307,9 @@ void TestCSoftSetDlg::windowAsBuilt()
 
     const QStringList expected = {
         "<font color='red'>注意:如果配置更改生效请按确定，直接关闭窗口无法生效。</font>",
+        // Two columns: the click groups, then the filter and the login.
+        "(",
+        "(",
         "{免费申请,提交按钮位置设置",
         "移动点击过程中显示光标",
         "(",
@@ -348,6 +351,8 @@ void TestCSoftSetDlg::windowAsBuilt()
         ")",
         "随机试用设置使用文档",
         "}",
+        ")",
+        "(",
         "{过滤",
         "(",
         "只申请标题含有:",
@@ -371,6 +376,8 @@ void TestCSoftSetDlg::windowAsBuilt()
         "保存信息，下次自动登录。",
         "注意:如淘宝提示验证码，请手动输入",
         "}",
+        ")",
+        ")",
         "确定"};
     QStringList texts;
     collectTexts(dialog->layout(), texts);
