@@ -31,6 +31,7 @@ void ClickerThread::serve(CShouSWdg* tab) const
 void ClickerThread::serve(CZhiSWdg* tab) const
 {
     QObject::connect(tab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
+    QObject::connect(tab, &CZhiSWdg::sigClickItem, m_clicker, &CMouseMove::slotClickItem);
     QObject::connect(tab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
     QObject::connect(m_clicker, &CMouseMove::sigZhiShenQFinish, tab, &CZhiSWdg::slotZhiShenQFinish);
 }

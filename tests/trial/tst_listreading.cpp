@@ -3,8 +3,10 @@
 // thread and the real pointer: what it opens (the centre's record of the
 // application pages served), what it passes over and why, and where a
 // category ends.
+#include "ClickerThread.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
+#include "TabHost.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "XTestPointer.h"
@@ -26,11 +28,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
-#include <QVBoxLayout>
 #include <QWebEngineView>
 
 using trialtest::DebugCapture;
@@ -87,7 +86,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
     void walksEachPageWhole_data();
     void walksEachPageWhole();
     void readsTheItemsOfAPageInOrder();
@@ -107,9 +105,9 @@ private:
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
     CConfig* m_config = nullptr;
-    QThread m_clickerThread;
-    CMouseMove* m_clicker = nullptr;
-    QWidget* m_host = nullptr;
+    ClickerThread m_clickerThread;
+    CMouseMove* m_clicker = m_clickerThread.clicker();
+    TabHost* m_host = nullptr;
     CZhiSWdg* m_tab = nullptr;
     QLabel* m_tipLabel = nullptr;
 };
@@ -140,38 +138,19 @@ void TestListReading::initTestCase()
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
     G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     G_WINDOWTITLE = kHostTitle;
-
-    m_clicker = new CMouseMove;
-    m_clicker->moveToThread(&m_clickerThread);
-    connect(&m_clickerThread, &QThread::finished, m_clicker, &QObject::deleteLater);
-    m_clickerThread.start();
 }
 
 void TestListReading::buildTab()
 {
-    m_host = new QWidget;
-    m_host->setWindowTitle(kHostTitle);
-    auto* column = new QVBoxLayout(m_host);
-    auto* countLabel = new QLabel(m_host);
-    m_tipLabel = new QLabel(m_host);
-    auto* tabs = new QTabWidget(m_host);
-    m_tab = new CZhiSWdg(m_host);
-    tabs->addTab(m_tab, QStringLiteral("随机自动试用"));
-    m_tab->setMainWindow(m_host, kHostTitle);
-    m_tab->setToolLabels(countLabel, m_tipLabel);
-    column->addWidget(countLabel);
-    column->addWidget(m_tipLabel);
-    column->addWidget(tabs);
+    m_host = new TabHost(kHostTitle);
+    m_tipLabel = m_host->tipLabel();
+    m_tab = new CZhiSWdg;
+    m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     // As the main window wires them.
-    connect(m_tab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
-    connect(m_tab, &CZhiSWdg::sigClickItem, m_clicker, &CMouseMove::slotClickItem);
-    connect(m_tab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
-    connect(m_clicker, &CMouseMove::sigZhiShenQFinish, m_tab, &CZhiSWdg::slotZhiShenQFinish);
+    m_clickerThread.serve(m_tab);
     m_clicker->setLocator(CMouseMove::Request::Automatic,
                           std::make_shared<CPageButtonLocator>(m_tab->view()));
-    m_host->setGeometry(0, 0, 1200, 760);
-    m_host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_host));
+    QVERIFY(m_host->showAndWait());
     m_host->activateWindow();
     m_host->raise();
     QTRY_VERIFY(m_host->isActiveWindow());
@@ -189,12 +168,6 @@ void TestListReading::cleanup()
     delete m_host;
     m_pointer.releaseAll();
     m_site.clearRecords();
-}
-
-void TestListReading::cleanupTestCase()
-{
-    m_clickerThread.quit();
-    m_clickerThread.wait();
 }
 
 void TestListReading::walksEachPageWhole_data()
