@@ -67,6 +67,15 @@ void createPrivately(const QString& filePath)
         file.close();
 }
 
+// "?, ?, ..." for `count` bound values.
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 const QString RecordDatabase::AppliedState = QStringLiteral("申请成功");
@@ -163,6 +172,43 @@ bool RecordDatabase::hasAppliedAnyDay(const QString& url, const QString& user)
     for (const QString& value : {url, user, AppliedState})
         query.addBindValue(value);
     return query.exec() && query.next();
+}
+
+QString RecordDatabase::latestAppliedDay(const QStringList& users)
+{
+    if (users.isEmpty())
+        return {};
+    QSqlQuery query(G_DATABASE);
+    // Days are written yyyy-MM-dd: the text order is the calendar's.
+    query.prepare(QStringLiteral("select max(mdate) from tbUser where mstate = ? and muser in (%1)")
+                      .arg(placeholders(users.size())));
+    query.addBindValue(AppliedState);
+    for (const QString& user : users)
+        query.addBindValue(user);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
+QStringList RecordDatabase::appliedUrls(const QStringList& users, const QString& day)
+{
+    QStringList urls;
+    if (users.isEmpty())
+        return urls;
+    QSqlQuery query(G_DATABASE);
+    query.prepare(QStringLiteral("select murl from tbUser where mstate = ? and mdate = ? and "
+                                 "muser in (%1) order by rowid")
+                      .arg(placeholders(users.size())));
+    query.addBindValue(AppliedState);
+    query.addBindValue(day);
+    for (const QString& user : users)
+        query.addBindValue(user);
+    if (!query.exec())
+        return urls;
+    while (query.next()) {
+        const QString url = query.value(0).toString();
+        if (!url.isEmpty() && !urls.contains(url))
+            urls << url;
+    }
+    return urls;
 }
 
 QList<std::pair<QString, QString>> RecordDatabase::usersAndDays()

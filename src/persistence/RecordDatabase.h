@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -41,6 +42,12 @@ public:
     static bool hasApplied(const QString& url, const QString& user, const QString& day);
     // Whether `user` has a success record for `url` on any day kept.
     static bool hasAppliedAnyDay(const QString& url, const QString& user);
+    // The latest day on which one of `users` (an account's name in the forms
+    // its records may carry) has a success record; empty without any.
+    static QString latestAppliedDay(const QStringList& users);
+    // The addresses of the success records of `users` on `day`, each once,
+    // in the order they were written.
+    static QStringList appliedUrls(const QStringList& users, const QString& day);
     // muser and mdate of every tbUser row, in the table's natural order.
     static QList<std::pair<QString, QString>> usersAndDays();
     // tbUser restricted to one account and one day, already selected; changes

@@ -118,6 +118,8 @@ void CZhiSWdg::stopForAccountChange()
     m_successCount = 0;
     m_answer.clear();
     resetWalk();
+    // The pages the account before has walked are new to the next one.
+    m_categories.restart();
     loadInView(QUrl(QStringLiteral("about:blank")));
 }
 
@@ -187,10 +189,13 @@ bool CZhiSWdg::openRandomList()
     const QString address = m_categories.next(&m_currentCategory);
     if (address.isEmpty()) {
         // An empty choice: there is nothing to walk until the user picks.
-        DialogLook::showMessage(QStringLiteral("提示"),
-                                QStringLiteral("<font color=red size=5>还没有选择试用商品种类,"
-                                               "请点击开始自动试用选择种类</font>"),
-                                this);
+        qDebug("还没有选择试用商品种类");
+        emit sigAllEnded();
+        if (!m_unattended)
+            DialogLook::showMessage(QStringLiteral("提示"),
+                                    QStringLiteral("<font color=red size=5>还没有选择试用商品种类,"
+                                                   "请点击开始自动试用选择种类</font>"),
+                                    this);
         return false;
     }
     m_listUrl = QUrl(address);
@@ -246,6 +251,9 @@ void CZhiSWdg::slotListEmpty()
 void CZhiSWdg::showAllEnded()
 {
     qDebug("所选择的试用已经全部申请结束");
+    emit sigAllEnded();
+    if (m_unattended)
+        return;
     DialogLook::showMessage(
         QStringLiteral("提示"),
         QStringLiteral("<font color=red size=10>所选择的试用已经全部申请结束</font>"), this);
@@ -358,7 +366,7 @@ void CZhiSWdg::slotZhiShenQFinish(bool ok)
         TrialRecorder::addDaySuccess();
         TrialRecorder::saveRecord(*request, true);
         showCounts(true, m_successCount, 0, m_countLabel, m_tipLabel);
-        if (m_successCount > kDailyLimit)
+        if (m_successCount > G_MAIN_DAYLIMIT)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));
     }
     leaveItem();

@@ -11,6 +11,7 @@
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -123,6 +124,8 @@ private slots:
     void hasApplied();
     void hasAppliedAnyDay_data();
     void hasAppliedAnyDay();
+    void latestAppliedDay_data();
+    void latestAppliedDay();
     void userRecordModelShowsOneAccountAndDay_data();
     void userRecordModelShowsOneAccountAndDay();
     void deletingThroughModelRemovesTheRow();
@@ -516,6 +519,52 @@ void TestRecordDatabase::hasAppliedAnyDay()
     RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
                                   RecordDatabase::AppliedState);
     QCOMPARE(RecordDatabase::hasAppliedAnyDay(url, user), applied);
+}
+
+void TestRecordDatabase::latestAppliedDay_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QStringList>("urls");
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("小明")));
+    QTest::newRow("latest day with a success, not the later failure")
+        << QStringList{"o'neil"} << "2024-03-10" << QStringList{"u/3", "u/1"};
+    QTest::newRow("the name in both forms")
+        << QStringList{QStringLiteral("小明"), encoded} << "2024-03-09" << QStringList{"u/5"};
+    QTest::newRow("only failures") << QStringList{"amy"} << QString() << QStringList();
+    QTest::newRow("statement text as account")
+        << QStringList{"x' or '1'='1"} << QString() << QStringList();
+    QTest::newRow("no account") << QStringList() << QString() << QStringList();
+}
+
+// A sync from the command line replays an account's latest day with a
+// success: its successes of that day, each address once, in the order written.
+void TestRecordDatabase::latestAppliedDay()
+{
+    QFETCH(QStringList, users);
+    QFETCH(QString, day);
+    QFETCH(QStringList, urls);
+
+    QVERIFY(start());
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("小明")));
+    const QString applied = RecordDatabase::AppliedState;
+    const QString failed = RecordDatabase::FailedState;
+    const struct
+    {
+        const char* url;
+        QString user;
+        const char* day;
+        QString state;
+    } rows[] = {
+        {"u/0", "o'neil", "2024-02-28", applied}, {"u/3", "o'neil", "2024-03-10", applied},
+        {"u/1", "o'neil", "2024-03-10", applied}, {"u/3", "o'neil", "2024-03-10", applied},
+        {"u/2", "o'neil", "2024-03-10", failed},  {"u/4", "o'neil", "2024-03-11", failed},
+        {"u/5", encoded, "2024-03-09", applied},  {"u/6", "amy", "2024-03-12", failed},
+    };
+    for (const auto& row : rows)
+        RecordDatabase::addUserRecord("t", row.url, row.user, row.day, row.state);
+    QCOMPARE(RecordDatabase::latestAppliedDay(users), day);
+    QCOMPARE(RecordDatabase::appliedUrls(users, day), urls);
 }
 
 void TestRecordDatabase::userRecordModelShowsOneAccountAndDay_data()
