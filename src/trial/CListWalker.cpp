@@ -42,6 +42,12 @@ void CListWalker::stop()
     m_timer.stop();
 }
 
+void CListWalker::restart()
+{
+    stop();
+    m_walk.restart();
+}
+
 void CListWalker::slotLook()
 {
     const quint64 visit = m_visit;

@@ -120,6 +120,7 @@ void CZhiSWdg::stopForAccountChange()
     resetWalk();
     // The pages the account before has walked are new to the next one.
     m_categories.restart();
+    m_listWalker->restart();
     loadInView(QUrl(QStringLiteral("about:blank")));
 }
 
