@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTime>
 
 #include <utility>
 
@@ -18,9 +19,14 @@ class RecordDatabase
 public:
     RecordDatabase() = delete;
 
-    // The two values of tbUser's mstate.
+    // The values of tbUser's mstate. A skipped item was passed over without
+    // an application: already applied for, or no answer found.
     static const QString AppliedState;
     static const QString FailedState;
+    static const QString SkippedState;
+    // tbUser keeps `today` and this many days before it.
+    static constexpr int UserDaysKept = 7;
+    static QDate firstKeptDay(const QDate& today) { return today.addDays(-UserDaysKept); }
 
     // Opens the database (data folder first, then the program folder), creates
     // the tables and reads today's success count into G_SUCCESSCOUNT. An empty
@@ -33,8 +39,13 @@ public:
     static void cleanOldRecords(const QDate& today = QDate::currentDate());
 
     static bool saveSuccessCount(int count, const QDate& today = QDate::currentDate());
+    // `at` goes into mtime; an invalid time leaves it empty.
     static bool addUserRecord(const QString& name, const QString& url, const QString& user,
-                              const QString& day, const QString& state);
+                              const QString& day, const QString& state,
+                              const QTime& at = QTime::currentTime());
+    // A skipped row, unless `user` already has one for `url` on `day`.
+    static bool addSkippedRecord(const QString& name, const QString& url, const QString& user,
+                                 const QString& day, const QTime& at = QTime::currentTime());
     static bool addUnansweredItem(const QString& url,
                                   const QDateTime& when = QDateTime::currentDateTime());
     // Whether `user` has a success record for `url` on `day`.
@@ -51,6 +62,7 @@ public:
     static QString defaultDataFolder();
     static QString defaultProgramFolder();
     static QString dateText(const QDate& day);
+    static QString timeText(const QTime& time);
 
 private:
     static void ensureConnection();
@@ -58,5 +70,6 @@ private:
     static bool isUsable();
     static bool isWritable();
     static void createTable(const QString& name, const QString& columns);
+    static void addTimeColumn();
     static int readOrAddTodayRow(const QDate& today);
 };
