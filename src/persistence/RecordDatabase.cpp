@@ -199,6 +199,29 @@ QList<std::pair<QString, QString>> RecordDatabase::usersAndDays()
     return rows;
 }
 
+QList<QStringList> RecordDatabase::userRecords(const QDate& from, const QDate& to,
+                                               const QString& user)
+{
+    QList<QStringList> rows;
+    QSqlQuery query(G_DATABASE);
+    query.prepare(QStringLiteral("select mname, murl, muser, mdate, mtime, mstate from tbUser "
+                                 "where mdate >= ? and mdate <= ? and (? = '' or muser = ?) "
+                                 "order by mdate, mid"));
+    // A null text would be bound as NULL, which equals nothing.
+    const QString account = user.isEmpty() ? QStringLiteral("") : user;
+    for (const QString& value : {dateText(from), dateText(to), account, account})
+        query.addBindValue(value);
+    if (!query.exec())
+        return rows;
+    while (query.next()) {
+        QStringList row;
+        for (int i = 0; i < 6; ++i)
+            row << query.value(i).toString();
+        rows << row;
+    }
+    return rows;
+}
+
 QSqlTableModel* RecordDatabase::userRecordModel(const QString& user, const QString& day,
                                                 QObject* parent)
 {

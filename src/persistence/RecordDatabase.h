@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <utility>
@@ -54,6 +55,10 @@ public:
     static bool hasAppliedAnyDay(const QString& url, const QString& user);
     // muser and mdate of every tbUser row, in the table's natural order.
     static QList<std::pair<QString, QString>> usersAndDays();
+    // name, address, account, day, time and state of the tbUser rows dated
+    // from..to (inclusive), of one account or of all, by day and then as written.
+    static QList<QStringList> userRecords(const QDate& from, const QDate& to,
+                                          const QString& user = QString());
     // tbUser restricted to one account and one day, already selected; changes
     // reach the table on submitAll().
     static QSqlTableModel* userRecordModel(const QString& user, const QString& day,

@@ -131,6 +131,8 @@ private slots:
     void userRecordModelShowsOneAccountAndDay_data();
     void userRecordModelShowsOneAccountAndDay();
     void deletingThroughModelRemovesTheRow();
+    void userRecordsOfRangeAndAccount_data();
+    void userRecordsOfRangeAndAccount();
 
 private:
     QString dataFolder() const { return m_dir->filePath(QStringLiteral("data/PindorS")); }
@@ -685,6 +687,49 @@ void TestRecordDatabase::deletingThroughModelRemovesTheRow()
 
     QCOMPARE(column("select mname from tbUser order by mid"), QStringList({"b", "c"}));
     QCOMPARE(model->rowCount(), 1);
+}
+
+void TestRecordDatabase::userRecordsOfRangeAndAccount_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("rows");
+    const QString a = "a|u1|bob|2024-03-10|08:00:00|申请成功";
+    const QString b = "b|u2|o'neil|2024-03-09||申请失败";
+    const QString c = "c|u3|bob|2024-03-09|21:00:00|已跳过";
+    const QString d = "d|u4|bob|2024-03-10|07:00:00|申请失败";
+    QTest::newRow("one day, every account") << kDay << kDay << QString() << QStringList({a, d});
+    QTest::newRow("two days by day, then as written")
+        << kDay.addDays(-1) << kDay << QString() << QStringList({b, c, a, d});
+    QTest::newRow("one account") << kDay.addDays(-1) << kDay << "bob" << QStringList({c, a, d});
+    QTest::newRow("apostrophe in the account")
+        << kDay.addDays(-1) << kDay << "o'neil" << QStringList{b};
+    QTest::newRow("empty, not null, account") << kDay << kDay << "" << QStringList({a, d});
+    QTest::newRow("statement text as account")
+        << kDay.addDays(-1) << kDay << "x' or '1'='1" << QStringList();
+    QTest::newRow("day without records")
+        << kDay.addDays(-2) << kDay.addDays(-2) << QString() << QStringList();
+}
+
+void TestRecordDatabase::userRecordsOfRangeAndAccount()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, user);
+    QFETCH(QStringList, rows);
+    QVERIFY(start());
+    RecordDatabase::addUserRecord("a", "u1", "bob", "2024-03-10", RecordDatabase::AppliedState,
+                                  QTime(8, 0));
+    RecordDatabase::addUserRecord("b", "u2", "o'neil", "2024-03-09", RecordDatabase::FailedState,
+                                  QTime());
+    RecordDatabase::addSkippedRecord("c", "u3", "bob", "2024-03-09", QTime(21, 0));
+    RecordDatabase::addUserRecord("d", "u4", "bob", "2024-03-10", RecordDatabase::FailedState,
+                                  QTime(7, 0));
+    QStringList shown;
+    for (const QStringList& row : RecordDatabase::userRecords(from, to, user))
+        shown << row.join('|');
+    QCOMPARE(shown, rows);
 }
 
 QTEST_GUILESS_MAIN(TestRecordDatabase)
