@@ -436,8 +436,10 @@ void TestZhiSWdg::walkOpensNoItemTwice()
     QVERIFY2(m_clicker->applyRequests == applied.size() - 1,
              qPrintable(DebugCapture::lines().join(QLatin1Char('\n'))));
     QCOMPARE(userUrls("mstate <> '已跳过'"), applied);
+    // Skipped: the seeded item, and 7 and 13, whose item pages hold no value
+    // (9's value is too long and 10 links to no item page: not recorded).
     QStringList skipped{seeded};
-    for (int id : {7, 9, 10, 13})
+    for (int id : {7, 13})
         skipped << m_site.applicationUrl(id).toString();
     QCOMPARE(userUrls("mstate = '已跳过'"), skipped);
     QCOMPARE(m_tab->successCount(), applied.size() - 1);
