@@ -297,6 +297,7 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
         qDebug().noquote() << QStringLiteral("此商品今天已经申请成功,不再申请,返回列表:") +
                                   m_itemUrl.toString();
         setTip(QStringLiteral("<font size=5>此商品今天已经申请成功,返回列表...</font>"));
+        TrialRecorder::saveSkipped(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME, today());
         leaveItem();
         return;
     }

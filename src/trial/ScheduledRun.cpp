@@ -4,8 +4,8 @@
 #include "CZhiSWdg.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
-#include "persistence/RecordDatabase.h"
 #include "persistence/RecordNotifier.h"
+#include "persistence/RecordSummary.h"
 
 #include <QDate>
 #include <QDebug>
@@ -144,9 +144,7 @@ bool ScheduledRun::limitReached() const
 
 int ScheduledRun::successesToday(const QString& account)
 {
-    return int(
-        RecordDatabase::appliedUrls({account}, RecordDatabase::dateText(QDate::currentDate()))
-            .size());
+    return RecordSummary::successesOn(account, QDate::currentDate());
 }
 
 void ScheduledRun::restoreCategories()

@@ -1,6 +1,7 @@
 #include "ui/UnattendedRun.h"
 
 #include "persistence/RecordDatabase.h"
+#include "persistence/RecordSummary.h"
 #include "trial/AccountSwitcher.h"
 #include "trial/AccountSyncRun.h"
 #include "trial/CShouSWdg.h"
@@ -100,18 +101,8 @@ void UnattendedRun::beginSync()
 
 QStringList UnattendedRun::todaySummary()
 {
-    // TODO(lead): RecordSummary::lines(RecordSummary::byAccount(today, today))
-    // once the records summary is merged.
-    const QString today = RecordDatabase::dateText(QDate::currentDate());
-    QStringList lines;
-    QStringList seen;
-    for (const auto& [user, day] : RecordDatabase::usersAndDays()) {
-        if (day != today || seen.contains(user))
-            continue;
-        seen << user;
-        lines << QStringLiteral("%1: 成功%2").arg(user).arg(ScheduledRun::successesToday(user));
-    }
-    return lines;
+    const QDate today = QDate::currentDate();
+    return RecordSummary::lines(RecordSummary::byAccount(today, today));
 }
 
 void UnattendedRun::finish(int exitCode, const QString& title)

@@ -205,10 +205,10 @@ void TestManualTrial::replaysAnotherAccount()
     QCOMPARE(program->exitCode(), 0);
     const RecordReader records(folder.databasePath());
     QVERIFY(records.isOpen());
-    // The already-applied page is recorded under its own address.
+    // The already-applied page is recorded as skipped under its own address.
     QCOMPARE(records.userRows("murl, mstate", "muser = 'bob'"),
              (QStringList{m_site.applicationUrl(6).toString() + QStringLiteral("|申请成功"),
-                          m_site.applicationUrl(14).toString() + QStringLiteral("|申请失败"),
+                          m_site.applicationUrl(14).toString() + QStringLiteral("|已跳过"),
                           m_site.applicationUrl(1).toString() + QStringLiteral("|申请成功")}));
 }
 

@@ -147,9 +147,9 @@ private:
     QTimer m_timer;
 };
 
-QStringList userUrls()
+QStringList userUrls(const QString& condition)
 {
-    return RecordReader(G_DATABASE).userRows("murl");
+    return RecordReader(G_DATABASE).userRows("murl", condition);
 }
 
 QStringList userRows()
@@ -403,7 +403,8 @@ void TestZhiSWdg::escDoesNotHideTheTab()
 
 // Every item of the whole catalogue in site order, six a page: each opened
 // once over three list pages. One item this account applied for today is
-// not applied for again, and the records name each item once.
+// not applied for again, and the records name each item once; the seeded
+// item and those without an answer are recorded as skipped.
 void TestZhiSWdg::walkOpensNoItemTwice()
 {
     MessageWatcher watcher;
@@ -434,7 +435,13 @@ void TestZhiSWdg::walkOpensNoItemTwice()
         applied << m_site.applicationUrl(id).toString();
     QVERIFY2(m_clicker->applyRequests == applied.size() - 1,
              qPrintable(DebugCapture::lines().join(QLatin1Char('\n'))));
-    QCOMPARE(userUrls(), applied);
+    QCOMPARE(userUrls("mstate <> '已跳过'"), applied);
+    // Skipped: the seeded item, and 7 and 13, whose item pages hold no value
+    // (9's value is too long and 10 links to no item page: not recorded).
+    QStringList skipped{seeded};
+    for (int id : {7, 13})
+        skipped << m_site.applicationUrl(id).toString();
+    QCOMPARE(userUrls("mstate = '已跳过'"), skipped);
     QCOMPARE(m_tab->successCount(), applied.size() - 1);
 }
 

@@ -150,7 +150,8 @@ void TestScheduledRun::automaticRunWalksEachAccountToTheLimit()
                                   .arg(recordedName(account))
                                   .arg(kDayLimit)),
                  qPrintable(log));
-        const QString summary = QStringLiteral("运行汇总:") + recordedName(account);
+        const QString summary =
+            QStringLiteral("运行汇总:%1: 成功%2 ").arg(recordedName(account)).arg(kDayLimit);
         QVERIFY2(log.contains(summary), qPrintable(summary));
     }
     QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码0")));
