@@ -49,13 +49,15 @@ class TestScheduledRun : public QObject
 private slots:
     void initTestCase();
     void cleanup();
-    void automaticRunWalksEachAccountToTheLimit();
+    void automaticRunThenSync();
     void noAccountLogsIn();
+    void syncWithoutRecordsEndsAtOnce();
 
 private:
     // A program folder on the centre: the mats chosen, `accounts` saved
     // with `passwords`, the list walk at the fast pace.
     void prepare(ProgramFolder& folder, const QList<SiteAccount>& accounts) const;
+    static void saveAccounts(const ProgramFolder& folder, const QList<SiteAccount>& accounts);
     // Runs the program with `arguments` until it ends by itself; its exit code.
     int runToTheEnd(const ProgramFolder& folder, const QStringList& arguments);
 
@@ -92,14 +94,19 @@ void TestScheduledRun::prepare(ProgramFolder& folder, const QList<SiteAccount>& 
     folder.set("main/daylimit", kDayLimit);
     QSettings(folder.configPath(), QSettings::IniFormat).remove(QStringLiteral("deid"));
     folder.set("deid/id0", kMats);
+    saveAccounts(folder, accounts);
+    setButtonPositions(folder, m_pageOrigin);
+    setWalkGrid(folder, m_pageOrigin);
+    folder.addMarker("debug");
+}
+
+void TestScheduledRun::saveAccounts(const ProgramFolder& folder, const QList<SiteAccount>& accounts)
+{
     for (int i = 0; i < accounts.size(); ++i) {
         folder.set(QStringLiteral("accounts/name%1").arg(i),
                    QString::fromLatin1(accounts.at(i).name.toUtf8().toBase64()));
         folder.setSecret(QStringLiteral("accounts/passwd%1").arg(i), accounts.at(i).password);
     }
-    setButtonPositions(folder, m_pageOrigin);
-    setWalkGrid(folder, m_pageOrigin);
-    folder.addMarker("debug");
 }
 
 int TestScheduledRun::runToTheEnd(const ProgramFolder& folder, const QStringList& arguments)
@@ -114,8 +121,9 @@ int TestScheduledRun::runToTheEnd(const ProgramFolder& folder, const QStringList
 
 // Each account logs in in turn and applies until the limit; the second one
 // starts at the category's first page again, and finds the category still
-// chosen although the first one's walk moved on along it.
-void TestScheduledRun::automaticRunWalksEachAccountToTheLimit()
+// chosen although the first one's walk moved on along it. Then a sync from
+// the command line in the same folder.
+void TestScheduledRun::automaticRunThenSync()
 {
     const QList<SiteAccount> accounts = SiteCatalogue::accounts().mid(0, 2);
     ProgramFolder folder;
@@ -156,6 +164,26 @@ void TestScheduledRun::automaticRunWalksEachAccountToTheLimit()
     }
     QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码0")));
     QCOMPARE(chosenCategories(folder.configPath()), QStringList{kMats});
+
+    // A third account saved since: the sync from the command line replays
+    // the first one's day under the other two. The second has both items
+    // already and applies for nothing; the third applies for both.
+    const QList<SiteAccount> three = SiteCatalogue::accounts().mid(0, 3);
+    saveAccounts(folder, three);
+    QCOMPARE(runToTheEnd(folder, {"--run", "sync", "--from", three.first().name}), 0);
+    QStringList synced;
+    for (const SiteApplication& application : m_site.applications().mid(expected.size()))
+        synced << QStringLiteral("%1|%2").arg(application.account).arg(application.itemId);
+    QCOMPARE(synced, (QStringList{QStringLiteral("%1|20").arg(three.at(2).name),
+                                  QStringLiteral("%1|21").arg(three.at(2).name)}));
+    const QString success = QStringLiteral("mstate = '申请成功' and muser = '%1'");
+    QCOMPARE(
+        records.userRows("murl", success.arg(recordedName(three.at(2)))),
+        (QStringList{m_site.applicationUrl(20).toString(), m_site.applicationUrl(21).toString()}));
+    QCOMPARE(records.userRows("murl", success.arg(recordedName(three.at(1)))).size(), 2);
+    const QString syncLog = folder.log();
+    QVERIFY(syncLog.contains(QStringLiteral("自动运行:同步%1的2条记录").arg(three.first().name)));
+    QVERIFY(syncLog.contains(QStringLiteral("运行汇总:%1: 成功2 ").arg(recordedName(three.at(2)))));
 }
 
 // The only saved account's password is wrong: nothing is applied for, and
@@ -178,6 +206,24 @@ void TestScheduledRun::noAccountLogsIn()
     const RecordReader records(folder.databasePath());
     QVERIFY(records.isOpen());
     QVERIFY(records.userRows("murl").isEmpty());
+}
+
+// An account without success records: nothing to replay, no login, exit code 1.
+void TestScheduledRun::syncWithoutRecordsEndsAtOnce()
+{
+    const QList<SiteAccount> accounts = SiteCatalogue::accounts().mid(0, 2);
+    ProgramFolder folder;
+    prepare(folder, accounts);
+
+    QCOMPARE(runToTheEnd(folder, {"--run", "sync", "--from", accounts.first().name}), 1);
+
+    QVERIFY(m_site.logins().isEmpty());
+    QVERIFY(m_site.applications().isEmpty());
+    const QString log = folder.log();
+    QVERIFY2(log.contains(
+                 QStringLiteral("自动运行:账号%1没有可同步的成功记录").arg(accounts.first().name)),
+             qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码1")));
 }
 
 QTEST_MAIN(TestScheduledRun)
