@@ -47,10 +47,12 @@ void RunNotifier::showNotice(const QString& title, const QStringList& lines)
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/image/soft.png")), this);
         m_tray->setToolTip(QStringLiteral("pindor"));
+        m_hideTray.setSingleShot(true);
+        connect(&m_hideTray, &QTimer::timeout, m_tray, &QSystemTrayIcon::hide);
     }
     // A message needs its icon in the tray.
     m_tray->show();
     m_tray->showMessage(title, lines.join(QLatin1Char('\n')), m_tray->icon(), kMessageMs);
-    // The icon only carries the message; it does not stay in the tray.
-    QTimer::singleShot(kMessageMs, m_tray, &QSystemTrayIcon::hide);
+    // The icon only carries the message; it leaves the tray with the last one.
+    m_hideTray.start(kMessageMs);
 }

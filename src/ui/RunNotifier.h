@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QSystemTrayIcon;
 class SummaryMail;
@@ -38,6 +39,7 @@ private:
     void showNotice(const QString& title, const QStringList& lines);
 
     QSystemTrayIcon* m_tray = nullptr;
+    QTimer m_hideTray;
     int m_connectLimit;
     int m_totalLimit;
 };
