@@ -107,12 +107,15 @@ void CZhiSWdg::slotZhiComm()
     m_requests.abandon();
     m_answer.clear();
     m_loginPending = true;
+    m_walking = true;
     m_listUrl = QUrl(G_MAIN_LURL);
     loadInView(m_listUrl);
 }
 
 void CZhiSWdg::stopForAccountChange()
 {
+    // Told while the run's count is still there.
+    endWalk();
     m_listPause.stop();
     m_loginPending = false;
     m_successCount = 0;
@@ -122,6 +125,14 @@ void CZhiSWdg::stopForAccountChange()
     m_categories.restart();
     m_listWalker->restart();
     loadInView(QUrl(QStringLiteral("about:blank")));
+}
+
+void CZhiSWdg::endWalk()
+{
+    if (!m_walking)
+        return;
+    m_walking = false;
+    emit sigWalkEnded();
 }
 
 void CZhiSWdg::loadInView(const QUrl& url)
@@ -191,7 +202,7 @@ bool CZhiSWdg::openRandomList()
     if (address.isEmpty()) {
         // An empty choice: there is nothing to walk until the user picks.
         qDebug("还没有选择试用商品种类");
-        emit sigAllEnded();
+        endWalk();
         if (!m_unattended)
             DialogLook::showMessage(QStringLiteral("提示"),
                                     QStringLiteral("<font color=red size=5>还没有选择试用商品种类,"
@@ -252,7 +263,8 @@ void CZhiSWdg::slotListEmpty()
 void CZhiSWdg::showAllEnded()
 {
     qDebug("所选择的试用已经全部申请结束");
-    emit sigAllEnded();
+    // Before the box, which waits for the user.
+    endWalk();
     if (m_unattended)
         return;
     DialogLook::showMessage(

@@ -40,8 +40,10 @@ public:
     // The account changes: the walk stops and the view leaves the site; the
     // start button logs in again, and each category starts at its first page.
     void stopForAccountChange();
+    // From the start of a walk until it ends.
+    bool isWalking() const { return m_walking; }
 
-    // Nobody is at the screen: the walk's end is told by sigAllEnded and the
+    // Nobody is at the screen: the walk's end is told by sigWalkEnded and the
     // log only, since a waiting message box would stop the next account's clicks.
     void setUnattended(bool unattended) { m_unattended = unattended; }
 
@@ -60,8 +62,8 @@ signals:
     void sigZhiMoveMess();
     // Asks the clicker for one click on a list item's link (see CListWalker).
     void sigClickItem(const QPoint& screen, const QPoint& global, bool scrolled);
-    // No chosen category is left to walk (or none was chosen).
-    void sigAllEnded();
+    // A walk ended: no chosen category is left, or the account change stopped it.
+    void sigWalkEnded();
 
 public slots:
     void slotStartButton();
@@ -89,6 +91,7 @@ private:
     // False when no chosen category is left.
     bool dropCurrentCategory();
     void showAllEnded();
+    void endWalk();
     // The walk along the list shown: after the pause, its next item.
     void resumeList();
     void pauseList();
@@ -114,6 +117,7 @@ private:
     QString m_currentCategory;
     CategoryDraw m_categories;
     bool m_settingsChanged = false;
+    bool m_walking = false;
     QUrl m_listUrl;
     QString m_question;
     QString m_answer;

@@ -18,7 +18,7 @@ ScheduledRun::ScheduledRun(AccountSwitcher* switcher, CZhiSWdg* automatic, QObje
     m_stopPoll.setInterval(kVerdictPollMs);
     connect(&m_stopPoll, &QTimer::timeout, this, &ScheduledRun::slotStopPoll);
     connect(switcher, &AccountSwitcher::sigAccountChanged, this, &ScheduledRun::slotAccountChanged);
-    connect(automatic, &CZhiSWdg::sigAllEnded, this, &ScheduledRun::slotAllEnded);
+    connect(automatic, &CZhiSWdg::sigWalkEnded, this, &ScheduledRun::slotWalkEnded);
     connect(RecordNotifier::instance(), &RecordNotifier::sigRecordWritten, this,
             &ScheduledRun::slotRecordWritten);
 }
@@ -92,8 +92,9 @@ void ScheduledRun::slotRecordWritten()
         stopWalk(QStringLiteral("今日成功已达上限%1").arg(G_MAIN_DAYLIMIT));
 }
 
-void ScheduledRun::slotAllEnded()
+void ScheduledRun::slotWalkEnded()
 {
+    // Only the tab's own end counts here; the run's stop comes while Stopping.
     if (m_state == State::Walking)
         stopWalk(QStringLiteral("所选择的种类已经结束"));
 }

@@ -57,7 +57,7 @@ signals:
 private slots:
     void slotAccountChanged(const QString& account);
     void slotRecordWritten();
-    void slotAllEnded();
+    void slotWalkEnded();
     void slotDeadline();
     void slotStopPoll();
 

@@ -16,6 +16,7 @@ class CTitleWidget;
 class CZhiSWdg;
 class ScheduledRun;
 class QLabel;
+class RunNotifier;
 class QThread;
 class QTabWidget;
 class QVBoxLayout;
@@ -49,6 +50,11 @@ public:
     // What a run shows in the title bar besides the program's name; empty
     // gives the name alone.
     void showRunState(const QString& state);
+    // Tells the end of a sync to every account and of an automatic walk.
+    RunNotifier* runNotifier() const { return m_notifier; }
+    // A scheduled run tells its own end once: the notices of the runs it
+    // drives stay quiet meanwhile. On unless switched off.
+    void setNoticesByHand(bool on) { m_noticesByHand = on; }
 
     // The fatal start-up path when cxauto.xdv is missing: a critical box
     // (with a widget application), then exit code -1.
@@ -76,6 +82,7 @@ private:
     void buildAccountSwitching();
     void buildScheduledRun();
     void showSavedAccounts();
+    void announceByHand(const QString& title, const QStringList& lines);
 
     QVBoxLayout* m_layout = nullptr;
     QTabWidget* m_tabWidget = nullptr;
@@ -92,6 +99,8 @@ private:
     CTitleWidget* m_titleBar = nullptr;
     bool m_withAutomaticTab = false;
     bool m_unattended = false;
+    RunNotifier* m_notifier = nullptr;
+    bool m_noticesByHand = true;
     // The clicker works in a thread of its own; both live until the process ends.
     CMouseMove* m_clicker = nullptr;
     QThread* m_clickerThread = nullptr;

@@ -8,6 +8,7 @@
 #include "trial/CTrialView.h"
 #include "trial/ScheduledRun.h"
 #include "ui/CShowWebMw.h"
+#include "ui/RunNotifier.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -37,6 +38,8 @@ UnattendedRun::UnattendedRun(CShowWebMw* window, const RunOptions& options, QObj
 void UnattendedRun::start()
 {
     m_window->setUnattended(true);
+    // This run tells its end once, for all the walks it drives.
+    m_window->setNoticesByHand(false);
     m_firstLoad = connect(m_window->manualTab()->view(), &CTrialView::pageLoadFinished, this,
                           &UnattendedRun::slotBegin);
     m_startWait.start(kStartWaitMs);
@@ -114,7 +117,10 @@ void UnattendedRun::finish(int exitCode, const QString& title)
     m_window->showRunState(title);
     tell(QStringLiteral("自动运行结束,退出码%1").arg(exitCode));
     emit sigEnded(exitCode);
-    // TODO(lead): the end-of-run notice (RunNotifier::announce, then quit on
-    // its sigAnnounced) once it is merged.
-    QTimer::singleShot(0, qApp, [exitCode] { QCoreApplication::exit(exitCode); });
+    // The program ends once the notice is shown and its mail sent or given up.
+    RunNotifier* notifier = m_window->runNotifier();
+    connect(
+        notifier, &RunNotifier::sigAnnounced, qApp,
+        [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    notifier->announce(title, lines);
 }
