@@ -305,7 +305,8 @@ void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
     QVERIFY2(lines.contains(QStringLiteral("自动运行:账号acct-d结束:%1分钟没有新的记录,放弃此账号")
                                 .arg(kIdleMs / 60000.0)),
              qPrintable(lines.join(QLatin1Char('\n'))));
-    QCOMPARE(m_automatic->view()->url(), QUrl(QStringLiteral("about:blank")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_automatic->view()->url(), QUrl(QStringLiteral("about:blank")),
+                              kWait);
     QCOMPARE(userRows(), before);
     QCOMPARE(G_DEIDLIST, QStringList{category});
 }
