@@ -707,7 +707,8 @@ void TestCConfig::deliveredFileMatchesDefaults()
         "show/showzhi",  "show/qq",         "show/url",      "show/title",     "show/showdaili",
         "main/waitwin",  "main/showcursor", "mail/address",  "mail/passwd",    "mail/save",
         "mail/clicknum", "mail/clickdate",  "main/shendiff", "main/autologin", "main/lguser",
-        "main/lgpasswd", "main/shouurl",    "main/lurl",     "main/mourl",     "main/renew"};
+        "main/lgpasswd", "main/shouurl",    "main/lurl",     "main/mourl",     "main/renew",
+        "main/daylimit"};
     const QStringList present = QSettings(delivered, QSettings::IniFormat).allKeys();
     for (const QString& key : keys)
         QVERIFY2(present.contains(key), qPrintable(key));
