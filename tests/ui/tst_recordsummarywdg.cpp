@@ -90,7 +90,8 @@ QString messageAfter(const std::function<void()>& action)
     });
     look.start(50);
     action();
-    QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 5000);
+    if (!QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 5000))
+        return QStringLiteral("no message");
     return shown;
 }
 
