@@ -17,7 +17,7 @@ struct AccountTally
     // Earliest and latest record of the range. Rows written before the time
     // of day was kept have none: the time is then midnight and the flag false
     // (QDateTime cannot hold a valid day with an invalid time).
-    QDateTime first; // earliest record of the range; time part invalid where unknown
+    QDateTime first; // earliest record of the range; midnight where its time is unknown
     QDateTime last;
     bool firstTimeKnown = false;
     bool lastTimeKnown = false;

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QWidget>
 
+class QPainter;
+
 class DayBarChart : public QWidget
 {
     Q_OBJECT
@@ -32,7 +34,7 @@ protected:
 private:
     QRect plotArea() const;
     int highest() const;
-    void paintBar(class QPainter& painter, int index) const;
+    void paintBar(QPainter& painter, int index) const;
 
     QDate m_lastDay;
     QDate m_firstKept;

@@ -160,7 +160,9 @@ void RecordSummaryWdg::fillChart()
 
 void RecordSummaryWdg::slotExportClick()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists())
+        folder = QDir::homePath();
     const QString name = QStringLiteral("试用记录_%1.csv")
                              .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     auto* dialog = new QFileDialog(this, QStringLiteral("导出记录"), QDir(folder).filePath(name),
@@ -168,7 +170,9 @@ void RecordSummaryWdg::slotExportClick()
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::fileSelected, this, &RecordSummaryWdg::writeCsv);
+    // Queued: the file dialog is gone before the outcome is told.
+    connect(dialog, &QFileDialog::fileSelected, this, &RecordSummaryWdg::writeCsv,
+            Qt::QueuedConnection);
     dialog->open();
 }
 
@@ -178,7 +182,10 @@ void RecordSummaryWdg::writeCsv(const QString& path)
     QString error;
     if (CsvWriter::write(path, rows, &error)) {
         DialogLook::showMessage(QStringLiteral("提示"),
-                                QStringLiteral("已导出%1条记录").arg(rows.size() - 1), this);
+                                QStringLiteral("已导出%1条记录到<BR>%2")
+                                    .arg(QString::number(rows.size() - 1),
+                                         QDir::toNativeSeparators(path).toHtmlEscaped()),
+                                this);
         return;
     }
     DialogLook::showMessage(

@@ -69,19 +69,29 @@ QStringList tableRows(const QTableWidget* table)
     return rows;
 }
 
-// The message box the action shows, closed as soon as it is up.
-QString messageOf(const std::function<void()>& action)
+// The message box shown after the action, closed as soon as it is up;
+// marked when a file dialog was still open under it.
+QString messageAfter(const std::function<void()>& action)
 {
     QString shown;
-    QTimer::singleShot(200, [&shown] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&shown] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool fileDialogOpen = std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
+            return qobject_cast<QFileDialog*>(w) && w->isVisible();
+        });
+        for (QWidget* widget : windows) {
             if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
-                shown = box->text();
+                shown = (fileDialogOpen ? QStringLiteral("[file dialog open] ") : QString()) +
+                        box->text();
                 box->accept();
             }
         }
     });
+    look.start(50);
     action();
+    if (!QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 5000))
+        return QStringLiteral("no message");
     return shown;
 }
 
@@ -308,7 +318,7 @@ QString TestRecordSummaryWdg::exportThroughDialog(const QString& path)
         return QStringLiteral("no save dialog");
     dialog->selectFile(path);
     // QFileDialog keeps accept() protected; QDialog's reaches its override.
-    return messageOf([dialog] { static_cast<QDialog*>(dialog)->accept(); });
+    return messageAfter([dialog] { static_cast<QDialog*>(dialog)->accept(); });
 }
 
 void TestRecordSummaryWdg::exportWritesTheRecordsShown()
@@ -322,7 +332,8 @@ void TestRecordSummaryWdg::exportWritesTheRecordsShown()
         m_page->summary()->weekButton()->click();
     QTemporaryDir dir;
     const QString path = dir.filePath("导出.csv");
-    QCOMPARE(exportThroughDialog(path), QStringLiteral("已导出%1条记录").arg(names.size()));
+    QCOMPARE(exportThroughDialog(path),
+             QStringLiteral("已导出%1条记录到<BR>%2").arg(names.size()).arg(path));
 
     QByteArray bytes = readAll(path);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
@@ -352,7 +363,8 @@ void TestRecordSummaryWdg::failedExportIsTold()
     QTemporaryDir dir;
     const QString path = dir.filePath("no/such/folder/out.csv");
     const QString told = exportThroughDialog(path);
-    QVERIFY2(told.contains(QStringLiteral("导出失败")), qPrintable(told));
+    QVERIFY2(told.startsWith(QStringLiteral("<font color='red' size=5><B>导出失败")),
+             qPrintable(told));
     QVERIFY(told.contains(QStringLiteral("out.csv")));
     QVERIFY(!QFile::exists(path));
 }
