@@ -116,7 +116,6 @@ void UnattendedRun::finish(int exitCode, const QString& title)
         qDebug().noquote() << QStringLiteral("运行汇总:") + line;
     m_window->showRunState(title);
     tell(QStringLiteral("自动运行结束,退出码%1").arg(exitCode));
-    emit sigEnded(exitCode);
     // The program ends once the notice is shown and its mail sent or given up.
     RunNotifier* notifier = m_window->runNotifier();
     connect(

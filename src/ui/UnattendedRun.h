@@ -31,10 +31,6 @@ public:
     // The summary of today's records, as the log and the notice get it.
     static QStringList todaySummary();
 
-signals:
-    // The program is about to end with this code.
-    void sigEnded(int exitCode);
-
 private slots:
     void slotBegin();
 
