@@ -3,7 +3,9 @@
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
@@ -124,9 +126,19 @@ QStringList RecordSummary::lines(const QList<AccountTally>& tallies)
     for (const AccountTally& tally : tallies)
         // One arg() call: a "%2" inside an account name stays as it is.
         text << QStringLiteral("%1: 成功%2 失败%3 跳过%4")
-                    .arg(tally.account, QString::number(tally.successes),
+                    .arg(accountText(tally.account), QString::number(tally.successes),
                          QString::number(tally.failures), QString::number(tally.skipped));
     return text;
+}
+
+QString RecordSummary::accountText(const QString& recorded)
+{
+    // Only a name that is percent-encoding throughout is decoded: a stray
+    // "%" belongs to the name.
+    static const QRegularExpression encoded(QStringLiteral("^(?:[^%]|%[0-9A-Fa-f]{2})*$"));
+    if (!recorded.contains(QLatin1Char('%')) || !encoded.match(recorded).hasMatch())
+        return recorded;
+    return QUrl::fromPercentEncoding(recorded.toUtf8());
 }
 
 QString RecordSummary::momentText(const QDateTime& moment, bool timeKnown)

@@ -36,6 +36,9 @@ public:
     static int successesOn(const QString& account, const QDate& day);
     // Plain text, one line per account: "<account>: 成功n 失败n 跳过n".
     static QStringList lines(const QList<AccountTally>& tallies);
+    // An account as the user knows it: records keep the login cookie's
+    // text, which may be percent-encoded.
+    static QString accountText(const QString& recorded);
     // "yyyy-MM-dd hh:mm:ss", or the day alone where the time is unknown;
     // empty for a null moment.
     static QString momentText(const QDateTime& moment, bool timeKnown);

@@ -133,7 +133,7 @@ void RecordSummaryWdg::fillTable()
     const Qt::Alignment number = Qt::AlignRight;
     for (int row = 0; row < tallies.size(); ++row) {
         const AccountTally& tally = tallies.at(row);
-        m_table->setItem(row, 0, cell(tally.account, Qt::AlignLeft));
+        m_table->setItem(row, 0, cell(RecordSummary::accountText(tally.account), Qt::AlignLeft));
         m_table->setItem(row, 1, cell(QString::number(tally.successes), number));
         m_table->setItem(row, 2, cell(QString::number(tally.failures), number));
         m_table->setItem(row, 3, cell(QString::number(tally.skipped), number));
@@ -149,7 +149,8 @@ void RecordSummaryWdg::fillTable()
 void RecordSummaryWdg::fillChart()
 {
     const QDate today = QDate::currentDate();
-    const QString whose = m_account.isEmpty() ? QStringLiteral("全部账号") : m_account;
+    const QString whose =
+        m_account.isEmpty() ? QStringLiteral("全部账号") : RecordSummary::accountText(m_account);
     // Rich text would read markup out of an account name.
     m_chartCaption->setTextFormat(Qt::PlainText);
     m_chartCaption->setText(QStringLiteral("近%1天每天成功次数(%2);斜线:记录已不保存")

@@ -74,6 +74,8 @@ private slots:
     void successesOn_data();
     void successesOn();
     void linesKeepAccountTextAsItIs();
+    void accountText_data();
+    void accountText();
 
 private:
     QTemporaryDir m_dir;
@@ -191,6 +193,29 @@ void TestRecordSummary::linesKeepAccountTextAsItIs()
              QStringList({"%2 carol: 成功0 失败0 跳过1", "amy: 成功3 失败1 跳过1",
                           "bob: 成功3 失败1 跳过0"}));
     QCOMPARE(RecordSummary::lines({}), QStringList());
+}
+
+void TestRecordSummary::accountText_data()
+{
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "amy"
+                           << "amy";
+    QTest::newRow("login cookie's encoding") << "%E8%AF%95%E7%94%A8%E6%96%B0%E4%BA%BA"
+                                             << "试用新人";
+    QTest::newRow("a percent sign that encodes nothing") << "%2 carol"
+                                                         << "%2 carol";
+    QTest::newRow("already readable") << "试用达人"
+                                      << "试用达人";
+}
+
+void TestRecordSummary::accountText()
+{
+    QFETCH(QString, recorded);
+    QFETCH(QString, shown);
+    QCOMPARE(RecordSummary::accountText(recorded), shown);
+    const AccountTally tally{recorded, 1, 2, 3};
+    QCOMPARE(RecordSummary::lines({tally}), QStringList(shown + ": 成功1 失败2 跳过3"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordSummary)
