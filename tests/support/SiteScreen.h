@@ -29,6 +29,16 @@ inline const QPoint kAutomaticTab(700, 136);
 inline const QPoint kStartButton(683, 197);
 // The title bar's close button, at the right end of the full-screen window.
 inline const QPoint kQuitButton(1251, 10);
+// The records tab "多账户自动试用".
+inline const QPoint kRecordsTab(420, 137);
+
+// The program logs in at the practice centre, lists its items and knows its
+// item pages.
+inline void pointAtSite(const ProgramFolder& folder, const TrialSite& site)
+{
+    site.pointConfigAt(folder.configPath());
+    folder.set("main/itemprefixes", site.itemPagePrefixes().first());
+}
 
 // Where the program shows its page on this screen: the manual tab's offset
 // inside a window over the available area, as the practice folder writes
