@@ -98,6 +98,23 @@ inline bool applyByF2(XTestPointer& keyboard, const ProgramFolder& folder, int w
         waitMs);
 }
 
+// On the records page, the first account of the user selector and then its
+// first day: the entries after the placeholders. The open list has the
+// keyboard.
+inline void pickFirstAccountAndDay(XTestPointer& pointer, const QPoint& userSelector,
+                                   const QPoint& dateSelector)
+{
+    pointer.click(kRecordsTab);
+    QTest::qWait(1000);
+    for (const QPoint& selector : {userSelector, dateSelector}) {
+        pointer.click(selector);
+        QTest::qWait(800);
+        pointer.tapKey("Down");
+        pointer.tapKey("Return");
+        QTest::qWait(500);
+    }
+}
+
 inline void stop(QProcess* program)
 {
     if (program->state() != QProcess::NotRunning) {

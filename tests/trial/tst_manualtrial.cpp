@@ -159,16 +159,8 @@ void TestManualTrial::replaysAnotherAccount()
     QProcess* program = folder.start(this);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("首页面地址:")), kWait);
     QTest::qWait(500);
-    m_pointer.click(kRecordsTab);
-    QTest::qWait(500);
-    for (const QPoint& selector : {kUserSelector, kDateSelector}) {
-        // The list opens on the placeholder; the one entry below it is Alice's (or her day).
-        m_pointer.click(selector);
-        QTest::qWait(500);
-        m_pointer.tapKey("Down");
-        m_pointer.tapKey("Return");
-        QTest::qWait(300);
-    }
+    // The one account in the list is Alice's, with her one day.
+    pickFirstAccountAndDay(m_pointer, kUserSelector, kDateSelector);
     m_pointer.click(kSyncButton);
 
     // The site's buttons lie on the manual tab's page: only once that tab is

@@ -91,16 +91,7 @@ void TestSyncAllAccounts::replaysTwoItemsUnderTwoMoreAccounts()
     }
 
     // The records page: the first account and today, then sync to every account.
-    m_pointer.click(kRecordsTab);
-    QTest::qWait(1000);
-    for (const QPoint& selector : {kUserSelector, kDateSelector}) {
-        // The open list has the keyboard: the entry after the placeholder.
-        m_pointer.click(selector);
-        QTest::qWait(800);
-        m_pointer.tapKey("Down");
-        m_pointer.tapKey("Return");
-        QTest::qWait(500);
-    }
+    pickFirstAccountAndDay(m_pointer, kUserSelector, kDateSelector);
     m_pointer.click(kSyncAllButton);
 
     QTRY_VERIFY_WITH_TIMEOUT(m_site.applications().size() >= 6, 6 * kWait);
