@@ -126,9 +126,7 @@ void TestTrustedVerdicts::deadApplyButtonIsNoSuccess()
     QProcess* program = startOn(folder, dead, fast, locate, true);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
     QVERIFY(applyByF2(m_pointer, folder, kWait));
-    // At the written pace every wait for a change runs out first: about 10 s
-    // on a quiet machine, over 40 s when the machine is busy.
-    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("申请失败")), 3 * kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("申请失败")), kWait);
     m_pointer.click(kQuitButton);
     QVERIFY(program->waitForFinished(kWait));
 
