@@ -56,6 +56,9 @@ constexpr int kX0 = 100;
 constexpr int kY0 = 200;
 constexpr int kW = 300;
 constexpr int kH = 150;
+// The list pause of every case but the one at the program's own pace: the
+// site draws its list before the page reports it loaded.
+constexpr int kShortListPause = 300;
 
 // Stands in for the clicker (see the file comment).
 class FakeClicker : public QObject
@@ -226,6 +229,7 @@ void TestZhiSWdg::buildTab()
     m_host = new TabHost(kHostTitle);
     m_tab = new CZhiSWdg(m_host);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
+    m_tab->setListPause(kShortListPause);
     m_clicker = new FakeClicker(m_tab);
     QVERIFY(m_host->showAndWait());
     m_host->activateWindow();
@@ -266,8 +270,10 @@ void TestZhiSWdg::choose(const QStringList& categories)
 // The mats' first page holds six open items, their second page six closed
 // ones: six applications at the grid, then the next page, where the first
 // closed item drops the category, and with it the last one, the run ends.
+// This case walks at the program's own list pause.
 void TestZhiSWdg::walksTheGridAndStopsWhenAllHaveEnded()
 {
+    m_tab->setListPause(CZhiSWdg::kListPauseMs);
     MessageWatcher watcher;
     choose({kMats});
     const int dayCountBefore = storedDayCount();
