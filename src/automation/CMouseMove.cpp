@@ -387,7 +387,7 @@ CScreenFingerprint CMouseMove::fingerprint(const QString& name)
 }
 
 bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLength,
-                               const Check& confirmed)
+                               const Check& confirmed, const Baseline* settled)
 {
     int attempt = 0;
     do {
@@ -396,13 +396,20 @@ bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLengt
         sleep(1000);
         if (stopRequested())
             return false;
-        const int size = captureSize(m_watched.left(), m_watched.top(), m_watched.width(),
-                                     m_watched.height(), name);
+        const QImage image = captureWatchedImage();
+        const QByteArray png = pngOf(image);
+        keepImage(png, name);
+        const int size = static_cast<int>(png.size());
         if (lastLength)
             *lastLength = size;
-        // A capture that failed measures nothing: it is never a change.
+        // A capture that failed measures nothing: it is never a change. An
+        // animation beside the button changes the length by itself, so the
+        // change must also show outside what moved before the click.
         const qint64 difference = std::llabs(qint64(size) - baseline);
-        if (size > 0 && difference > G_MAIN_SHENDIFF.load() && ownsForeground() &&
+        const bool beyondMotion =
+            !settled || CScreenFingerprint(image).changedTiles(settled->print, settled->moving) >
+                            kFastChangedTiles;
+        if (size > 0 && difference > G_MAIN_SHENDIFF.load() && beyondMotion && ownsForeground() &&
             (!confirmed || confirmed()))
             return true;
     } while (attempt <= G_MAIN_WAITWIN.load());
@@ -488,9 +495,11 @@ CMouseMove::Look CMouseMove::look(const QString& name, bool fast)
 {
     if (fast)
         return {0, settledBaseline(name)};
+    // The written length test, plus what moves by itself, which no change may count.
+    Baseline settled = settledBaseline(QString());
     return {
         captureSize(m_watched.left(), m_watched.top(), m_watched.width(), m_watched.height(), name),
-        {}};
+        std::move(settled)};
 }
 
 bool CMouseMove::waitForLook(const QString& name, const Look& baseline, Look* last, bool fast,
@@ -498,7 +507,7 @@ bool CMouseMove::waitForLook(const QString& name, const Look& baseline, Look* la
 {
     if (fast)
         return waitForFastChange(name, baseline.base, &last->base.print, confirmed);
-    return waitForChange(name, baseline.size, &last->size, confirmed);
+    return waitForChange(name, baseline.size, &last->size, confirmed, &baseline.base);
 }
 
 void CMouseMove::settle(int writtenMs, bool fast)
@@ -542,6 +551,8 @@ bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fa
     // The dialog may still have been settling at the end of the first wait.
     if (fast || (submit && submit->scrolled))
         afterApply = look(QString(), fast);
+    else
+        afterApply.base = settledBaseline(QString());
     // From this click on the verdict is owed, also to a program that quits.
     if (!clickButton(submit, G_POSTION_TIBTN_X.load(), G_POSTION_TIBTN_Y.load(), true))
         return false;

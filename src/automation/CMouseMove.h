@@ -83,9 +83,11 @@ public:
     // Polls until the watched rectangle differs from `baseline` by more than
     // G_MAIN_SHENDIFF bytes while this program is in front and `confirmed`
     // (when given) holds, at most G_MAIN_WAITWIN + 1 times; every measured
-    // length goes to *lastLength. A failed capture is no change.
+    // length goes to *lastLength. A failed capture is no change. With
+    // `settled`, more than kFastChangedTiles tiles outside its moving ones
+    // must differ from it too.
     bool waitForChange(const QString& name, int baseline, int* lastLength,
-                       const Check& confirmed = {});
+                       const Check& confirmed = {}, const Baseline* settled = nullptr);
     // The fast change test's reference: looks until nothing outside the
     // moving tiles has changed for kFastQuietLooks looks (at least
     // kFastMaskLookMs, at most kFastSettleLimitMs).

@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -124,8 +125,17 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // Every frame its own speckles: like a photo, the picture's
+        // compressed length changes from frame to frame.
+        QImage speckles(size() / 4, QImage::Format_RGB32);
+        QRandomGenerator colours{quint32(m_frame)};
+        for (int y = 0; y < speckles.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(speckles.scanLine(y));
+            for (int x = 0; x < speckles.width(); ++x)
+                line[x] = colours.generate() & (m_frame % 2 ? 0xffffffu : 0x3f3f3fu);
+        }
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromHsv((m_frame * 37) % 360, 200, 220));
+        painter.drawImage(rect(), speckles);
         painter.drawText(rect(), Qt::AlignCenter, QString::number(m_frame));
     }
 
@@ -165,8 +175,8 @@ private slots:
     void fastTimeLimit();
     void fastChangeEndsTheWait();
     void fastSmallChangeIsNoChange();
-    void fastIgnoresWhatMovesByItself_data();
-    void fastIgnoresWhatMovesByItself();
+    void ignoresWhatMovesByItself_data();
+    void ignoresWhatMovesByItself();
     void locatedPageMustConfirm_data();
     void locatedPageMustConfirm();
 
@@ -177,6 +187,9 @@ private:
     CMouseMove::Sleeper shortSleeper(std::function<void()> onSleep = {});
     CMouseMove::Sleeper recordingSleeper();
     QList<int> sleeps() const;
+    // The written pace's own waits, without the polls of the looks for what
+    // moves by itself.
+    QList<int> writtenSleeps() const;
 
     std::unique_ptr<TargetWindow> m_window;
     mutable QMutex m_sleepMutex;
@@ -282,6 +295,13 @@ QList<int> TestMouseMove::sleeps() const
     return m_sleeps;
 }
 
+QList<int> TestMouseMove::writtenSleeps() const
+{
+    QList<int> written = sleeps();
+    written.removeAll(CMouseMove::kFastPollMs);
+    return written;
+}
+
 void TestMouseMove::sequenceAppliesSubmitsAndCloses_data()
 {
     QTest::addColumn<bool>("manual");
@@ -329,8 +349,10 @@ void TestMouseMove::sequenceAppliesSubmitsAndCloses()
     QCOMPARE(pointer(), mode == 0 ? neutral : m_window->closeCentre());
 
     // Foreground poll, at least one wait per change test, the pause before
-    // the close click, the closing pause.
-    const QList<int> slept = sleeps();
+    // the close click, the closing pause; besides them the looks for what
+    // moves by itself before each click.
+    const QList<int> slept = writtenSleeps();
+    QVERIFY(sleeps().count(CMouseMove::kFastPollMs) >= 2);
     QVERIFY2(slept.size() >= 5, qPrintable(QString::number(slept.size())));
     QCOMPARE(slept.last(), 2000);
     QCOMPARE(slept.mid(0, slept.size() - 1), QList<int>(slept.size() - 1, 1000));
@@ -373,7 +395,7 @@ void TestMouseMove::applyWithoutChangeGivesUp()
     QVERIFY(!ok);
     QTest::qWait(200);
     QVERIFY(m_window->presses().isEmpty());
-    QCOMPARE(sleeps(), QList<int>(1 + attempts, 1000));
+    QCOMPARE(writtenSleeps(), QList<int>(1 + attempts, 1000));
     const QStringList expected = waitLines("shenqsize", attempts) << "\"shenqsize pos is error\""
                                                                   << "shenqsize pos is error";
     QCOMPARE(clickerLines(), expected);
@@ -753,32 +775,36 @@ void TestMouseMove::fastSmallChangeIsNoChange()
              qPrintable(QString::number(tiles)));
 }
 
-void TestMouseMove::fastIgnoresWhatMovesByItself_data()
+void TestMouseMove::ignoresWhatMovesByItself_data()
 {
     QTest::addColumn<bool>("buttonWorks");
-    QTest::newRow("dead apply button") << false;
-    QTest::newRow("working apply button") << true;
+    QTest::addColumn<int>("fast");
+    QTest::newRow("dead apply button, fast pace") << false << 1;
+    QTest::newRow("working apply button, fast pace") << true << 1;
+    QTest::newRow("dead apply button, written pace") << false << 0;
+    QTest::newRow("working apply button, written pace") << true << 0;
 }
 
 // An animation beside the button changes far more than the threshold on its
-// own: only what changed because of the click may count.
-void TestMouseMove::fastIgnoresWhatMovesByItself()
+// own: only what changed because of the click may count, at either pace.
+void TestMouseMove::ignoresWhatMovesByItself()
 {
     QFETCH(bool, buttonWorks);
+    QFETCH(int, fast);
     QVERIFY(showWindow(kFullScreen));
     useTargetPositions();
     if (!buttonWorks) {
         G_POSTION_MAIN_X = m_window->emptySpot().x();
         G_POSTION_MAIN_Y = m_window->emptySpot().y();
     }
-    G_MAIN_FAST = 1;
+    G_MAIN_FAST = fast;
     auto* banner = new Animation(m_window.get());
     banner->setGeometry(60, 450, 420, 300);
     banner->show();
     QTest::qWait(200);
 
     CMouseMove clicker;
-    clicker.setSleeper(recordingSleeper());
+    clicker.setSleeper(fast ? recordingSleeper() : shortSleeper());
     bool ok = !buttonWorks;
     runInWorker([&] { ok = clicker.applySequence(); });
 

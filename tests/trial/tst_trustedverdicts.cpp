@@ -126,7 +126,8 @@ void TestTrustedVerdicts::deadApplyButtonIsNoSuccess()
     QProcess* program = startOn(folder, dead, fast, locate, true);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
     QVERIFY(applyByF2(m_pointer, folder, kWait));
-    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("申请失败")), kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(folder.log().contains(QStringLiteral("申请失败")),
+                              qPrintable(folder.log().right(700)), kWait);
     m_pointer.click(kQuitButton);
     QVERIFY(program->waitForFinished(kWait));
 
