@@ -265,10 +265,17 @@ CMouseMove::locateButton(const std::shared_ptr<CButtonLocator>& locator,
                          CButtonLocator::Button button)
 {
     const std::optional<CButtonLocator::Target> found = findButton(locator, button);
-    if (!found && G_MAIN_LOCATE.load() == 1 && locator && !stopRequested())
+    if (!found)
+        tellFallback(locator, button);
+    return found;
+}
+
+void CMouseMove::tellFallback(const std::shared_ptr<CButtonLocator>& locator,
+                              CButtonLocator::Button button) const
+{
+    if (G_MAIN_LOCATE.load() == 1 && locator && !stopRequested())
         qDebug().noquote()
             << QStringLiteral("页面上没有可见的%1按钮, 使用设置的位置").arg(buttonName(button));
-    return found;
 }
 
 std::optional<CButtonLocator::Target>
@@ -284,15 +291,15 @@ CMouseMove::findButton(const std::shared_ptr<CButtonLocator>& locator,
     return *found;
 }
 
-bool CMouseMove::pollCloseMark(const std::shared_ptr<CButtonLocator>& page, bool shown)
+std::optional<CButtonLocator::Target>
+CMouseMove::pollCloseMark(const std::shared_ptr<CButtonLocator>& page, bool shown)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (findButton(page, CButtonLocator::Button::Close).has_value() == shown)
-            return true;
-        if (stopRequested() || clock.elapsed() >= kFastSettleMs)
-            return false;
+        const auto found = findButton(page, CButtonLocator::Button::Close);
+        if (found.has_value() == shown || stopRequested() || clock.elapsed() >= kFastSettleMs)
+            return found;
         sleep(kFastPollMs);
     }
 }
@@ -574,11 +581,15 @@ bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fa
     const bool watchClose = fast && G_MAIN_LOCATE.load() == 1 && page;
     bool closedMark = false;
     if (ok) {
-        if (watchClose)
-            pollCloseMark(page, true);
-        else
+        std::optional<CButtonLocator::Target> close;
+        if (watchClose) {
+            close = pollCloseMark(page, true);
+            if (!close)
+                tellFallback(page, Button::Close);
+        } else {
             settle(1000, fast);
-        const auto close = locateButton(page, Button::Close);
+            close = locateButton(page, Button::Close);
+        }
         closedMark = close.has_value();
         clickButton(close, G_POSTION_TICLOSE_X.load(), G_POSTION_TICLOSE_Y.load());
     }

@@ -164,9 +164,13 @@ private:
     // The same without a word when nothing is found.
     std::optional<CButtonLocator::Target> findButton(const std::shared_ptr<CButtonLocator>& locator,
                                                      CButtonLocator::Button button);
+    // The debug line for a button not found, where one was looked for.
+    void tellFallback(const std::shared_ptr<CButtonLocator>& locator,
+                      CButtonLocator::Button button) const;
     // Polls until the page shows its close mark (`shown`) or no longer
-    // does, at most kFastSettleMs; false when the time ran out.
-    bool pollCloseMark(const std::shared_ptr<CButtonLocator>& page, bool shown);
+    // does, at most kFastSettleMs; the last look's mark.
+    std::optional<CButtonLocator::Target> pollCloseMark(const std::shared_ptr<CButtonLocator>& page,
+                                                        bool shown);
     // The page's own word on a step; always yes without a located page.
     Check pageShows(const std::shared_ptr<CButtonLocator>& locator,
                     CButtonLocator::Evidence evidence);
