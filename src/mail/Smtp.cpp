@@ -160,6 +160,7 @@ void Smtp::disconnected()
     if (error != QLatin1String("Unknown error"))
         m_logRecord += error + QLatin1String("\r\n");
     writeLog();
+    emit closed();
 }
 
 void Smtp::writeLog() const

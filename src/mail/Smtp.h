@@ -39,6 +39,8 @@ public:
 signals:
     void status(const QString& text);
     void finished();
+    // A connection closed and the log holds its record.
+    void closed();
     void toRepost();
 
 private slots:

@@ -213,6 +213,7 @@ void CConfig::loadKeysAfterPositions(const QSettings& settings)
     G_MAIL_SAVE = readNumber(settings, QStringLiteral("mail/save"), 1);
     G_MAIL_CLICKNUM = readNumber(settings, QStringLiteral("mail/clicknum"), 0);
     G_MAIL_CLICKDATE = settings.value(QStringLiteral("mail/clickdate")).toDate();
+    G_MAIL_SUMMARY = readNumber(settings, QStringLiteral("mail/summary"), 0);
     G_MAIN_SHENDIFF = readNumber(settings, QStringLiteral("main/shendiff"), 1000);
     G_MAIN_AUTOLOGIN = readNumber(settings, QStringLiteral("main/autologin"), 0);
     G_MAIN_LGUSER = decodeBase64Text(readText(settings, QStringLiteral("main/lguser"), {}));

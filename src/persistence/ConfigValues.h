@@ -40,6 +40,8 @@ extern QString G_MAIL_PASSWD;
 extern int G_MAIL_SAVE;
 extern int G_MAIL_CLICKNUM;
 extern QDate G_MAIL_CLICKDATE;
+// 1: the end of a run mails its summary to the user's own mailbox.
+extern int G_MAIL_SUMMARY;
 // Where the mood mail goes and through which server: set by the maker in the
 // delivered file, never written by the program.
 extern QString G_MAIL_FEEDBACK;

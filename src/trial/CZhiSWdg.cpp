@@ -107,18 +107,29 @@ void CZhiSWdg::slotZhiComm()
     m_requests.abandon();
     m_answer.clear();
     m_loginPending = true;
+    m_walking = true;
     m_listUrl = QUrl(G_MAIN_LURL);
     loadInView(m_listUrl);
 }
 
 void CZhiSWdg::stopForAccountChange()
 {
+    // Told while the run's count is still there.
+    endWalk();
     m_listPause.stop();
     m_loginPending = false;
     m_successCount = 0;
     m_answer.clear();
     resetWalk();
     loadInView(QUrl(QStringLiteral("about:blank")));
+}
+
+void CZhiSWdg::endWalk()
+{
+    if (!m_walking)
+        return;
+    m_walking = false;
+    emit sigWalkEnded();
 }
 
 void CZhiSWdg::loadInView(const QUrl& url)
@@ -187,6 +198,7 @@ bool CZhiSWdg::openRandomList()
     const QString address = m_categories.next(&m_currentCategory);
     if (address.isEmpty()) {
         // An empty choice: there is nothing to walk until the user picks.
+        endWalk();
         DialogLook::showMessage(QStringLiteral("提示"),
                                 QStringLiteral("<font color=red size=5>还没有选择试用商品种类,"
                                                "请点击开始自动试用选择种类</font>"),
@@ -246,6 +258,8 @@ void CZhiSWdg::slotListEmpty()
 void CZhiSWdg::showAllEnded()
 {
     qDebug("所选择的试用已经全部申请结束");
+    // Before the box, which waits for the user.
+    endWalk();
     DialogLook::showMessage(
         QStringLiteral("提示"),
         QStringLiteral("<font color=red size=10>所选择的试用已经全部申请结束</font>"), this);

@@ -40,6 +40,8 @@ public:
     // The account changes: the walk stops and the view leaves the site; the
     // start button logs in again.
     void stopForAccountChange();
+    // From the start of a walk until it ends.
+    bool isWalking() const { return m_walking; }
 
     // How long a list page shows before its next item is clicked.
     static constexpr int kListPauseMs = 2000;
@@ -58,6 +60,8 @@ signals:
     void sigZhiMoveMess();
     // Asks the clicker for one click on a list item's link (see CListWalker).
     void sigClickItem(const QPoint& screen, const QPoint& global, bool scrolled);
+    // A walk ended: no chosen category is left, or the account change stopped it.
+    void sigWalkEnded();
 
 public slots:
     void slotStartButton();
@@ -85,6 +89,7 @@ private:
     // False when no chosen category is left.
     bool dropCurrentCategory();
     void showAllEnded();
+    void endWalk();
     // The walk along the list shown: after the pause, its next item.
     void resumeList();
     void pauseList();
@@ -109,6 +114,7 @@ private:
     QString m_currentCategory;
     CategoryDraw m_categories;
     bool m_settingsChanged = false;
+    bool m_walking = false;
     QUrl m_listUrl;
     QString m_question;
     QString m_answer;

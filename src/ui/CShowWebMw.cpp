@@ -18,6 +18,7 @@
 #include "ui/CSoftSetDlg.h"
 #include "ui/CTitleWidget.h"
 #include "ui/CToolWidget.h"
+#include "ui/RunNotifier.h"
 #include "widgets/DialogLook.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ void CShowWebMw::buildWindow()
     m_coordinateLabel = toolBar->coordinateLabel();
 
     m_tabWidget = new QTabWidget(this);
+    m_notifier = new RunNotifier(this);
     startClicker();
     buildManualTab();
     buildRecordsPage();
@@ -158,6 +160,13 @@ void CShowWebMw::buildAutomaticTab()
     connect(m_clicker, &CMouseMove::sigZhiShenQFinish, m_zhiTab, &CZhiSWdg::slotZhiShenQFinish);
     m_clicker->setLocator(CMouseMove::Request::Automatic,
                           std::make_shared<CPageButtonLocator>(m_zhiTab->view()));
+    connect(m_zhiTab, &CZhiSWdg::sigWalkEnded, this, [this] {
+        announceByHand(
+            QStringLiteral("随机自动试用结束"),
+            {QStringLiteral("%1: 本次成功%2")
+                 .arg(G_ACCOUNTNAME.isEmpty() ? QStringLiteral("当前账号") : G_ACCOUNTNAME)
+                 .arg(m_zhiTab->successCount())});
+    });
 }
 
 void CShowWebMw::startClicker()
@@ -212,7 +221,27 @@ AccountList savedAccounts()
     return accounts;
 }
 
+// Plain text: the notice and the mail escape what they show themselves.
+QStringList tallyLines(const QList<AccountSyncRun::Tally>& tallies)
+{
+    QStringList lines;
+    for (const AccountSyncRun::Tally& tally : tallies) {
+        lines << QStringLiteral("%1: 成功%2 失败%3 跳过%4")
+                     .arg(tally.account)
+                     .arg(tally.successes)
+                     .arg(tally.failures)
+                     .arg(tally.skipped);
+    }
+    return lines;
+}
+
 } // namespace
+
+void CShowWebMw::announceByHand(const QString& title, const QStringList& lines)
+{
+    if (m_noticesByHand)
+        m_notifier->announce(title, lines);
+}
 
 void CShowWebMw::buildAccountSwitching()
 {
@@ -241,6 +270,8 @@ void CShowWebMw::buildAccountSwitching()
             });
     connect(m_syncRun, &AccountSyncRun::sigFinished, this, [this](const QString& summary) {
         m_tipLabel->setText(QStringLiteral("<font size=5>同步到所有账号完成</font>"));
+        // Before the box, which waits for the user.
+        announceByHand(QStringLiteral("同步到所有账号完成"), tallyLines(m_syncRun->tallies()));
         DialogLook::showMessage(
             QStringLiteral("提示"),
             QStringLiteral("<font size=4>同步到所有账号完成:<BR>%1</font>").arg(summary), this);

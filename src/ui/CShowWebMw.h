@@ -12,6 +12,7 @@ class CMouseMove;
 class CShouSWdg;
 class CZhiSWdg;
 class QLabel;
+class RunNotifier;
 class QThread;
 class QTabWidget;
 class QVBoxLayout;
@@ -30,6 +31,11 @@ public:
     CZhiSWdg* automaticTab() const { return m_zhiTab; }
     AccountSwitcher* accountSwitcher() const { return m_switcher; }
     AccountSyncRun* accountSyncRun() const { return m_syncRun; }
+    // Tells the end of a sync to every account and of an automatic walk.
+    RunNotifier* runNotifier() const { return m_notifier; }
+    // A scheduled run tells its own end once: the notices of the runs it
+    // drives stay quiet meanwhile. On unless switched off.
+    void setNoticesByHand(bool on) { m_noticesByHand = on; }
 
     // The fatal start-up path when cxauto.xdv is missing: a critical box
     // (with a widget application), then exit code -1.
@@ -56,6 +62,7 @@ private:
     void buildAutomaticTab();
     void buildAccountSwitching();
     void showSavedAccounts();
+    void announceByHand(const QString& title, const QStringList& lines);
 
     QVBoxLayout* m_layout = nullptr;
     QTabWidget* m_tabWidget = nullptr;
@@ -68,6 +75,8 @@ private:
     CZhiSWdg* m_zhiTab = nullptr;
     AccountSwitcher* m_switcher = nullptr;
     AccountSyncRun* m_syncRun = nullptr;
+    RunNotifier* m_notifier = nullptr;
+    bool m_noticesByHand = true;
     // The clicker works in a thread of its own; both live until the process ends.
     CMouseMove* m_clicker = nullptr;
     QThread* m_clickerThread = nullptr;

@@ -100,6 +100,7 @@ CSoftSetDlg::CSoftSetDlg(QWidget* parent) : QDialog(parent)
     auto* clicks = new QVBoxLayout;
     clicks->addWidget(buildButtonGroup());
     clicks->addWidget(buildWalkGroup());
+    clicks->addWidget(buildRunEndGroup());
     clicks->addStretch();
     auto* choices = new QVBoxLayout;
     choices->addWidget(buildFilterGroup());
@@ -243,11 +244,24 @@ QGroupBox* CSoftSetDlg::buildLoginGroup()
     return group;
 }
 
+QGroupBox* CSoftSetDlg::buildRunEndGroup()
+{
+    m_summaryMail = new QCheckBox(QStringLiteral("运行结束后发送汇总邮件"));
+    m_summaryMail->setObjectName(QStringLiteral("summaryMailBox"));
+    auto* group = new QGroupBox(QStringLiteral("运行结束"));
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(m_summaryMail);
+    // The mailbox itself is the one the mood mail uses.
+    layout->addWidget(new QLabel(QStringLiteral("发到“有奖参与”里设置的邮箱")));
+    return group;
+}
+
 void CSoftSetDlg::fillFromMemory()
 {
     m_showCursor->setChecked(G_MAIN_SHOWCURSOR == 1);
     m_locate->setChecked(G_MAIN_LOCATE == 1);
     m_fast->setChecked(G_MAIN_FAST == 1);
+    m_summaryMail->setChecked(G_MAIL_SUMMARY == 1);
     m_waitWin->setCurrentIndex(qMax(0, m_waitWin->findText(QString::number(G_MAIN_WAITWIN))));
 
     m_applyX->setText(QString::number(G_POSTION_MAIN_X));
@@ -326,6 +340,8 @@ bool CSoftSetDlg::storeSettings()
                    m_includeWords->text().trimmed());
     CConfig::store(QStringLiteral("main/excludewords"), G_MAIN_EXCLUDEWORDS,
                    m_excludeWords->text().trimmed());
+    CConfig::store(QStringLiteral("mail/summary"), G_MAIL_SUMMARY,
+                   m_summaryMail->isChecked() ? 1 : 0);
     const bool accountsSealed = m_accountList->store(CConfig::currentFile());
     return passwordSealed && accountsSealed;
 }

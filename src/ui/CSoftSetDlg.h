@@ -33,6 +33,7 @@ private:
     QGroupBox* buildWalkGroup();
     QGroupBox* buildFilterGroup();
     QGroupBox* buildLoginGroup();
+    QGroupBox* buildRunEndGroup();
     QHBoxLayout* buildPointRow(const QString& caption, const QString& firstCaption,
                                QLineEdit*& first, const QString& secondCaption, QLineEdit*& second);
     void fillFromMemory();
@@ -57,4 +58,5 @@ private:
     QLineEdit* m_password = nullptr;
     QCheckBox* m_autoLogin = nullptr;
     CAccountListWdg* m_accountList = nullptr;
+    QCheckBox* m_summaryMail = nullptr;
 };

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +23,7 @@ namespace {
 
 const QString kPackage = QStringLiteral("pindor");
 const QString kProgram = QStringLiteral("/usr/bin/pindor");
+const QString kUserUnits = QStringLiteral("/usr/lib/systemd/user/");
 constexpr int kCommandTimeout = 120000;
 constexpr int kStartTimeout = 30000;
 
@@ -90,6 +93,7 @@ private slots:
 
 private:
     void startInstalledProgram();
+    void checkDailyUnits();
 
     QTemporaryDir m_output;
     QString m_debFile;
@@ -159,11 +163,16 @@ void TestPackage::installsStartsAndRemoves()
           QStringLiteral("/usr/share/metainfo/org.example.pindor.metainfo.xml"),
           QStringLiteral("/usr/share/icons/hicolor/scalable/apps/org.example.pindor.svg"),
           QStringLiteral("/usr/share/icons/hicolor/48x48/apps/org.example.pindor.png"),
-          QStringLiteral("/usr/share/icons/hicolor/256x256/apps/org.example.pindor.png")}) {
+          QStringLiteral("/usr/share/icons/hicolor/256x256/apps/org.example.pindor.png"),
+          kUserUnits + QStringLiteral("pindor-daily.service"),
+          kUserUnits + QStringLiteral("pindor-daily.timer")}) {
         QVERIFY2(packaged.contains(path), qPrintable(path));
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     }
     QVERIFY(QFileInfo(kProgram).isExecutable());
+    checkDailyUnits();
+    if (QTest::currentTestFailed())
+        return;
 
     const QStringList binBefore = filesUnder("/usr/bin");
     startInstalledProgram();
@@ -183,6 +192,38 @@ void TestPackage::installsStartsAndRemoves()
             QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
     }
     QVERIFY(!QFileInfo::exists("/usr/share/pindor"));
+}
+
+// The daily run's timer starts the installed program, and systemd takes both
+// units as they are (where its analyser is installed).
+void TestPackage::checkDailyUnits()
+{
+    const QString service = kUserUnits + QStringLiteral("pindor-daily.service");
+    QFile file(service);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ExecStart="))),
+             QStringList{QStringLiteral("ExecStart=/usr/bin/pindor --run automatic")});
+
+    const QString analyser = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+    if (analyser.isEmpty()) {
+        qWarning("systemd-analyze is not installed: the units are not verified");
+        return;
+    }
+    // The user manager's analysis needs a runtime folder of its own.
+    QTemporaryDir runtime;
+    QProcess verify;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    verify.setProcessEnvironment(env);
+    verify.setProcessChannelMode(QProcess::MergedChannels);
+    verify.start(analyser, {QStringLiteral("--user"), QStringLiteral("verify"), service,
+                            kUserUnits + QStringLiteral("pindor-daily.timer")});
+    QVERIFY(verify.waitForFinished(kCommandTimeout));
+    const QString output = QString::fromUtf8(verify.readAll());
+    QVERIFY2(verify.exitStatus() == QProcess::NormalExit && verify.exitCode() == 0,
+             qPrintable(output));
+    QVERIFY2(output.trimmed().isEmpty(), qPrintable(output));
 }
 
 // Runs the installed program for a user of its own and sees its window. The

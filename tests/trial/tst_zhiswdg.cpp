@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -175,6 +176,7 @@ private slots:
     void walksTheGridAndStopsWhenAllHaveEnded();
     void settingsConfirmedRestartTheGridOnTheNextPage();
     void emptyChoiceLoadsNothing();
+    void accountChangeEndsTheWalkOnce();
     void limitTipAfterTwentySuccessesAndTheDayCountIsShared();
     void failedLoadGoesBackOnce();
     void walkOpensNoItemTwice();
@@ -269,12 +271,23 @@ void TestZhiSWdg::walksTheGridAndStopsWhenAllHaveEnded()
     MessageWatcher watcher;
     choose({kMats});
     const int dayCountBefore = storedDayCount();
+    // The end is told before the box that waits for the user, with the run's count.
+    QList<int> endedWith;
+    bool boxWasUp = false;
+    connect(m_tab, &CZhiSWdg::sigWalkEnded, this, [&] {
+        endedWith << m_tab->successCount();
+        boxWasUp = QApplication::activeModalWidget() != nullptr;
+    });
     m_tab->slotZhiComm();
+    QVERIFY(m_tab->isWalking());
 
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.messages.isEmpty(), 3 * kWait);
     QCOMPARE(watcher.messages,
              QStringList{QStringLiteral(
                  "提示|<font color=red size=10>所选择的试用已经全部申请结束</font>")});
+    QCOMPARE(endedWith, QList<int>{6});
+    QVERIFY(!boxWasUp);
+    QVERIFY(!m_tab->isWalking());
     const QList<QPoint> grid = {{kX0, kY0},          {kX0 + kW, kY0},
                                 {kX0, kY0 + kH},     {kX0 + kW, kY0 + kH},
                                 {kX0, kY0 + 2 * kH}, {kX0 + kW, kY0 + 2 * kH}};
@@ -331,14 +344,36 @@ void TestZhiSWdg::emptyChoiceLoadsNothing()
 {
     MessageWatcher watcher;
     choose({});
+    QSignalSpy ended(m_tab, &CZhiSWdg::sigWalkEnded);
     m_tab->slotZhiComm();
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.messages.isEmpty(), kWait);
+    // Nothing to walk: the walk has ended as soon as it knows.
+    QCOMPARE(ended.size(), 1);
     QVERIFY(watcher.messages.first().startsWith(QStringLiteral("提示|")));
     QVERIFY(watcher.messages.first().contains(QStringLiteral("选择")));
     QTest::qWait(3000);
     // Logged in, and no list page opened, nothing clicked.
     QCOMPARE(m_tab->view()->url().path(), QStringLiteral("/my.htm"));
     QVERIFY(m_clicker->clicks.isEmpty());
+}
+
+// Stopped by an account change, a walk under way ends, and only once; with
+// no walk under way nothing has ended.
+void TestZhiSWdg::accountChangeEndsTheWalkOnce()
+{
+    QSignalSpy ended(m_tab, &CZhiSWdg::sigWalkEnded);
+    m_tab->stopForAccountChange();
+    QCOMPARE(ended.size(), 0);
+
+    choose({kOutdoors});
+    m_tab->slotZhiComm();
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, kWait);
+    QCOMPARE(ended.size(), 0);
+    m_tab->stopForAccountChange();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_tab->isWalking());
+    m_tab->stopForAccountChange();
+    QCOMPARE(ended.size(), 1);
 }
 
 // The manual tab's successes of the morning stay in today's count: each

@@ -82,7 +82,8 @@ QStringList memoryValues()
             G_MAIN_LGUSER,
             G_MAIN_LGPASSWD,
             G_MAIN_INCLUDEWORDS,
-            G_MAIN_EXCLUDEWORDS};
+            G_MAIN_EXCLUDEWORDS,
+            QString::number(G_MAIL_SUMMARY)};
 }
 
 template <typename T> T* child(QWidget* parent, const char* name)
@@ -224,6 +225,8 @@ private slots:
     void closingStoresNothing();
     void locateAndFastBoxes_data();
     void locateAndFastBoxes();
+    void summaryMailBox_data();
+    void summaryMailBox();
     void filterWords_data();
     void filterWords();
     void passwordIsNeverShownOrStoredInClear();
@@ -308,77 +311,17 @@ void TestCSoftSetDlg::windowAsBuilt()
     const QStringList expected = {
         "<font color='red'>注意:如果配置更改生效请按确定，直接关闭窗口无法生效。</font>",
         // Two columns: the click groups, then the filter and the login.
-        "(",
-        "(",
-        "{免费申请,提交按钮位置设置",
-        "移动点击过程中显示光标",
-        "(",
-        "申请后计算机延时最长秒数:",
-        "[combo]",
-        ")",
-        "(",
-        "免费申请按钮",
-        "X:",
-        "[edit]",
-        "Y:",
-        "[edit]",
-        ")",
-        "(",
-        "提交按钮",
-        "X:",
-        "[edit]",
-        "Y:",
-        "[edit]",
-        ")",
-        "自动定位按钮位置",
-        "快速模式",
-        "免费按钮位置设置使用文档",
-        "}",
-        "{随机自动试用设置",
-        "(",
-        "鼠标初始化位置",
-        "X:",
-        "[edit]",
-        "Y:",
-        "[edit]",
-        ")",
-        "(",
-        "鼠标每次移动值:",
-        "宽度:",
-        "[edit]",
-        "高度:",
-        "[edit]",
-        ")",
-        "随机试用设置使用文档",
-        "}",
-        ")",
-        "(",
-        "{过滤",
-        "(",
-        "只申请标题含有:",
-        "[edit]",
-        ")",
-        "(",
-        "不申请标题含有:",
-        "[edit]",
-        ")",
-        "留空则不过滤；自动试用和多账户同步都按此过滤",
-        "}",
-        "{自动登录淘宝",
-        "(",
-        "用户名:",
-        "[edit]",
-        ")",
-        "(",
-        "密码:",
-        "[edit]",
-        ")",
-        "保存信息，下次自动登录。",
-        "注意:如淘宝提示验证码，请手动输入",
-        "}",
-        ")",
-        ")",
-        "确定"};
+        "(", "(", "{免费申请,提交按钮位置设置", "移动点击过程中显示光标", "(",
+        "申请后计算机延时最长秒数:", "[combo]", ")", "(", "免费申请按钮", "X:", "[edit]",
+        "Y:", "[edit]", ")", "(", "提交按钮", "X:", "[edit]", "Y:", "[edit]", ")",
+        "自动定位按钮位置", "快速模式", "免费按钮位置设置使用文档", "}", "{随机自动试用设置", "(",
+        "鼠标初始化位置", "X:", "[edit]", "Y:", "[edit]", ")", "(",
+        "鼠标每次移动值:", "宽度:", "[edit]", "高度:", "[edit]", ")", "随机试用设置使用文档", "}",
+        "{运行结束", "运行结束后发送汇总邮件", "发到“有奖参与”里设置的邮箱", "}", ")", "(", "{过滤",
+        "(", "只申请标题含有:", "[edit]", ")", "(", "不申请标题含有:", "[edit]", ")",
+        "留空则不过滤；自动试用和多账户同步都按此过滤", "}", "{自动登录淘宝", "(",
+        "用户名:", "[edit]", ")", "(", "密码:", "[edit]", ")", "保存信息，下次自动登录。",
+        "注意:如淘宝提示验证码，请手动输入", "}", ")", ")", "确定"};
     QStringList texts;
     collectTexts(dialog->layout(), texts);
     QCOMPARE(texts, expected);
@@ -601,6 +544,46 @@ void TestCSoftSetDlg::locateAndFastBoxes()
     QCOMPARE(after.value(QStringLiteral("main/fast")), QString::number(fastAfter ? 1 : 0));
     QCOMPARE(G_MAIN_LOCATE.load(), locateAfter ? 1 : 0);
     QCOMPARE(G_MAIN_FAST.load(), fastAfter ? 1 : 0);
+}
+
+void TestCSoftSetDlg::summaryMailBox_data()
+{
+    QTest::addColumn<int>("summary");
+    QTest::addColumn<bool>("click");
+    QTest::addColumn<int>("stored");
+
+    QTest::newRow("off, switched on") << 0 << true << 1;
+    QTest::newRow("on, switched off") << 1 << true << 0;
+    QTest::newRow("on, left as it is") << 1 << false << 1;
+    QTest::newRow("other value shows unchecked, stored as 0") << 2 << false << 0;
+}
+
+// Shown from memory; "确定" stores it into the file and memory, and the next
+// load reads it back.
+void TestCSoftSetDlg::summaryMailBox()
+{
+    QFETCH(int, summary);
+    QFETCH(bool, click);
+    QFETCH(int, stored);
+    G_MAIL_SUMMARY = summary;
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    auto* box = child<QCheckBox>(dialog, "summaryMailBox");
+    QVERIFY(box);
+    QCOMPARE(box->isChecked(), summary == 1);
+    if (click)
+        QVERIFY(realClick(box));
+    QTRY_COMPARE(box->isChecked(), stored == 1);
+    QCOMPARE(G_MAIL_SUMMARY, summary);
+
+    pressSure();
+
+    QCOMPARE(fileValues(m_config->configFile()).value(QStringLiteral("mail/summary")),
+             QString::number(stored));
+    QCOMPARE(G_MAIL_SUMMARY, stored);
+    G_MAIL_SUMMARY = -1;
+    m_config->loadConfig();
+    QCOMPARE(G_MAIL_SUMMARY, stored);
 }
 
 void TestCSoftSetDlg::filterWords_data()

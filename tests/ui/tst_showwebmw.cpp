@@ -3,13 +3,16 @@
 #include "app/Globals.h"
 #include "automation/CMouseMove.h"
 #include "persistence/ConfigValues.h"
+#include "trial/AccountSyncRun.h"
 #include "trial/CShouSWdg.h"
 #include "ui/CShowWebMw.h"
 #include "ui/CSoftSetDlg.h"
 #include "ui/CTitleWidget.h"
 #include "ui/CToolWidget.h"
 #include "ui/PushButton.h"
+#include "ui/RunNotifier.h"
 
+#include "DebugCapture.h"
 #include "ProgramFolder.h"
 #include "XTestPointer.h"
 
@@ -19,13 +22,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +62,8 @@ private slots:
     void minimiseButtonMinimises();
     void clickerWorksInItsOwnThread();
     void everyHandFailureOpensAnotherSettingsDialog();
+    void endOfSyncIsAnnounced_data();
+    void endOfSyncIsAnnounced();
 
 private:
     QLabel* coordinateLabel() const;
@@ -262,4 +271,37 @@ void TestShowWebMw::everyHandFailureOpensAnotherSettingsDialog()
         QVERIFY(!dialog->isModal());
     }
     qDeleteAll(opened);
+}
+
+void TestShowWebMw::endOfSyncIsAnnounced_data()
+{
+    QTest::addColumn<bool>("byHand");
+    QTest::newRow("a sync started by hand") << true;
+    QTest::newRow("a sync inside a scheduled run") << false;
+}
+
+// The end of a sync to every account is told once, before the box that waits
+// for the user; a scheduled run tells its own end instead. Under openbox
+// there is no tray, so the notice is a debug line.
+void TestShowWebMw::endOfSyncIsAnnounced()
+{
+    QFETCH(bool, byHand);
+    m_window->setNoticesByHand(byHand);
+    const auto restore = qScopeGuard([this] { m_window->setNoticesByHand(true); });
+    QSignalSpy announced(m_window->runNotifier(), &RunNotifier::sigAnnounced);
+    QStringList linesAtTheBox;
+    QTimer boxCloser;
+    connect(&boxCloser, &QTimer::timeout, this, [&linesAtTheBox] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        linesAtTheBox = DebugCapture::lines();
+        box->done(0);
+    });
+    boxCloser.start(50);
+    DebugCapture capture;
+    emit m_window->accountSyncRun()->sigFinished(QStringLiteral("a: 成功1 失败0 跳过0"));
+    QTest::qWait(200);
+    QCOMPARE(announced.size(), byHand ? 1 : 0);
+    QCOMPARE(linesAtTheBox.filter(QStringLiteral("同步到所有账号完成")).size(), byHand ? 1 : 0);
 }
