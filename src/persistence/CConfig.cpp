@@ -19,6 +19,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("PindorV5.4.2");
 const QString kSupportQq = QStringLiteral("800100200");
+const int kDayLimit = 20;
 const QString kMakerUrl = QStringLiteral("https://pindor.example.org");
 const QString kShouUrl = QStringLiteral("https://try.taobao.com/list.htm#!/search/?tab=2&page=1");
 const QString kLoginUrl = QStringLiteral("https://login.taobao.com/member/login.jhtml");
@@ -222,6 +223,9 @@ void CConfig::loadKeysAfterPositions(const QSettings& settings)
     G_MAIN_LURL = readText(settings, QStringLiteral("main/lurl"), kLoginUrl);
     G_MAIN_MOURL = readText(settings, QStringLiteral("main/mourl"), kCategoryUrl);
     G_MAIN_RENEW = readNumber(settings, QStringLiteral("main/renew"), 0);
+    // No limit at all would let an unattended run walk for ever.
+    const int dayLimit = readNumber(settings, QStringLiteral("main/daylimit"), kDayLimit);
+    G_MAIN_DAYLIMIT = dayLimit > 0 ? dayLimit : kDayLimit;
     G_MAIN_ITEMPREFIXES =
         readPrefixes(settings, QStringLiteral("main/itemprefixes"), kItemPrefixes);
     // Empty or missing: no item is kept closed by its title.

@@ -62,6 +62,10 @@ extern QString G_MAIN_SHOUURL;
 extern QString G_MAIN_LURL;
 extern QString G_MAIN_MOURL;
 extern int G_MAIN_RENEW;
+// main/daylimit: successes a day after which an account takes no more
+// applications; the automatic tab warns there and a run that needs nobody
+// moves on to the next account.
+extern int G_MAIN_DAYLIMIT;
 
 // main/includewords, main/excludewords: words separated by blanks or commas
 // that an item's title must hold (one of them), or must not.

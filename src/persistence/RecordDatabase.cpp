@@ -25,12 +25,9 @@ const QString kResultColumns =
     QStringLiteral("(mid integer primary key autoincrement,mdate date,mscu integer,merr integer)");
 const QString kUserColumns =
     QStringLiteral("(mid integer primary key autoincrement,mname vchar,murl vchar,muser vchar,"
-                   "mdate date,mstate vchar)");
+                   "mdate date,mstate vchar,mtime vchar)");
 const QString kErrColumns =
     QStringLiteral("(mid integer primary key autoincrement,mdatetime datetime,murl vchar)");
-
-// tbUser keeps today and the seven days before it.
-constexpr int kUserDaysKept = 7;
 
 // Statement failures after opening are not reported; callers get the bare outcome.
 bool runBound(const QString& statement, const QVariantList& values)
@@ -41,6 +38,12 @@ bool runBound(const QString& statement, const QVariantList& values)
     for (const QVariant& value : values)
         query.addBindValue(value);
     return query.exec();
+}
+
+QVariant timeValue(const QTime& at)
+{
+    return at.isValid() ? QVariant(RecordDatabase::timeText(at))
+                        : QVariant(QMetaType(QMetaType::QString));
 }
 
 void logOpenFailure(const QString& filePath)
@@ -67,10 +70,20 @@ void createPrivately(const QString& filePath)
         file.close();
 }
 
+// "?, ?, ..." for `count` bound values.
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 const QString RecordDatabase::AppliedState = QStringLiteral("申请成功");
 const QString RecordDatabase::FailedState = QStringLiteral("申请失败");
+const QString RecordDatabase::SkippedState = QStringLiteral("已跳过");
 
 bool RecordDatabase::initDatabase(const QString& dataFolder, const QString& programFolder,
                                   const QDate& today)
@@ -83,6 +96,7 @@ bool RecordDatabase::initDatabase(const QString& dataFolder, const QString& prog
     createTable(kResultTable, kResultColumns);
     G_SUCCESSCOUNT = readOrAddTodayRow(today);
     createTable(kUserTable, kUserColumns);
+    addTimeColumn();
     createTable(G_ERRTABLE, kErrColumns);
     return true;
 }
@@ -116,8 +130,7 @@ bool RecordDatabase::openProgramFolderDb(const QString& programFolder)
 void RecordDatabase::cleanOldRecords(const QDate& today)
 {
     runBound(QStringLiteral("delete from tbResult where mdate < ?"), {dateText(today)});
-    runBound(QStringLiteral("delete from tbUser where mdate < ?"),
-             {dateText(today.addDays(-kUserDaysKept))});
+    runBound(QStringLiteral("delete from tbUser where mdate < ?"), {dateText(firstKeptDay(today))});
 }
 
 bool RecordDatabase::saveSuccessCount(int count, const QDate& today)
@@ -127,12 +140,31 @@ bool RecordDatabase::saveSuccessCount(int count, const QDate& today)
 }
 
 bool RecordDatabase::addUserRecord(const QString& name, const QString& url, const QString& user,
-                                   const QString& day, const QString& state)
+                                   const QString& day, const QString& state, const QTime& at)
 {
     const bool added =
-        runBound(QStringLiteral("insert into tbUser (mname, murl, muser, mdate, mstate) "
-                                "values (?, ?, ?, ?, ?)"),
-                 {name, url, user, day, state});
+        runBound(QStringLiteral("insert into tbUser (mname, murl, muser, mdate, mstate, mtime) "
+                                "values (?, ?, ?, ?, ?, ?)"),
+                 {name, url, user, day, state, timeValue(at)});
+    if (added)
+        emit RecordNotifier::instance()->sigRecordWritten();
+    return added;
+}
+
+bool RecordDatabase::addSkippedRecord(const QString& name, const QString& url, const QString& user,
+                                      const QString& day, const QTime& at)
+{
+    // One statement looks and inserts, so that two walks cannot both add.
+    QSqlQuery query(G_DATABASE);
+    if (!query.prepare(QStringLiteral(
+            "insert into tbUser (mname, murl, muser, mdate, mstate, mtime) "
+            "select ?, ?, ?, ?, ?, ? where not exists (select 1 from tbUser where murl = ? and "
+            "muser = ? and mdate = ? and mstate = ?)")))
+        return false;
+    for (const QVariant& value : QVariantList{name, url, user, day, SkippedState, timeValue(at),
+                                              url, user, day, SkippedState})
+        query.addBindValue(value);
+    const bool added = query.exec() && query.numRowsAffected() > 0;
     if (added)
         emit RecordNotifier::instance()->sigRecordWritten();
     return added;
@@ -165,6 +197,43 @@ bool RecordDatabase::hasAppliedAnyDay(const QString& url, const QString& user)
     return query.exec() && query.next();
 }
 
+QString RecordDatabase::latestAppliedDay(const QStringList& users)
+{
+    if (users.isEmpty())
+        return {};
+    QSqlQuery query(G_DATABASE);
+    // Days are written yyyy-MM-dd: the text order is the calendar's.
+    query.prepare(QStringLiteral("select max(mdate) from tbUser where mstate = ? and muser in (%1)")
+                      .arg(placeholders(users.size())));
+    query.addBindValue(AppliedState);
+    for (const QString& user : users)
+        query.addBindValue(user);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
+QStringList RecordDatabase::appliedUrls(const QStringList& users, const QString& day)
+{
+    QStringList urls;
+    if (users.isEmpty())
+        return urls;
+    QSqlQuery query(G_DATABASE);
+    query.prepare(QStringLiteral("select murl from tbUser where mstate = ? and mdate = ? and "
+                                 "muser in (%1) order by rowid")
+                      .arg(placeholders(users.size())));
+    query.addBindValue(AppliedState);
+    query.addBindValue(day);
+    for (const QString& user : users)
+        query.addBindValue(user);
+    if (!query.exec())
+        return urls;
+    while (query.next()) {
+        const QString url = query.value(0).toString();
+        if (!url.isEmpty() && !urls.contains(url))
+            urls << url;
+    }
+    return urls;
+}
+
 QList<std::pair<QString, QString>> RecordDatabase::usersAndDays()
 {
     QList<std::pair<QString, QString>> rows;
@@ -173,6 +242,29 @@ QList<std::pair<QString, QString>> RecordDatabase::usersAndDays()
         return rows;
     while (query.next())
         rows.append({query.value(0).toString(), query.value(1).toString()});
+    return rows;
+}
+
+QList<QStringList> RecordDatabase::userRecords(const QDate& from, const QDate& to,
+                                               const QString& user)
+{
+    QList<QStringList> rows;
+    QSqlQuery query(G_DATABASE);
+    query.prepare(QStringLiteral("select mname, murl, muser, mdate, mtime, mstate from tbUser "
+                                 "where mdate >= ? and mdate <= ? and (? = '' or muser = ?) "
+                                 "order by mdate, mid"));
+    // A null text would be bound as NULL, which equals nothing.
+    const QString account = user.isEmpty() ? QStringLiteral("") : user;
+    for (const QString& value : {dateText(from), dateText(to), account, account})
+        query.addBindValue(value);
+    if (!query.exec())
+        return rows;
+    while (query.next()) {
+        QStringList row;
+        for (int i = 0; i < 6; ++i)
+            row << query.value(i).toString();
+        rows << row;
+    }
     return rows;
 }
 
@@ -202,6 +294,11 @@ QString RecordDatabase::defaultProgramFolder()
 QString RecordDatabase::dateText(const QDate& day)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString RecordDatabase::timeText(const QTime& time)
+{
+    return time.toString(QStringLiteral("hh:mm:ss"));
 }
 
 void RecordDatabase::ensureConnection()
@@ -257,6 +354,19 @@ void RecordDatabase::createTable(const QString& name, const QString& columns)
 {
     QSqlQuery query(G_DATABASE);
     query.exec(QStringLiteral("create table %1").arg(name) + columns);
+}
+
+void RecordDatabase::addTimeColumn()
+{
+    // Files written before the time of day was kept lack the column; their
+    // rows keep an empty time.
+    QSqlQuery query(G_DATABASE);
+    if (!query.exec(
+            QStringLiteral("select 1 from pragma_table_info('tbUser') where name = 'mtime'")) ||
+        query.next())
+        return;
+    query.finish();
+    query.exec(QStringLiteral("alter table tbUser add column mtime vchar"));
 }
 
 int RecordDatabase::readOrAddTodayRow(const QDate& today)

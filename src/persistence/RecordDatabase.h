@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QTime>
 
 #include <utility>
 
@@ -18,9 +20,14 @@ class RecordDatabase
 public:
     RecordDatabase() = delete;
 
-    // The two values of tbUser's mstate.
+    // The values of tbUser's mstate. A skipped item was passed over without
+    // an application: already applied for, or no answer found.
     static const QString AppliedState;
     static const QString FailedState;
+    static const QString SkippedState;
+    // tbUser keeps `today` and this many days before it.
+    static constexpr int UserDaysKept = 7;
+    static QDate firstKeptDay(const QDate& today) { return today.addDays(-UserDaysKept); }
 
     // Opens the database (data folder first, then the program folder), creates
     // the tables and reads today's success count into G_SUCCESSCOUNT. An empty
@@ -33,16 +40,31 @@ public:
     static void cleanOldRecords(const QDate& today = QDate::currentDate());
 
     static bool saveSuccessCount(int count, const QDate& today = QDate::currentDate());
+    // `at` goes into mtime; an invalid time leaves it empty.
     static bool addUserRecord(const QString& name, const QString& url, const QString& user,
-                              const QString& day, const QString& state);
+                              const QString& day, const QString& state,
+                              const QTime& at = QTime::currentTime());
+    // A skipped row, unless `user` already has one for `url` on `day`.
+    static bool addSkippedRecord(const QString& name, const QString& url, const QString& user,
+                                 const QString& day, const QTime& at = QTime::currentTime());
     static bool addUnansweredItem(const QString& url,
                                   const QDateTime& when = QDateTime::currentDateTime());
     // Whether `user` has a success record for `url` on `day`.
     static bool hasApplied(const QString& url, const QString& user, const QString& day);
     // Whether `user` has a success record for `url` on any day kept.
     static bool hasAppliedAnyDay(const QString& url, const QString& user);
+    // The latest day on which one of `users` (an account's name in the forms
+    // its records may carry) has a success record; empty without any.
+    static QString latestAppliedDay(const QStringList& users);
+    // The addresses of the success records of `users` on `day`, each once,
+    // in the order they were written.
+    static QStringList appliedUrls(const QStringList& users, const QString& day);
     // muser and mdate of every tbUser row, in the table's natural order.
     static QList<std::pair<QString, QString>> usersAndDays();
+    // name, address, account, day, time and state of the tbUser rows dated
+    // from..to (inclusive), of one account or of all, by day and then as written.
+    static QList<QStringList> userRecords(const QDate& from, const QDate& to,
+                                          const QString& user = QString());
     // tbUser restricted to one account and one day, already selected; changes
     // reach the table on submitAll().
     static QSqlTableModel* userRecordModel(const QString& user, const QString& day,
@@ -51,6 +73,7 @@ public:
     static QString defaultDataFolder();
     static QString defaultProgramFolder();
     static QString dateText(const QDate& day);
+    static QString timeText(const QTime& time);
 
 private:
     static void ensureConnection();
@@ -58,5 +81,6 @@ private:
     static bool isUsable();
     static bool isWritable();
     static void createTable(const QString& name, const QString& columns);
+    static void addTimeColumn();
     static int readOrAddTodayRow(const QDate& today);
 };

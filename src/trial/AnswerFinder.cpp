@@ -7,7 +7,9 @@
 #include "persistence/RecordDatabase.h"
 #include "trial/PageFetcher.h"
 #include "trial/TrialMarkers.h"
+#include "trial/TrialRecorder.h"
 
+#include <QDate>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
@@ -100,6 +102,16 @@ bool isEscaped(const QString& text, qsizetype quote, qsizetype floor)
     return backslashes % 2 == 1;
 }
 
+// An item left without an answer is passed over: the summary counts it as
+// skipped for the account logged in, if any.
+void recordSkipped(const QString& pageHtml, const QString& address)
+{
+    bool titleFound = false;
+    const QString title = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, pageHtml);
+    TrialRecorder::saveSkipped(title, address, G_ACCOUNTNAME,
+                               RecordDatabase::dateText(QDate::currentDate()));
+}
+
 } // namespace
 
 AnswerFinder::AnswerFinder()
@@ -135,6 +147,8 @@ AnswerFinder::Outcome AnswerFinder::findAnswer(QWebEnginePage* page, const QStri
     QString& asked = question ? *question : ownQuestion;
     QString& answered = answer ? *answer : ownAnswer;
 
+    // The page may move on while the item page is fetched.
+    const QString shownAddress = page ? page->url().toString() : QString();
     bool found = false;
     QString itemLink;
     extractQuestion(&found, &asked, &itemLink, pageHtml);
@@ -156,8 +170,10 @@ AnswerFinder::Outcome AnswerFinder::findAnswer(QWebEnginePage* page, const QStri
         logValue("fromq answer44:", value);
         // Once quitting has begun every source returns at once, empty: that
         // says nothing about the item.
-        if (value.isEmpty() && !QuitWatcher::hasBegun())
+        if (value.isEmpty() && !QuitWatcher::hasBegun()) {
             RecordDatabase::addUnansweredItem(itemLink);
+            recordSkipped(pageHtml, shownAddress);
+        }
         answered = value;
         outcome = value.isEmpty() ? NoValue : value.size() > kMaxAnswerLength ? TooLong : Answered;
     }

@@ -14,14 +14,6 @@ namespace {
 // or bold part, else its whole text. A page that links an item twice (a
 // picture and a title) lists it once, where it first comes.
 const char* kListScript = R"((function (kind, wanted) {
-  function shown(e) {
-    if (!e.isConnected)
-      return false;
-    var r = e.getBoundingClientRect();
-    var style = window.getComputedStyle(e);
-    return r.width > 0 && r.height > 0 && style.visibility === 'visible' &&
-           parseFloat(style.opacity) > 0;
-  }
   function itemLink(a) {
     return /^https?:$/.test(a.protocol) && a.host === location.host &&
            a.pathname !== location.pathname && /(^|&)id=\d+(&|$)/.test(a.search.slice(1));
@@ -49,28 +41,7 @@ const char* kListScript = R"((function (kind, wanted) {
     });
     return items;
   }
-  function inView(r) {
-    var x = r.left + r.width / 2, y = r.top + r.height / 2;
-    return x >= 0 && y >= 0 && x < window.innerWidth && y < window.innerHeight;
-  }
-  function reachable(e) {
-    var r = e.getBoundingClientRect();
-    var hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    return !!hit && (hit === e || e.contains(hit));
-  }
-  var matching = links.filter(function (a) { return a.href === wanted; });
-  for (var i = 0; i < matching.length; ++i) {
-    var e = matching[i], scrolled = false;
-    if (!inView(e.getBoundingClientRect()) || !reachable(e)) {
-      var from = [window.scrollX, window.scrollY];
-      e.scrollIntoView({block: 'center', inline: 'center', behavior: 'instant'});
-      scrolled = window.scrollX !== from[0] || window.scrollY !== from[1];
-    }
-    var r = e.getBoundingClientRect();
-    if (inView(r) && reachable(e))
-      return {x: r.left + r.width / 2, y: r.top + r.height / 2, scrolled: scrolled};
-  }
-  return null;
+  return pointAt(links.filter(function (a) { return a.href === wanted; }), true);
 }))";
 
 } // namespace
@@ -81,7 +52,9 @@ QVariant CListPageReader::ask(const QString& kind, const QString& url)
 {
     if (!m_view)
         return {};
-    return PageScript::run(m_view->page(), PageScript::call(kListScript, {kind, url}), kTimeoutMs);
+    return PageScript::run(m_view->page(),
+                           PageScript::call(PageScript::withPointHelpers(kListScript), {kind, url}),
+                           kTimeoutMs);
 }
 
 std::optional<QList<ListItem>> CListPageReader::items()

@@ -3,7 +3,9 @@
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/TrialRecorder.h"
 
+#include <QDate>
 #include <QDebug>
 
 namespace {
@@ -40,6 +42,12 @@ void CListWalker::stop()
 {
     ++m_visit;
     m_timer.stop();
+}
+
+void CListWalker::restart()
+{
+    stop();
+    m_walk.restart();
 }
 
 void CListWalker::slotLook()
@@ -103,6 +111,10 @@ void CListWalker::goOn()
                                 ? QStringLiteral("已申请过，跳过")
                                 : QStringLiteral("不符合过滤条件，跳过");
         qDebug().noquote() << placeOf(*step) + QLatin1Char(' ') + why + QLatin1Char(':') + named;
+        // Items the filter keeps closed are not recorded: there are too many.
+        if (step->skip == ListWalk::Skip::AppliedBefore)
+            TrialRecorder::saveSkipped(step->item.title, step->item.url, account,
+                                       RecordDatabase::dateText(QDate::currentDate()));
         emit sigTip(tip(placeOf(*step) + QLatin1Char(' ') + why));
     }
 }

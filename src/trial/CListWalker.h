@@ -27,6 +27,8 @@ public:
     void visit(const QUrl& list);
     // Nothing more for the page shown so far.
     void stop();
+    // Stopped, and every page's items are to do again (another account).
+    void restart();
     // "第 3/6 个": the place of the item opened last on its page.
     QString place() const { return m_place; }
 

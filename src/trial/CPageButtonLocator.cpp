@@ -35,14 +35,6 @@ const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabel
     }
     return true;
   }
-  function shown(e) {
-    if (!e.isConnected)
-      return false;
-    var r = e.getBoundingClientRect();
-    var style = window.getComputedStyle(e);
-    return r.width > 0 && r.height > 0 && style.visibility === 'visible' &&
-           parseFloat(style.opacity) > 0;
-  }
   function bare(address) {
     var at = address.indexOf('#');
     return at < 0 ? address : address.slice(0, at);
@@ -92,46 +84,21 @@ const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabel
     }
     return found(main, wanted).sort(function (a, b) { return area(b) - area(a); });
   }
-  function inView(r) {
-    var x = r.left + r.width / 2, y = r.top + r.height / 2;
-    return x >= 0 && y >= 0 && x < window.innerWidth && y < window.innerHeight;
-  }
-  function reachable(e) {
-    var r = e.getBoundingClientRect();
-    var hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-    return !!hit && (hit === e || e.contains(hit));
-  }
-  // The first that a click can reach, scrolled into the view when needed.
-  function pointAt(list) {
-    for (var i = 0; i < list.length; ++i) {
-      var e = list[i];
-      var scrolled = false;
-      if (!inView(e.getBoundingClientRect())) {
-        var from = [window.scrollX, window.scrollY];
-        e.scrollIntoView({block: 'center', inline: 'center', behavior: 'instant'});
-        scrolled = window.scrollX !== from[0] || window.scrollY !== from[1];
-      }
-      var r = e.getBoundingClientRect();
-      if (inView(r) && reachable(e))
-        return {x: r.left + r.width / 2, y: r.top + r.height / 2, scrolled: scrolled};
-    }
-    return null;
-  }
   if (kind === 'apply') {
     // Taken once per document: asked again later, the dialog may be open.
     if (!state.before)
       state.before = found(document.body, submitLabels.concat(closeLabels));
     state.submits = null;
-    return pointAt(applyButtons());
+    return pointAt(applyButtons(), false);
   }
   if (kind === 'submit' || kind === 'dialog') {
     var submits = inDialog(submitLabels);
     if (submits.length)
       state.submits = submits;
-    return kind === 'dialog' ? submits.length > 0 : pointAt(submits);
+    return kind === 'dialog' ? submits.length > 0 : pointAt(submits, false);
   }
   if (kind === 'close')
-    return pointAt(inDialog(closeLabels));
+    return pointAt(inDialog(closeLabels), false);
   var remembered = state.submits || [];
   return {close: inDialog(closeLabels).length > 0, remembered: remembered.length > 0,
           rememberedShown: remembered.some(shown), anyShown: inDialog(submitLabels).length > 0};
@@ -217,7 +184,7 @@ QVariant CPageButtonLocator::ask(const QString& kind, Button button)
             literals << PageScript::literal(label);
         return QLatin1Char('[') + literals.join(QLatin1Char(',')) + QLatin1Char(']');
     };
-    const QString script = QString::fromUtf8(kLocateScript) + QLatin1Char('(') +
+    const QString script = PageScript::withPointHelpers(kLocateScript) + QLatin1Char('(') +
                            PageScript::literal(kind) + QLatin1Char(',') + list(button) +
                            QLatin1Char(',') + list(Button::Submit) + QLatin1Char(',') +
                            list(Button::Close) + QLatin1Char(',') +

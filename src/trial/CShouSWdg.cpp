@@ -209,15 +209,16 @@ void CShouSWdg::slotShouShenQFinish(bool ok)
 }
 
 // In a sync walk an item this account has already applied for counts as a
-// failure, but no click went wrong: no resolution hint. It is recorded under
-// its own address and title.
+// failure, but no click went wrong: no resolution hint. Nothing was applied
+// for, so it is recorded as skipped, under its own address and title.
 void CShouSWdg::countAlreadyApplied(const QString& html, const QUrl& address)
 {
     bool titleFound = false;
     const QString title = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
     countResult(false);
     showCounts(true, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
-    TrialRecorder::saveRecord(TrialRecorder::requestFor(title, address), false);
+    const ApplyRequest passed = TrialRecorder::requestFor(title, address);
+    TrialRecorder::saveSkipped(passed.title, passed.url, passed.account, passed.day);
     moveSyncOn();
 }
 

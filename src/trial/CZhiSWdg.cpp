@@ -121,6 +121,9 @@ void CZhiSWdg::stopForAccountChange()
     m_successCount = 0;
     m_answer.clear();
     resetWalk();
+    // The pages the account before has walked are new to the next one.
+    m_categories.restart();
+    m_listWalker->restart();
     loadInView(QUrl(QStringLiteral("about:blank")));
 }
 
@@ -198,11 +201,13 @@ bool CZhiSWdg::openRandomList()
     const QString address = m_categories.next(&m_currentCategory);
     if (address.isEmpty()) {
         // An empty choice: there is nothing to walk until the user picks.
+        qDebug("还没有选择试用商品种类");
         endWalk();
-        DialogLook::showMessage(QStringLiteral("提示"),
-                                QStringLiteral("<font color=red size=5>还没有选择试用商品种类,"
-                                               "请点击开始自动试用选择种类</font>"),
-                                this);
+        if (!m_unattended)
+            DialogLook::showMessage(QStringLiteral("提示"),
+                                    QStringLiteral("<font color=red size=5>还没有选择试用商品种类,"
+                                                   "请点击开始自动试用选择种类</font>"),
+                                    this);
         return false;
     }
     m_listUrl = QUrl(address);
@@ -260,6 +265,8 @@ void CZhiSWdg::showAllEnded()
     qDebug("所选择的试用已经全部申请结束");
     // Before the box, which waits for the user.
     endWalk();
+    if (m_unattended)
+        return;
     DialogLook::showMessage(
         QStringLiteral("提示"),
         QStringLiteral("<font color=red size=10>所选择的试用已经全部申请结束</font>"), this);
@@ -302,6 +309,7 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
         qDebug().noquote() << QStringLiteral("此商品今天已经申请成功,不再申请,返回列表:") +
                                   m_itemUrl.toString();
         setTip(QStringLiteral("<font size=5>此商品今天已经申请成功,返回列表...</font>"));
+        TrialRecorder::saveSkipped(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME, today());
         leaveItem();
         return;
     }
@@ -372,7 +380,7 @@ void CZhiSWdg::slotZhiShenQFinish(bool ok)
         TrialRecorder::addDaySuccess();
         TrialRecorder::saveRecord(*request, true);
         showCounts(true, m_successCount, 0, m_countLabel, m_tipLabel);
-        if (m_successCount > kDailyLimit)
+        if (m_successCount > G_MAIN_DAYLIMIT)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));
     }
     leaveItem();

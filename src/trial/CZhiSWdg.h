@@ -38,10 +38,14 @@ public:
     // A request is out and its verdict not yet recorded.
     bool applyPending() const { return m_requests.isOut(); }
     // The account changes: the walk stops and the view leaves the site; the
-    // start button logs in again.
+    // start button logs in again, and each category starts at its first page.
     void stopForAccountChange();
     // From the start of a walk until it ends.
     bool isWalking() const { return m_walking; }
+
+    // Nobody is at the screen: the walk's end is told by sigWalkEnded and the
+    // log only, since a waiting message box would stop the next account's clicks.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
 
     // How long a list page shows before its next item is clicked.
     static constexpr int kListPauseMs = 2000;
@@ -50,8 +54,6 @@ public:
     int listPause() const { return m_listPause.interval(); }
     // Clicks on one list page before the next page is opened.
     static constexpr int kClicksPerPage = WalkGrid::kCellsPerPage;
-    // Successes in a run after which the site takes no more applications.
-    static constexpr int kDailyLimit = 20;
 
 signals:
     // Asks the clicker for one click at a screen position.
@@ -110,6 +112,7 @@ private:
     QString m_itemTitle;
     QUrl m_itemUrl;
     bool m_loginPending = false;
+    bool m_unattended = false;
     QPushButton* m_startButton = nullptr;
     QString m_currentCategory;
     CategoryDraw m_categories;

@@ -13,6 +13,8 @@ public:
     // `current` gets the chosen entry. With no chosen category: an empty
     // address, and `current` is cleared.
     QString next(QString* current);
+    // Every category starts again at its first page (another account's walk).
+    void restart() { m_history.clear(); }
 
 private:
     // Every category id handed out, in order: how often an id was picked is

@@ -37,6 +37,8 @@ public:
     // far starts with nothing done.
     void enter(const QUrl& list);
     const QUrl& list() const { return m_list; }
+    // Nothing is done on any page: another account walks the same pages anew.
+    void restart() { *this = ListWalk(); }
     // The page's items as read now.
     void setItems(const QList<ListItem>& items);
     int size() const { return int(m_items.size()); }

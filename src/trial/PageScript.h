@@ -20,7 +20,13 @@ public:
     static QString literal(const QString& text);
     // A call of the function expression `function` with each argument as a
     // string literal.
-    static QString call(const char* function, const QStringList& arguments);
+    static QString call(const QString& function, const QStringList& arguments);
+    // The function expression `function` with the helpers that find where a
+    // click lands in scope: shown(e), inView(rect), reachable(e) and
+    // pointAt(list, scrollCovered), which scrolls to the first element of
+    // `list` a click can reach and answers its middle, or null. The wrapper
+    // keeps the helpers out of the page's own names.
+    static QString withPointHelpers(const char* function);
 
     // Our scripts run in a world of their own: the page shares the DOM with
     // them but cannot replace the built-ins they call.

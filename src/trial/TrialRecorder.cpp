@@ -29,6 +29,14 @@ void TrialRecorder::saveUserRecord(const QString& title, const QString& url, con
                                                : RecordDatabase::FailedState);
 }
 
+void TrialRecorder::saveSkipped(const QString& title, const QString& url, const QString& account,
+                                const QString& day)
+{
+    if (account.isEmpty() || title.isEmpty() || url.isEmpty())
+        return;
+    RecordDatabase::addSkippedRecord(title, url, account, day);
+}
+
 void TrialRecorder::saveSuccessCount(int count)
 {
     RecordDatabase::saveSuccessCount(count);

@@ -21,6 +21,11 @@ public:
     // title or address.
     static void saveUserRecord(const QString& title, const QString& url, const QString& account,
                                const QString& day, int outcome);
+    // An item passed over without applying: already applied for, or no
+    // answer found. At most one row per account, address and day; nothing
+    // without account, title or address.
+    static void saveSkipped(const QString& title, const QString& url, const QString& account,
+                            const QString& day);
     static void saveSuccessCount(int count);
     // Counts one success into today's stored count, which is the count the
     // day began with plus every success of this run, from either tab: a

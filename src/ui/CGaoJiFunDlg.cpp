@@ -4,10 +4,12 @@
 #include "persistence/RecordDatabase.h"
 #include "persistence/RecordNotifier.h"
 #include "ui/CHelpBrowser.h"
+#include "ui/RecordSummaryWdg.h"
 #include "widgets/DialogLook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,10 +29,10 @@ namespace {
 
 constexpr int kAddressColumn = 2;
 
-// Header texts of columns 1 to 5 (column 0, the row id, is hidden).
-const QStringList kHeaders = {QStringLiteral("名称"), QStringLiteral("地址(双击打开网页)"),
+// Header texts of columns 1 to 6 (column 0, the row id, is hidden).
+const QStringList kHeaders = {QStringLiteral("名称"),     QStringLiteral("地址(双击打开网页)"),
                               QStringLiteral("申请用户"), QStringLiteral("时间"),
-                              QStringLiteral("状态")};
+                              QStringLiteral("状态"),     QStringLiteral("时刻")};
 
 // A record's address came from a page: only a web address goes to the browser.
 bool isWebAddress(const QUrl& url)
@@ -86,6 +88,7 @@ void CGaoJiFunDlg::buildLayout()
     m_successOnly->setChecked(true);
     m_recordsView = new QTableView(this);
     m_recordsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_summary = new RecordSummaryWdg(this);
 
     auto* topRow = new QHBoxLayout;
     // The selectors take the row's spare width, so that long account names fit
@@ -106,7 +109,8 @@ void CGaoJiFunDlg::buildLayout()
 
     auto* column = new QVBoxLayout(this);
     column->addLayout(topRow);
-    column->addWidget(m_recordsView);
+    column->addWidget(m_summary);
+    column->addWidget(m_recordsView, 1);
     column->addLayout(bottomRow);
 }
 
@@ -144,6 +148,12 @@ void CGaoJiFunDlg::showRecords()
     // The view has let go of it; keeping every old model until the page
     // closes would only grow.
     delete previous;
+    // Index 0 of each selector is its placeholder: nothing chosen.
+    m_summary->setChosen(m_userSelector->currentIndex() > 0 ? m_userSelector->currentText()
+                                                            : QString(),
+                         m_dateSelector->currentIndex() > 0
+                             ? QDate::fromString(m_dateSelector->currentText(), Qt::ISODate)
+                             : QDate());
 }
 
 void CGaoJiFunDlg::slotUserChanged(const QString&)

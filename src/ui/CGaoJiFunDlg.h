@@ -12,6 +12,7 @@ class QModelIndex;
 class QPushButton;
 class QSqlTableModel;
 class QTableView;
+class RecordSummaryWdg;
 
 class CGaoJiFunDlg : public QDialog
 {
@@ -28,6 +29,7 @@ public:
     QComboBox* accountSelector() const { return m_accountSelector; }
     QPushButton* switchButton() const { return m_switchButton; }
     QPushButton* syncAllButton() const { return m_syncAllButton; }
+    RecordSummaryWdg* summary() const { return m_summary; }
 
     // The saved accounts the user can switch to; the current one is kept
     // chosen when it is among them.
@@ -81,4 +83,5 @@ private:
     QComboBox* m_accountSelector = nullptr;
     QPushButton* m_switchButton = nullptr;
     QPushButton* m_syncAllButton = nullptr;
+    RecordSummaryWdg* m_summary = nullptr;
 };

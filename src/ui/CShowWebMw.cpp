@@ -14,6 +14,7 @@
 #include "trial/CPageButtonLocator.h"
 #include "trial/CShouSWdg.h"
 #include "trial/CZhiSWdg.h"
+#include "trial/ScheduledRun.h"
 #include "ui/CGaoJiFunDlg.h"
 #include "ui/CSoftSetDlg.h"
 #include "ui/CTitleWidget.h"
@@ -34,7 +35,8 @@
 
 #include <memory>
 
-CShowWebMw::CShowWebMw(QWidget* parent) : QWidget(parent)
+CShowWebMw::CShowWebMw(QWidget* parent, bool withAutomaticTab)
+    : QWidget(parent), m_withAutomaticTab(withAutomaticTab)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -89,6 +91,7 @@ void CShowWebMw::buildWindow()
     m_layout = new QVBoxLayout;
 
     auto* titleBar = new CTitleWidget(this);
+    m_titleBar = titleBar;
     connect(titleBar, &CTitleWidget::sigShowMin, this, &CShowWebMw::showMinimized);
     titleBar->setTitle(G_WINDOWTITLE);
 
@@ -102,9 +105,10 @@ void CShowWebMw::buildWindow()
     startClicker();
     buildManualTab();
     buildRecordsPage();
-    if (G_SHOW_SHOWZHI == 1)
+    if (G_SHOW_SHOWZHI == 1 || m_withAutomaticTab)
         buildAutomaticTab();
     buildAccountSwitching();
+    buildScheduledRun();
     m_tabWidget->addTab(m_shouTab, QStringLiteral("手动试用"));
     m_tabWidget->addTab(m_recordsPage, QStringLiteral("多账户自动试用"));
     if (m_zhiTab)
@@ -272,6 +276,8 @@ void CShowWebMw::buildAccountSwitching()
         m_tipLabel->setText(QStringLiteral("<font size=5>同步到所有账号完成</font>"));
         // Before the box, which waits for the user.
         announceByHand(QStringLiteral("同步到所有账号完成"), tallyLines(m_syncRun->tallies()));
+        if (m_unattended)
+            return;
         DialogLook::showMessage(
             QStringLiteral("提示"),
             QStringLiteral("<font size=4>同步到所有账号完成:<BR>%1</font>").arg(summary), this);
@@ -281,6 +287,33 @@ void CShowWebMw::buildAccountSwitching()
     if (G_CONFIG)
         connect(G_CONFIG, &CConfig::sigSettingsChanged, this, &CShowWebMw::showSavedAccounts);
     showSavedAccounts();
+}
+
+void CShowWebMw::buildScheduledRun()
+{
+    if (!m_zhiTab)
+        return;
+    m_scheduledRun = new ScheduledRun(m_switcher, m_zhiTab, this);
+    connect(
+        m_scheduledRun, &ScheduledRun::sigProgress, this,
+        [this](int index, int count, const QString& name) {
+            // The login happens in the manual tab.
+            m_tabWidget->setCurrentIndex(0);
+            const QString state =
+                QStringLiteral("自动运行:第%1个账号(共%2个) %3").arg(index).arg(count).arg(name);
+            showRunState(state);
+            m_tipLabel->setText(
+                QStringLiteral("<font size=5>%1,正在登录...</font>").arg(state.toHtmlEscaped()));
+        });
+    // The walk clicks on the automatic tab's page: it must be the one shown.
+    connect(m_scheduledRun, &ScheduledRun::sigWalking, this,
+            [this] { m_tabWidget->setCurrentWidget(m_zhiTab); });
+}
+
+void CShowWebMw::showRunState(const QString& state)
+{
+    m_titleBar->setTitle(state.isEmpty() ? G_WINDOWTITLE
+                                         : QStringLiteral("%1 - %2").arg(G_WINDOWTITLE, state));
 }
 
 void CShowWebMw::showSavedAccounts()
@@ -305,7 +338,7 @@ void CShowWebMw::slotSwitchAccount(const QString& name)
     m_switcher->slotSwitchTo(name, accounts.accounts().at(index).password);
 }
 
-void CShowWebMw::slotSyncAllAccounts(const QStringList& urls, const QString& source)
+QList<AccountSyncRun::Account> CShowWebMw::accountsOtherThan(const QString& source) const
 {
     QList<AccountSyncRun::Account> others;
     const AccountList saved = savedAccounts();
@@ -317,6 +350,23 @@ void CShowWebMw::slotSyncAllAccounts(const QStringList& urls, const QString& sou
         if (!isSource)
             others.append({account.name, account.password});
     }
+    return others;
+}
+
+QList<AccountSyncRun::Account> CShowWebMw::runAccounts() const
+{
+    QList<AccountSyncRun::Account> accounts;
+    const AccountList saved = AccountList::read(CConfig::currentFile());
+    for (const AccountList::Account& account : saved.accounts())
+        accounts.append({account.name, account.password});
+    if (accounts.isEmpty() && !G_MAIN_LGUSER.isEmpty())
+        accounts.append({G_MAIN_LGUSER, G_MAIN_LGPASSWD});
+    return accounts;
+}
+
+void CShowWebMw::slotSyncAllAccounts(const QStringList& urls, const QString& source)
+{
+    const QList<AccountSyncRun::Account> others = accountsOtherThan(source);
     if (others.isEmpty()) {
         DialogLook::showMessage(QStringLiteral("提示"),
                                 QStringLiteral("<font color='red' size=5><B>没有其他已保存的账号,"

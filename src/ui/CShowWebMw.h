@@ -2,15 +2,19 @@
 // screen area. Its constructor runs the start-up checks before building.
 #pragma once
 
+#include "trial/AccountSyncRun.h"
+
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
 class AccountSwitcher;
-class AccountSyncRun;
 class CGaoJiFunDlg;
 class CMouseMove;
 class CShouSWdg;
+class CTitleWidget;
 class CZhiSWdg;
+class ScheduledRun;
 class QLabel;
 class RunNotifier;
 class QThread;
@@ -22,7 +26,9 @@ class CShowWebMw : public QWidget
     Q_OBJECT
 
 public:
-    explicit CShowWebMw(QWidget* parent = nullptr);
+    // `withAutomaticTab`: the automatic tab also where the configuration
+    // leaves it out, for a run that asks for the automatic walk.
+    explicit CShowWebMw(QWidget* parent = nullptr, bool withAutomaticTab = false);
     // The clicker the trial tabs send their requests to.
     CMouseMove* clicker() const { return m_clicker; }
     CShouSWdg* manualTab() const { return m_shouTab; }
@@ -31,6 +37,19 @@ public:
     CZhiSWdg* automaticTab() const { return m_zhiTab; }
     AccountSwitcher* accountSwitcher() const { return m_switcher; }
     AccountSyncRun* accountSyncRun() const { return m_syncRun; }
+    // Null without the automatic tab.
+    ScheduledRun* scheduledRun() const { return m_scheduledRun; }
+
+    // Nobody is at the screen: the closing messages of a run are not shown.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
+    // Every saved account but `source`, which records may name percent-encoded.
+    QList<AccountSyncRun::Account> accountsOtherThan(const QString& source) const;
+    // The accounts a run that needs nobody logs in with: the saved ones, or
+    // the automatic-login account where none is saved.
+    QList<AccountSyncRun::Account> runAccounts() const;
+    // What a run shows in the title bar besides the program's name; empty
+    // gives the name alone.
+    void showRunState(const QString& state);
     // Tells the end of a sync to every account and of an automatic walk.
     RunNotifier* runNotifier() const { return m_notifier; }
     // A scheduled run tells its own end once: the notices of the runs it
@@ -61,6 +80,7 @@ private:
     void buildRecordsPage();
     void buildAutomaticTab();
     void buildAccountSwitching();
+    void buildScheduledRun();
     void showSavedAccounts();
     void announceByHand(const QString& title, const QStringList& lines);
 
@@ -75,6 +95,10 @@ private:
     CZhiSWdg* m_zhiTab = nullptr;
     AccountSwitcher* m_switcher = nullptr;
     AccountSyncRun* m_syncRun = nullptr;
+    ScheduledRun* m_scheduledRun = nullptr;
+    CTitleWidget* m_titleBar = nullptr;
+    bool m_withAutomaticTab = false;
+    bool m_unattended = false;
     RunNotifier* m_notifier = nullptr;
     bool m_noticesByHand = true;
     // The clicker works in a thread of its own; both live until the process ends.

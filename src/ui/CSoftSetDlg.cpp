@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -185,6 +186,15 @@ QGroupBox* CSoftSetDlg::buildWalkGroup()
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, &CSoftSetDlg::slotZhiPagePosShuoM);
 
+    m_dayLimit = new QSpinBox;
+    m_dayLimit->setObjectName(QStringLiteral("dayLimitBox"));
+    m_dayLimit->setRange(1, 999);
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(captionLabel(QStringLiteral("每日上限"), QStringLiteral("rowCaption")));
+    limitRow->addWidget(m_dayLimit);
+    limitRow->addWidget(new QLabel(QStringLiteral("个成功申请/账号")));
+    limitRow->addStretch();
+
     auto* group = new QGroupBox(QStringLiteral("随机自动试用设置"));
     group->setEnabled(true);
     auto* layout = new QVBoxLayout(group);
@@ -192,6 +202,7 @@ QGroupBox* CSoftSetDlg::buildWalkGroup()
                                     QStringLiteral("Y:"), m_walkY));
     layout->addLayout(buildPointRow(QStringLiteral("鼠标每次移动值:"), QStringLiteral("宽度:"),
                                     m_walkWidth, QStringLiteral("高度:"), m_walkHeight));
+    layout->addLayout(limitRow);
     layout->addWidget(help, 0, Qt::AlignLeft);
     return group;
 }
@@ -272,6 +283,7 @@ void CSoftSetDlg::fillFromMemory()
     m_walkY->setText(QString::number(G_POSTION_ZHI_Y));
     m_walkWidth->setText(QString::number(G_POSTION_ZHI_W));
     m_walkHeight->setText(QString::number(G_POSTION_ZHI_H));
+    m_dayLimit->setValue(G_MAIN_DAYLIMIT);
     m_includeWords->setText(G_MAIN_INCLUDEWORDS);
     m_excludeWords->setText(G_MAIN_EXCLUDEWORDS);
 
@@ -336,6 +348,7 @@ bool CSoftSetDlg::storeSettings()
                    m_waitWin->currentText().toInt());
     CConfig::store(QStringLiteral("main/locate"), G_MAIN_LOCATE, m_locate->isChecked() ? 1 : 0);
     CConfig::store(QStringLiteral("main/fast"), G_MAIN_FAST, m_fast->isChecked() ? 1 : 0);
+    CConfig::store(QStringLiteral("main/daylimit"), G_MAIN_DAYLIMIT, m_dayLimit->value());
     CConfig::store(QStringLiteral("main/includewords"), G_MAIN_INCLUDEWORDS,
                    m_includeWords->text().trimmed());
     CConfig::store(QStringLiteral("main/excludewords"), G_MAIN_EXCLUDEWORDS,

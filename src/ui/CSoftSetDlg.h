@@ -10,6 +10,7 @@ class QComboBox;
 class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
+class QSpinBox;
 
 class CSoftSetDlg : public QDialog
 {
@@ -52,6 +53,7 @@ private:
     QLineEdit* m_walkY = nullptr;
     QLineEdit* m_walkWidth = nullptr;
     QLineEdit* m_walkHeight = nullptr;
+    QSpinBox* m_dayLimit = nullptr;
     QLineEdit* m_includeWords = nullptr;
     QLineEdit* m_excludeWords = nullptr;
     QLineEdit* m_user = nullptr;

@@ -115,15 +115,18 @@ public:
     QString folder() const { return m_program.path(); }
     QString dataFolder() const { return m_data.path() + "/PindorS"; }
 
-    QProcess* start(QObject* owner) const
+    // `readErrors`: standard error is kept for the test instead of shown.
+    QProcess* start(QObject* owner, const QStringList& arguments = {},
+                    bool readErrors = false) const
     {
         auto* process = new QProcess(owner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", m_data.path());
         env.insert("XDG_RUNTIME_DIR", m_runtime.path());
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(programPath(), {});
+        if (!readErrors)
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(programPath(), arguments);
         return process;
     }
 
@@ -187,6 +190,8 @@ private slots:
     void missingConfigurationEndsBeforeTheDatabase();
     void noDatabaseEndsWithoutTheWindow();
     void readOnlyDataFolderFallsBack();
+    void commandLineMistakes_data();
+    void commandLineMistakes();
     void platformPluginIsX11UnlessChosen_data();
     void platformPluginIsX11UnlessChosen();
 };
@@ -215,11 +220,18 @@ void TestStartup::oneCopyPerDesktop()
     QProcess* first = installation.start(this);
     QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(first->processId()).isEmpty(), kStartTimeout);
 
-    QProcess* second = installation.start(this);
-    QVERIFY(second->waitForFinished(kStartTimeout));
-    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), 0);
-    QCOMPARE(first->state(), QProcess::Running);
+    // A scheduled start ends the same way, and says why on standard error.
+    for (const QStringList& arguments : {QStringList(), QStringList{"--run", "automatic"},
+                                         QStringList{"--run", "sync", "--from", "amy"}}) {
+        QProcess* second = installation.start(this, arguments, true);
+        QVERIFY(second->waitForFinished(kStartTimeout));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(second->readAllStandardError()).trimmed(),
+                 QStringLiteral("pindor 已在运行，本次启动结束"));
+        QVERIFY(windowsOf(second->processId()).isEmpty());
+        QCOMPARE(first->state(), QProcess::Running);
+    }
 
     // A copy that was killed outright does not keep the next one out.
     first->kill();
@@ -228,6 +240,43 @@ void TestStartup::oneCopyPerDesktop()
     QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(third->processId()).isEmpty(), kStartTimeout);
     third->kill();
     third->waitForFinished();
+}
+
+void TestStartup::commandLineMistakes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errorPiece");
+    QTest::addColumn<QString>("outputPiece");
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << 2 << QStringLiteral("Unknown option 'bogus'") << QString();
+    QTest::newRow("sync without --from")
+        << QStringList{"--run", "sync"} << 2 << QStringLiteral("--from") << QString();
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QString()
+                          << QStringLiteral("--run <mode>");
+}
+
+// Ended before any window or file: the message and the usage on standard
+// error, nothing in the data folder.
+void TestStartup::commandLineMistakes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errorPiece);
+    QFETCH(QString, outputPiece);
+    Installation installation;
+    QProcess* program = installation.start(this, arguments, true);
+    QVERIFY(program->waitForFinished(kStartTimeout));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), exitCode);
+    const QString errors = QString::fromUtf8(program->readAllStandardError());
+    const QString output = QString::fromUtf8(program->readAllStandardOutput());
+    QVERIFY2(errors.contains(errorPiece), qPrintable(errors));
+    QVERIFY2(output.contains(outputPiece), qPrintable(output));
+    if (exitCode != 0)
+        QVERIFY2(errors.contains(QStringLiteral("Usage:")), qPrintable(errors));
+    QVERIFY(!QFileInfo::exists(installation.dataFolder()));
+    QVERIFY(!QFileInfo::exists(installation.folder() + "/image"));
 }
 
 void TestStartup::missingConfigurationEndsBeforeTheDatabase()

@@ -54,6 +54,7 @@ QStringList currentValues()
                           G_MAIN_LURL,
                           G_MAIN_MOURL,
                           QString::number(G_MAIN_RENEW),
+                          QString::number(G_MAIN_DAYLIMIT),
                           CConfig::positionGroup(),
                           G_MAIN_INCLUDEWORDS,
                           G_MAIN_EXCLUDEWORDS};
@@ -135,6 +136,8 @@ private slots:
     void deliveredFileMatchesDefaults();
     void locateAndFastKeys_data();
     void locateAndFastKeys();
+    void dayLimit_data();
+    void dayLimit();
     void filterWords_data();
     void filterWords();
 
@@ -704,7 +707,8 @@ void TestCConfig::deliveredFileMatchesDefaults()
         "show/showzhi",  "show/qq",         "show/url",      "show/title",     "show/showdaili",
         "main/waitwin",  "main/showcursor", "mail/address",  "mail/passwd",    "mail/save",
         "mail/clicknum", "mail/clickdate",  "main/shendiff", "main/autologin", "main/lguser",
-        "main/lgpasswd", "main/shouurl",    "main/lurl",     "main/mourl",     "main/renew"};
+        "main/lgpasswd", "main/shouurl",    "main/lurl",     "main/mourl",     "main/renew",
+        "main/daylimit"};
     const QStringList present = QSettings(delivered, QSettings::IniFormat).allKeys();
     for (const QString& key : keys)
         QVERIFY2(present.contains(key), qPrintable(key));
@@ -764,6 +768,34 @@ void TestCConfig::locateAndFastKeys()
     config.loadConfig();
     QCOMPARE(G_MAIN_LOCATE.load(), locate);
     QCOMPARE(G_MAIN_FAST.load(), fast);
+}
+
+void TestCConfig::dayLimit_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("limit");
+
+    QFile delivered(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"));
+    QVERIFY(delivered.open(QIODevice::ReadOnly));
+    QTest::newRow("delivered file") << delivered.readAll() << 20;
+    QTest::newRow("older file without the key") << QByteArray("[main]\nwaitwin=6\n") << 20;
+    QTest::newRow("set") << QByteArray("[main]\ndaylimit=2\n") << 2;
+    QTest::newRow("zero") << QByteArray("[main]\ndaylimit=0\n") << 20;
+    QTest::newRow("negative") << QByteArray("[main]\ndaylimit=-5\n") << 20;
+    QTest::newRow("no number") << QByteArray("[main]\ndaylimit=many\n") << 20;
+}
+
+// A limit of none would keep an unattended run on its first account.
+void TestCConfig::dayLimit()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, limit);
+    QVERIFY(!writeConfig(content).isEmpty());
+    G_MAIN_DAYLIMIT = 7;
+    CConfig config(nullptr, m_dir->path());
+    config.setScreenSize(1280, 800);
+    config.loadConfig();
+    QCOMPARE(G_MAIN_DAYLIMIT, limit);
 }
 
 void TestCConfig::filterWords_data()

@@ -11,6 +11,7 @@
 #include <QSqlTableModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -117,15 +118,24 @@ private slots:
     void saveSuccessCountChangesOnlyThatDaysRow();
     void addUserRecordStoresTextUnchanged_data();
     void addUserRecordStoresTextUnchanged();
+    void addUserRecordStoresTimeOfDay_data();
+    void addUserRecordStoresTimeOfDay();
+    void olderFileGainsTimeColumn();
+    void skippedRecordOncePerAccountItemAndDay_data();
+    void skippedRecordOncePerAccountItemAndDay();
     void addUnansweredItemStoresTimeAndAddress();
     void usersAndDaysInTableOrder();
     void hasApplied_data();
     void hasApplied();
     void hasAppliedAnyDay_data();
     void hasAppliedAnyDay();
+    void latestAppliedDay_data();
+    void latestAppliedDay();
     void userRecordModelShowsOneAccountAndDay_data();
     void userRecordModelShowsOneAccountAndDay();
     void deletingThroughModelRemovesTheRow();
+    void userRecordsOfRangeAndAccount_data();
+    void userRecordsOfRangeAndAccount();
 
 private:
     QString dataFolder() const { return m_dir->filePath(QStringLiteral("data/PindorS")); }
@@ -184,9 +194,10 @@ void TestRecordDatabase::createsTablesAsWritten_data()
     QTest::newRow("results") << "tbResult"
                              << "CREATE TABLE tbResult(mid integer primary key autoincrement,"
                                 "mdate date,mscu integer,merr integer)";
-    QTest::newRow("users") << "tbUser"
-                           << "CREATE TABLE tbUser(mid integer primary key autoincrement,"
-                              "mname vchar,murl vchar,muser vchar,mdate date,mstate vchar)";
+    QTest::newRow("users")
+        << "tbUser"
+        << "CREATE TABLE tbUser(mid integer primary key autoincrement,"
+           "mname vchar,murl vchar,muser vchar,mdate date,mstate vchar,mtime vchar)";
     QTest::newRow("unanswered") << "tberrans"
                                 << "CREATE TABLE tberrans(mid integer primary key autoincrement,"
                                    "mdatetime datetime,murl vchar)";
@@ -413,6 +424,101 @@ void TestRecordDatabase::addUserRecordStoresTextUnchanged()
     QVERIFY(!query.next());
 }
 
+void TestRecordDatabase::addUserRecordStoresTimeOfDay_data()
+{
+    QTest::addColumn<QTime>("at");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("morning") << QTime(7, 5, 9) << "07:05:09";
+    QTest::newRow("last second") << QTime(23, 59, 59) << "23:59:59";
+    QTest::newRow("milliseconds dropped") << QTime(12, 0, 1, 999) << "12:00:01";
+    QTest::newRow("no time") << QTime() << "null";
+}
+
+void TestRecordDatabase::addUserRecordStoresTimeOfDay()
+{
+    QFETCH(QTime, at);
+    QFETCH(QString, stored);
+    QVERIFY(start());
+    QVERIFY(RecordDatabase::addUserRecord("a", "u", "bob", "2024-03-10",
+                                          RecordDatabase::AppliedState, at));
+    QCOMPARE(column("select ifnull(mtime, 'null') from tbUser"), QStringList{stored});
+}
+
+// A file from before the time of day was kept: its rows stay, without a time.
+void TestRecordDatabase::olderFileGainsTimeColumn()
+{
+    QVERIFY(QDir().mkpath(dataFolder()));
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "older-file");
+        old.setDatabaseName(dataFile());
+        QVERIFY(old.open());
+        QSqlQuery query(old);
+        QVERIFY(query.exec("create table tbUser(mid integer primary key autoincrement,"
+                           "mname vchar,murl vchar,muser vchar,mdate date,mstate vchar)"));
+        QVERIFY(query.exec("insert into tbUser (mname, murl, muser, mdate, mstate) values "
+                           "('old', 'u1', 'bob', '2024-03-09', '申请成功')"));
+        query.finish();
+        old.close();
+    }
+    QSqlDatabase::removeDatabase("older-file");
+
+    QVERIFY(start());
+    QVERIFY(RecordDatabase::addUserRecord("new", "u2", "bob", "2024-03-10",
+                                          RecordDatabase::FailedState, QTime(8, 30)));
+    QCOMPARE(column("select mname || '|' || ifnull(mtime, 'null') from tbUser order by mid"),
+             QStringList({"old|null", "new|08:30:00"}));
+    // A second start finds the column there and adds nothing.
+    G_DATABASE.close();
+    QVERIFY(start());
+    QCOMPARE(column("select count(*) from pragma_table_info('tbUser') where name = 'mtime'"),
+             QStringList{"1"});
+}
+
+void TestRecordDatabase::skippedRecordOncePerAccountItemAndDay_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("same account, item and day") << "o'neil"
+                                                << "http://t/a?id=1"
+                                                << "2024-03-10" << false;
+    QTest::newRow("another day") << "o'neil"
+                                 << "http://t/a?id=1"
+                                 << "2024-03-09" << true;
+    QTest::newRow("another account") << "amy"
+                                     << "http://t/a?id=1"
+                                     << "2024-03-10" << true;
+    QTest::newRow("another item") << "o'neil"
+                                  << "http://t/a?id=2"
+                                  << "2024-03-10" << true;
+    QTest::newRow("item with only a success") << "o'neil"
+                                              << "http://t/a?id=3"
+                                              << "2024-03-10" << true;
+    QTest::newRow("statement text as account") << "x' or '1'='1"
+                                               << "http://t/a?id=1"
+                                               << "2024-03-10" << true;
+}
+
+void TestRecordDatabase::skippedRecordOncePerAccountItemAndDay()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, url);
+    QFETCH(QString, day);
+    QFETCH(bool, added);
+
+    QVERIFY(start());
+    QVERIFY(RecordDatabase::addSkippedRecord("t", "http://t/a?id=1", "o'neil", "2024-03-10",
+                                             QTime(9, 0)));
+    RecordDatabase::addUserRecord("t", "http://t/a?id=3", "o'neil", "2024-03-10",
+                                  RecordDatabase::AppliedState);
+    QCOMPARE(RecordDatabase::addSkippedRecord("t", url, user, day, QTime(10, 0)), added);
+    const QString condition = QStringLiteral("muser = ? and murl = ? and mdate = ? and mstate = ?");
+    QCOMPARE(column("select count(*) from tbUser where " + condition,
+                    {user, url, day, RecordDatabase::SkippedState}),
+             QStringList{"1"});
+}
+
 void TestRecordDatabase::addUnansweredItemStoresTimeAndAddress()
 {
     QVERIFY(start());
@@ -454,6 +560,8 @@ void TestRecordDatabase::hasApplied_data()
                                                << "2024-03-10" << false;
     QTest::newRow("another day") << item << "o'neil"
                                  << "2024-03-11" << false;
+    QTest::newRow("only skipped that day") << item << "o'neil"
+                                           << "2024-03-08" << false;
     QTest::newRow("another item") << "http://t/apply.htm?id=8"
                                   << "o'neil"
                                   << "2024-03-10" << false;
@@ -477,6 +585,7 @@ void TestRecordDatabase::hasApplied()
     const QString item = QStringLiteral("http://t/apply.htm?id=7&a='b'");
     RecordDatabase::addUserRecord("t", item, "o'neil", "2024-03-10", RecordDatabase::AppliedState);
     RecordDatabase::addUserRecord("t", item, "o'neil", "2024-03-09", RecordDatabase::FailedState);
+    RecordDatabase::addSkippedRecord("t", item, "o'neil", "2024-03-08");
     RecordDatabase::addUserRecord("t", item, "x' or '1'='1x", "2024-03-10",
                                   RecordDatabase::FailedState);
     RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
@@ -493,6 +602,8 @@ void TestRecordDatabase::hasAppliedAnyDay_data()
     QTest::newRow("success days ago") << item << "o'neil" << true;
     QTest::newRow("only failures")
         << QStringLiteral("http://t/apply.htm?id=9") << "o'neil" << false;
+    QTest::newRow("only skipped") << QStringLiteral("http://t/apply.htm?id=10") << "o'neil"
+                                  << false;
     QTest::newRow("another account's success")
         << QStringLiteral("http://t/apply.htm?id=8") << "o'neil" << false;
     QTest::newRow("the address as a pattern") << "http://t/apply.htm?id=_%"
@@ -513,9 +624,56 @@ void TestRecordDatabase::hasAppliedAnyDay()
     RecordDatabase::addUserRecord("t", item, "o'neil", "2024-03-04", RecordDatabase::AppliedState);
     RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=9", "o'neil", "2024-03-10",
                                   RecordDatabase::FailedState);
+    RecordDatabase::addSkippedRecord("t", "http://t/apply.htm?id=10", "o'neil", "2024-03-10");
     RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
                                   RecordDatabase::AppliedState);
     QCOMPARE(RecordDatabase::hasAppliedAnyDay(url, user), applied);
+}
+
+void TestRecordDatabase::latestAppliedDay_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QStringList>("urls");
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("小明")));
+    QTest::newRow("latest day with a success, not the later failure")
+        << QStringList{"o'neil"} << "2024-03-10" << QStringList{"u/3", "u/1"};
+    QTest::newRow("the name in both forms")
+        << QStringList{QStringLiteral("小明"), encoded} << "2024-03-09" << QStringList{"u/5"};
+    QTest::newRow("only failures") << QStringList{"amy"} << QString() << QStringList();
+    QTest::newRow("statement text as account")
+        << QStringList{"x' or '1'='1"} << QString() << QStringList();
+    QTest::newRow("no account") << QStringList() << QString() << QStringList();
+}
+
+// A sync from the command line replays an account's latest day with a
+// success: its successes of that day, each address once, in the order written.
+void TestRecordDatabase::latestAppliedDay()
+{
+    QFETCH(QStringList, users);
+    QFETCH(QString, day);
+    QFETCH(QStringList, urls);
+
+    QVERIFY(start());
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("小明")));
+    const QString applied = RecordDatabase::AppliedState;
+    const QString failed = RecordDatabase::FailedState;
+    const struct
+    {
+        const char* url;
+        QString user;
+        const char* day;
+        QString state;
+    } rows[] = {
+        {"u/0", "o'neil", "2024-02-28", applied}, {"u/3", "o'neil", "2024-03-10", applied},
+        {"u/1", "o'neil", "2024-03-10", applied}, {"u/3", "o'neil", "2024-03-10", applied},
+        {"u/2", "o'neil", "2024-03-10", failed},  {"u/4", "o'neil", "2024-03-11", failed},
+        {"u/5", encoded, "2024-03-09", applied},  {"u/6", "amy", "2024-03-12", failed},
+    };
+    for (const auto& row : rows)
+        RecordDatabase::addUserRecord("t", row.url, row.user, row.day, row.state);
+    QCOMPARE(RecordDatabase::latestAppliedDay(users), day);
+    QCOMPARE(RecordDatabase::appliedUrls(users, day), urls);
 }
 
 void TestRecordDatabase::userRecordModelShowsOneAccountAndDay_data()
@@ -551,7 +709,7 @@ void TestRecordDatabase::userRecordModelShowsOneAccountAndDay()
     QObject owner;
     QSqlTableModel* model = RecordDatabase::userRecordModel(user, day, &owner);
     QCOMPARE(model->parent(), &owner);
-    QCOMPARE(model->columnCount(), 6);
+    QCOMPARE(model->columnCount(), 7);
     QStringList shown;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QSqlRecord record = model->record(row);
@@ -578,6 +736,49 @@ void TestRecordDatabase::deletingThroughModelRemovesTheRow()
 
     QCOMPARE(column("select mname from tbUser order by mid"), QStringList({"b", "c"}));
     QCOMPARE(model->rowCount(), 1);
+}
+
+void TestRecordDatabase::userRecordsOfRangeAndAccount_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("rows");
+    const QString a = "a|u1|bob|2024-03-10|08:00:00|申请成功";
+    const QString b = "b|u2|o'neil|2024-03-09||申请失败";
+    const QString c = "c|u3|bob|2024-03-09|21:00:00|已跳过";
+    const QString d = "d|u4|bob|2024-03-10|07:00:00|申请失败";
+    QTest::newRow("one day, every account") << kDay << kDay << QString() << QStringList({a, d});
+    QTest::newRow("two days by day, then as written")
+        << kDay.addDays(-1) << kDay << QString() << QStringList({b, c, a, d});
+    QTest::newRow("one account") << kDay.addDays(-1) << kDay << "bob" << QStringList({c, a, d});
+    QTest::newRow("apostrophe in the account")
+        << kDay.addDays(-1) << kDay << "o'neil" << QStringList{b};
+    QTest::newRow("empty, not null, account") << kDay << kDay << "" << QStringList({a, d});
+    QTest::newRow("statement text as account")
+        << kDay.addDays(-1) << kDay << "x' or '1'='1" << QStringList();
+    QTest::newRow("day without records")
+        << kDay.addDays(-2) << kDay.addDays(-2) << QString() << QStringList();
+}
+
+void TestRecordDatabase::userRecordsOfRangeAndAccount()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, user);
+    QFETCH(QStringList, rows);
+    QVERIFY(start());
+    RecordDatabase::addUserRecord("a", "u1", "bob", "2024-03-10", RecordDatabase::AppliedState,
+                                  QTime(8, 0));
+    RecordDatabase::addUserRecord("b", "u2", "o'neil", "2024-03-09", RecordDatabase::FailedState,
+                                  QTime());
+    RecordDatabase::addSkippedRecord("c", "u3", "bob", "2024-03-09", QTime(21, 0));
+    RecordDatabase::addUserRecord("d", "u4", "bob", "2024-03-10", RecordDatabase::FailedState,
+                                  QTime(7, 0));
+    QStringList shown;
+    for (const QStringList& row : RecordDatabase::userRecords(from, to, user))
+        shown << row.join('|');
+    QCOMPARE(shown, rows);
 }
 
 QTEST_GUILESS_MAIN(TestRecordDatabase)

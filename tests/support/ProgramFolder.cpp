@@ -93,7 +93,7 @@ QString ProgramFolder::errorOutput() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QProcess* ProgramFolder::start(QObject* owner) const
+QProcess* ProgramFolder::start(QObject* owner, const QStringList& arguments) const
 {
     auto* process = new QProcess(owner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -109,15 +109,18 @@ QProcess* ProgramFolder::start(QObject* owner) const
     else
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (m_certificates.isEmpty()) {
-        process->start(path(QStringLiteral("pindor")), {});
+        process->start(path(QStringLiteral("pindor")), arguments);
         return process;
     }
     // unshare and sh exec in turn, so the process is the program itself.
-    const QString script = QStringLiteral("mount --bind \"$1\" /etc/ssl/certs && exec \"$2\"");
-    process->start(QStringLiteral("unshare"),
-                   {QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                    QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                    QStringLiteral("sh"), m_certificates, path(QStringLiteral("pindor"))});
+    const QString script = QStringLiteral(
+        "mount --bind \"$1\" /etc/ssl/certs && p=\"$2\" && shift 2 && exec \"$p\" \"$@\"");
+    const QStringList prefix = {QStringLiteral("--mount"),     QStringLiteral("--propagation"),
+                                QStringLiteral("private"),     QStringLiteral("sh"),
+                                QStringLiteral("-c"),          script,
+                                QStringLiteral("sh"),          m_certificates,
+                                path(QStringLiteral("pindor"))};
+    process->start(QStringLiteral("unshare"), prefix + arguments);
     return process;
 }
 

@@ -53,7 +53,7 @@ public:
     // One more variable of the program's environment (QT_SCALE_FACTOR, say).
     void setEnvironment(const QString& name, const QString& value) { m_extraEnv[name] = value; }
 
-    QProcess* start(QObject* owner) const;
+    QProcess* start(QObject* owner, const QStringList& arguments = {}) const;
 
     // The daily debug logs, joined.
     QString log() const;

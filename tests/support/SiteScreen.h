@@ -29,6 +29,16 @@ inline const QPoint kAutomaticTab(700, 136);
 inline const QPoint kStartButton(683, 197);
 // The title bar's close button, at the right end of the full-screen window.
 inline const QPoint kQuitButton(1251, 10);
+// The records tab "多账户自动试用".
+inline const QPoint kRecordsTab(420, 137);
+
+// The program logs in at the practice centre, lists its items and knows its
+// item pages.
+inline void pointAtSite(const ProgramFolder& folder, const TrialSite& site)
+{
+    site.pointConfigAt(folder.configPath());
+    folder.set("main/itemprefixes", site.itemPagePrefixes().first());
+}
 
 // Where the program shows its page on this screen: the manual tab's offset
 // inside a window over the available area, as the practice folder writes
@@ -86,6 +96,23 @@ inline bool applyByF2(XTestPointer& keyboard, const ProgramFolder& folder, int w
             return taken();
         },
         waitMs);
+}
+
+// On the records page, the first account of the user selector and then its
+// first day: the entries after the placeholders. The open list has the
+// keyboard.
+inline void pickFirstAccountAndDay(XTestPointer& pointer, const QPoint& userSelector,
+                                   const QPoint& dateSelector)
+{
+    pointer.click(kRecordsTab);
+    QTest::qWait(1000);
+    for (const QPoint& selector : {userSelector, dateSelector}) {
+        pointer.click(selector);
+        QTest::qWait(800);
+        pointer.tapKey("Down");
+        pointer.tapKey("Return");
+        QTest::qWait(500);
+    }
 }
 
 inline void stop(QProcess* program)

@@ -2,6 +2,7 @@
 // several accounts: the manual and automatic tabs in a window of their own,
 // against the local trial centre, with the real clicker and pointer.
 #include "ClickerThread.h"
+#include "DebugCapture.h"
 #include "SitePages.h"
 #include "TabHost.h"
 #include "TrialSite.h"
@@ -18,11 +19,14 @@
 #include "trial/CZhiSWdg.h"
 #include "trial/MyCookieJar.h"
 #include "trial/PageActions.h"
+#include "trial/ScheduledRun.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +63,7 @@ private slots:
     void switchingClearsTheLoginsAndRecordsUnderTheNewAccount();
     void aVerdictUnderWayIsRecordedBeforeTheLogout();
     void syncToEveryAccountWalksTheAccountsInOrder();
+    void scheduledRunGivesUpAWalkWithoutProgress();
 
 private:
     bool openItem(int itemId);
@@ -259,6 +264,51 @@ void TestAccountSwitch::syncToEveryAccountWalksTheAccountsInOrder()
     QCOMPARE(finished.first().first().toString(),
              QStringLiteral("acct-b: 成功2 失败0 跳过0<BR>acct-c: 成功2 失败0 跳过0"));
     QVERIFY(!run.isRunning());
+}
+
+// The automatic walk's clicks reach nothing here (no clicker serves that
+// tab), as a click that opens nothing on a real site: without a new record
+// the run gives the account up after its bound, says so, and ends.
+void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
+{
+    const QString category = QStringLiteral("瑜伽垫&50014001");
+    G_MAIN_MOURL = m_site.listTemplateUrl();
+    G_DEIDLIST = {category};
+    G_MAIN_LOCATE = 0;
+    m_automatic->setListPause(200);
+    const auto restore = qScopeGuard([this] {
+        m_automatic->setListPause(CZhiSWdg::kListPauseMs);
+        G_DEIDLIST.clear();
+    });
+    DebugCapture debug;
+    ScheduledRun run(m_switcher, m_automatic);
+    constexpr int kIdleMs = 4000;
+    run.setWaits(kWait, kIdleMs);
+    QSignalSpy progress(&run, &ScheduledRun::sigProgress);
+    QSignalSpy walking(&run, &ScheduledRun::sigWalking);
+    QSignalSpy finished(&run, &ScheduledRun::sigFinished);
+    const QStringList before = userRows();
+
+    QVERIFY(run.start({{QStringLiteral("acct-d"), QStringLiteral("pw-d")}}));
+    QVERIFY(run.isRunning());
+    QVERIFY(!run.start({{QStringLiteral("acct-e"), QStringLiteral("pw-e")}}));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 3 * kWait);
+
+    QCOMPARE(progress.size(), 1);
+    QCOMPARE(progress.first(), (QVariantList{1, 1, QStringLiteral("acct-d")}));
+    QCOMPARE(walking.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), 1);
+    QVERIFY(!run.isRunning());
+    // The walk reached its list page and asked for clicks before it was given up.
+    const QStringList lines = debug.lines();
+    QVERIFY(lines.contains(QStringLiteral("m_clickNum 1")));
+    QVERIFY2(lines.contains(QStringLiteral("自动运行:账号acct-d结束:%1分钟没有新的记录,放弃此账号")
+                                .arg(kIdleMs / 60000.0)),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QTRY_COMPARE_WITH_TIMEOUT(m_automatic->view()->url(), QUrl(QStringLiteral("about:blank")),
+                              kWait);
+    QCOMPARE(userRows(), before);
+    QCOMPARE(G_DEIDLIST, QStringList{category});
 }
 
 QTEST_MAIN(TestAccountSwitch)

@@ -102,8 +102,7 @@ void TestAutomaticTrial::cleanup()
 void TestAutomaticTrial::startWalk(ProgramFolder& folder, int clickMode, int fast,
                                    const QStringList& categories, QProcess*& program, int locate)
 {
-    m_site.pointConfigAt(folder.configPath());
-    folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
+    pointAtSite(folder, m_site);
     folder.set("show/showzhi", 1);
     folder.set("main/renew", 1);
     folder.setAutoLogin(kUser, QStringLiteral("walk-Pa55"));

@@ -112,6 +112,9 @@ void TestCategoryDraw::historyBelongsToOneDraw()
     CategoryDraw second;
     QCOMPARE(second.next(nullptr), QStringLiteral("73001:1"));
     QCOMPARE(first.next(nullptr), QStringLiteral("73001:3"));
+    first.restart();
+    QCOMPARE(first.next(nullptr), QStringLiteral("73001:1"));
+    QCOMPARE(second.next(nullptr), QStringLiteral("73001:2"));
 }
 
 QTEST_GUILESS_MAIN(TestCategoryDraw)

@@ -18,6 +18,7 @@
 #include <memory>
 
 using SiteScreen::applyByF2;
+using SiteScreen::pointAtSite;
 
 namespace {
 
@@ -167,8 +168,7 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
     QVERIFY(keyboard->isOpen());
 
     ProgramFolder folder;
-    m_site.pointConfigAt(folder.configPath());
-    folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
+    pointAtSite(folder, m_site);
     // The program's first page is the application page itself.
     folder.set("main/lurl", m_site.applicationUrl(1).toString());
     folder.set("main/showcursor", clickMode);

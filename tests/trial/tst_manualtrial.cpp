@@ -20,9 +20,8 @@ using namespace SiteScreen;
 namespace {
 
 constexpr int kWait = 40000;
-// On the full-screen window: the records tab, and on its page the account and
-// day selectors and the sync button.
-const QPoint kRecordsTab(420, 137);
+// On the full-screen window's records page: the account and day selectors
+// and the sync button.
 const QPoint kUserSelector(160, 193);
 const QPoint kDateSelector(480, 193);
 const QPoint kSyncButton(218, 776);
@@ -44,7 +43,6 @@ private slots:
     void replaysAnotherAccount();
 
 private:
-    void pointAtSite(const ProgramFolder& folder) const;
     void logInAndAim(const ProgramFolder& folder, const QString& user, int clickMode,
                      int fast) const;
     QPoint onScreen(const QPoint& pagePoint) const { return m_pageOrigin + pagePoint; }
@@ -53,12 +51,6 @@ private:
     XTestPointer m_pointer;
     QPoint m_pageOrigin;
 };
-
-void TestManualTrial::pointAtSite(const ProgramFolder& folder) const
-{
-    m_site.pointConfigAt(folder.configPath());
-    folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
-}
 
 void TestManualTrial::initTestCase()
 {
@@ -86,7 +78,7 @@ void TestManualTrial::appliesWithF2_data()
 void TestManualTrial::logInAndAim(const ProgramFolder& folder, const QString& user, int clickMode,
                                   int fast) const
 {
-    pointAtSite(folder);
+    pointAtSite(folder, m_site);
     folder.setAutoLogin(user, kPassword);
     folder.set("main/showcursor", clickMode);
     folder.set("main/fast", fast);
@@ -167,16 +159,8 @@ void TestManualTrial::replaysAnotherAccount()
     QProcess* program = folder.start(this);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("首页面地址:")), kWait);
     QTest::qWait(500);
-    m_pointer.click(kRecordsTab);
-    QTest::qWait(500);
-    for (const QPoint& selector : {kUserSelector, kDateSelector}) {
-        // The list opens on the placeholder; the one entry below it is Alice's (or her day).
-        m_pointer.click(selector);
-        QTest::qWait(500);
-        m_pointer.tapKey("Down");
-        m_pointer.tapKey("Return");
-        QTest::qWait(300);
-    }
+    // The one account in the list is Alice's, with her one day.
+    pickFirstAccountAndDay(m_pointer, kUserSelector, kDateSelector);
     m_pointer.click(kSyncButton);
 
     // The site's buttons lie on the manual tab's page: only once that tab is
@@ -205,10 +189,10 @@ void TestManualTrial::replaysAnotherAccount()
     QCOMPARE(program->exitCode(), 0);
     const RecordReader records(folder.databasePath());
     QVERIFY(records.isOpen());
-    // The already-applied page is recorded under its own address.
+    // The already-applied page is recorded as skipped under its own address.
     QCOMPARE(records.userRows("murl, mstate", "muser = 'bob'"),
              (QStringList{m_site.applicationUrl(6).toString() + QStringLiteral("|申请成功"),
-                          m_site.applicationUrl(14).toString() + QStringLiteral("|申请失败"),
+                          m_site.applicationUrl(14).toString() + QStringLiteral("|已跳过"),
                           m_site.applicationUrl(1).toString() + QStringLiteral("|申请成功")}));
 }
 

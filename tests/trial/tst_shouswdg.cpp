@@ -435,7 +435,8 @@ void TestShouSWdg::keywordSearch()
 }
 
 // Bob replays Alice's day: every address in order, an already-applied item
-// counts as a failure and the walk goes on, a duplicate is visited twice.
+// counts as a failure, is recorded as skipped and the walk goes on, a
+// duplicate is visited twice.
 void TestShouSWdg::syncWalk()
 {
     aimAtTheSiteButtons();
@@ -461,8 +462,8 @@ void TestShouSWdg::syncWalk()
     const QString item6 = m_site.applicationUrl(6).toString();
     const QStringList rows = {
         QStringLiteral("Pindor 羊毛袜|%1|bob|申请成功").arg(item6),
-        QStringLiteral("Pindor 玻璃水杯|%1|bob|申请失败").arg(m_site.applicationUrl(14).toString()),
-        QStringLiteral("Pindor 羊毛袜|%1|bob|申请失败").arg(item6)};
+        QStringLiteral("Pindor 玻璃水杯|%1|bob|已跳过").arg(m_site.applicationUrl(14).toString()),
+        QStringLiteral("Pindor 羊毛袜|%1|bob|已跳过").arg(item6)};
     QCOMPARE(userRows(), before + rows);
     QStringList visited;
     for (const QString& line : DebugCapture::lines()) {

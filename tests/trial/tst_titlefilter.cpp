@@ -183,6 +183,12 @@ void TestTitleFilter::walkKeepsWhatIsDoneOnItsPageOnly()
     walk.enter(QUrl(QStringLiteral("http://t/list.htm#page=2")));
     walk.setItems(page(1, 3));
     QCOMPARE(takeAll(walk).size(), 3);
+
+    // Restarted for another account: the same page has everything to do again.
+    walk.restart();
+    walk.enter(QUrl(QStringLiteral("http://t/list.htm#page=2")));
+    walk.setItems(page(1, 3));
+    QCOMPARE(takeAll(walk).size(), 3);
 }
 
 QTEST_APPLESS_MAIN(TestTitleFilter)

@@ -62,8 +62,7 @@ void TestTrustedVerdicts::cleanup()
 QProcess* TestTrustedVerdicts::startOn(ProgramFolder& folder, const QUrl& home, int fast,
                                        int locate, bool aimed)
 {
-    m_site.pointConfigAt(folder.configPath());
-    folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
+    pointAtSite(folder, m_site);
     folder.set("main/shouurl", home.toString());
     folder.setAutoLogin(kUser, QStringLiteral("verdict-Pa55"));
     folder.set("main/showcursor", 1);

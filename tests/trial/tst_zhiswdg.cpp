@@ -56,6 +56,9 @@ constexpr int kX0 = 100;
 constexpr int kY0 = 200;
 constexpr int kW = 300;
 constexpr int kH = 150;
+// The list pause of every case but the one at the program's own pace: the
+// site draws its list before the page reports it loaded.
+constexpr int kShortListPause = 300;
 
 // Stands in for the clicker (see the file comment).
 class FakeClicker : public QObject
@@ -148,9 +151,9 @@ private:
     QTimer m_timer;
 };
 
-QStringList userUrls()
+QStringList userUrls(const QString& condition)
 {
-    return RecordReader(G_DATABASE).userRows("murl");
+    return RecordReader(G_DATABASE).userRows("murl", condition);
 }
 
 QStringList userRows()
@@ -226,6 +229,7 @@ void TestZhiSWdg::buildTab()
     m_host = new TabHost(kHostTitle);
     m_tab = new CZhiSWdg(m_host);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
+    m_tab->setListPause(kShortListPause);
     m_clicker = new FakeClicker(m_tab);
     QVERIFY(m_host->showAndWait());
     m_host->activateWindow();
@@ -266,8 +270,10 @@ void TestZhiSWdg::choose(const QStringList& categories)
 // The mats' first page holds six open items, their second page six closed
 // ones: six applications at the grid, then the next page, where the first
 // closed item drops the category, and with it the last one, the run ends.
+// This case walks at the program's own list pause.
 void TestZhiSWdg::walksTheGridAndStopsWhenAllHaveEnded()
 {
+    m_tab->setListPause(CZhiSWdg::kListPauseMs);
     MessageWatcher watcher;
     choose({kMats});
     const int dayCountBefore = storedDayCount();
@@ -438,7 +444,8 @@ void TestZhiSWdg::escDoesNotHideTheTab()
 
 // Every item of the whole catalogue in site order, six a page: each opened
 // once over three list pages. One item this account applied for today is
-// not applied for again, and the records name each item once.
+// not applied for again, and the records name each item once; the seeded
+// item and those without an answer are recorded as skipped.
 void TestZhiSWdg::walkOpensNoItemTwice()
 {
     MessageWatcher watcher;
@@ -469,7 +476,13 @@ void TestZhiSWdg::walkOpensNoItemTwice()
         applied << m_site.applicationUrl(id).toString();
     QVERIFY2(m_clicker->applyRequests == applied.size() - 1,
              qPrintable(DebugCapture::lines().join(QLatin1Char('\n'))));
-    QCOMPARE(userUrls(), applied);
+    QCOMPARE(userUrls("mstate <> '已跳过'"), applied);
+    // Skipped: the seeded item, and 7 and 13, whose item pages hold no value
+    // (9's value is too long and 10 links to no item page: not recorded).
+    QStringList skipped{seeded};
+    for (int id : {7, 13})
+        skipped << m_site.applicationUrl(id).toString();
+    QCOMPARE(userUrls("mstate = '已跳过'"), skipped);
     QCOMPARE(m_tab->successCount(), applied.size() - 1);
 }
 

@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -181,6 +182,8 @@ void collectWidgetTexts(QWidget* widget, QStringList& texts)
         texts.append(QStringLiteral("[combo]"));
     else if (qobject_cast<QLineEdit*>(widget))
         texts.append(QStringLiteral("[edit]"));
+    else if (qobject_cast<QSpinBox*>(widget))
+        texts.append(QStringLiteral("[spin]"));
     else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         texts.append(QStringLiteral("{") + group->title());
         collectTexts(group->layout(), texts);
@@ -229,6 +232,8 @@ private slots:
     void summaryMailBox();
     void filterWords_data();
     void filterWords();
+    void dayLimit_data();
+    void dayLimit();
     void passwordIsNeverShownOrStoredInClear();
     void unsealablePasswordKeepsTheStoredOne();
     void savedAccountsAddedRemovedAndChosen();
@@ -316,12 +321,12 @@ void TestCSoftSetDlg::windowAsBuilt()
         "Y:", "[edit]", ")", "(", "提交按钮", "X:", "[edit]", "Y:", "[edit]", ")",
         "自动定位按钮位置", "快速模式", "免费按钮位置设置使用文档", "}", "{随机自动试用设置", "(",
         "鼠标初始化位置", "X:", "[edit]", "Y:", "[edit]", ")", "(",
-        "鼠标每次移动值:", "宽度:", "[edit]", "高度:", "[edit]", ")", "随机试用设置使用文档", "}",
-        "{运行结束", "运行结束后发送汇总邮件", "发到“有奖参与”里设置的邮箱", "}", ")", "(", "{过滤",
-        "(", "只申请标题含有:", "[edit]", ")", "(", "不申请标题含有:", "[edit]", ")",
-        "留空则不过滤；自动试用和多账户同步都按此过滤", "}", "{自动登录淘宝", "(",
-        "用户名:", "[edit]", ")", "(", "密码:", "[edit]", ")", "保存信息，下次自动登录。",
-        "注意:如淘宝提示验证码，请手动输入", "}", ")", ")", "确定"};
+        "鼠标每次移动值:", "宽度:", "[edit]", "高度:", "[edit]", ")", "(", "每日上限", "[spin]",
+        "个成功申请/账号", ")", "随机试用设置使用文档", "}", "{运行结束", "运行结束后发送汇总邮件",
+        "发到“有奖参与”里设置的邮箱", "}", ")", "(", "{过滤", "(", "只申请标题含有:", "[edit]", ")",
+        "(", "不申请标题含有:", "[edit]", ")", "留空则不过滤；自动试用和多账户同步都按此过滤", "}",
+        "{自动登录淘宝", "(", "用户名:", "[edit]", ")", "(", "密码:", "[edit]", ")",
+        "保存信息，下次自动登录。", "注意:如淘宝提示验证码，请手动输入", "}", ")", ")", "确定"};
     QStringList texts;
     collectTexts(dialog->layout(), texts);
     QCOMPARE(texts, expected);
@@ -631,6 +636,44 @@ void TestCSoftSetDlg::filterWords()
     m_config->loadConfig();
     QCOMPARE(G_MAIN_INCLUDEWORDS, storedInclude);
     QCOMPARE(G_MAIN_EXCLUDEWORDS, storedExclude);
+}
+
+void TestCSoftSetDlg::dayLimit_data()
+{
+    QTest::addColumn<int>("inMemory");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("default lowered") << 20 << QStringLiteral("2") << 2;
+    QTest::newRow("raised") << 5 << QStringLiteral("120") << 120;
+    QTest::newRow("zero is not a limit") << 20 << QStringLiteral("0") << 20;
+}
+
+// The box shows the limit in memory; typed digits and "确定" store it in the
+// file and in memory, and the next load reads it back.
+void TestCSoftSetDlg::dayLimit()
+{
+    QFETCH(int, inMemory);
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    G_MAIN_DAYLIMIT = inMemory;
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    auto* box = child<QSpinBox>(dialog, "dayLimitBox");
+    QVERIFY(box);
+    QCOMPARE(box->value(), inMemory);
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    // An entry the box cannot take leaves the value it had.
+    box->interpretText();
+
+    pressSure();
+
+    QCOMPARE(G_MAIN_DAYLIMIT, stored);
+    QCOMPARE(fileValues(m_config->configFile()).value(QStringLiteral("main/daylimit")),
+             QString::number(stored));
+    G_MAIN_DAYLIMIT = 1;
+    m_config->loadConfig();
+    QCOMPARE(G_MAIN_DAYLIMIT, stored);
 }
 
 void TestCSoftSetDlg::autoLoginOffKeepsTheLogin()

@@ -4,14 +4,13 @@
 // "同步到所有账号" on the records page replays them under the other two
 // without a restart.
 #include "ProgramFolder.h"
+#include "RecordReader.h"
 #include "SiteCatalogue.h"
 #include "SiteScreen.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace SiteScreen;
@@ -19,32 +18,11 @@ using namespace SiteScreen;
 namespace {
 
 constexpr int kWait = 40000;
-// Where the window's parts are on the 1280x800 test screen.
-const QPoint kRecordsTab(420, 137);
+// On the records page of the 1280x800 test screen. The day selector lies
+// right of the user selector, which is as wide as the percent-encoded name.
 const QPoint kUserSelector(30, 193);
-// Right of the user selector, which is as wide as the percent-encoded name.
 const QPoint kDateSelector(420, 193);
 const QPoint kSyncAllButton(481, 776);
-
-// "address|account|state" of every record, in the order they were written.
-QStringList recordsIn(const QString& databasePath)
-{
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "records");
-        db.setDatabaseName(databasePath);
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.exec("select murl, muser, mstate from tbUser order by rowid");
-            while (query.next())
-                rows << QStringList{query.value(0).toString(), query.value(1).toString(),
-                                    query.value(2).toString()}
-                            .join(QLatin1Char('|'));
-        }
-    }
-    QSqlDatabase::removeDatabase("records");
-    return rows;
-}
 
 } // namespace
 
@@ -81,11 +59,8 @@ void TestSyncAllAccounts::replaysTwoItemsUnderTwoMoreAccounts()
     const QList<SiteAccount> accounts = SiteCatalogue::accounts();
     const QList<int> items = {2, 6};
     ProgramFolder folder;
-    m_site.pointConfigAt(folder.configPath());
-    folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
-    folder.set("main/autologin", 1);
-    folder.set("main/lguser", QString::fromLatin1(accounts.first().name.toUtf8().toBase64()));
-    folder.setSecret("main/lgpasswd", accounts.first().password);
+    pointAtSite(folder, m_site);
+    folder.setAutoLogin(accounts.first().name, accounts.first().password);
     for (int i = 0; i < accounts.size(); ++i) {
         folder.set(QStringLiteral("accounts/name%1").arg(i),
                    QString::fromLatin1(accounts.at(i).name.toUtf8().toBase64()));
@@ -116,16 +91,7 @@ void TestSyncAllAccounts::replaysTwoItemsUnderTwoMoreAccounts()
     }
 
     // The records page: the first account and today, then sync to every account.
-    m_pointer.click(kRecordsTab);
-    QTest::qWait(1000);
-    for (const QPoint& selector : {kUserSelector, kDateSelector}) {
-        // The open list has the keyboard: the entry after the placeholder.
-        m_pointer.click(selector);
-        QTest::qWait(800);
-        m_pointer.tapKey("Down");
-        m_pointer.tapKey("Return");
-        QTest::qWait(500);
-    }
+    pickFirstAccountAndDay(m_pointer, kUserSelector, kDateSelector);
     m_pointer.click(kSyncAllButton);
 
     QTRY_VERIFY_WITH_TIMEOUT(m_site.applications().size() >= 6, 6 * kWait);
@@ -141,7 +107,10 @@ void TestSyncAllAccounts::replaysTwoItemsUnderTwoMoreAccounts()
     QVERIFY(folder.log().contains(QStringLiteral("同步到账号:")));
 
     // One record per item and account, under the name the login cookie gives.
-    QTRY_COMPARE_WITH_TIMEOUT(recordsIn(folder.databasePath()).size(), 6, kWait);
+    const RecordReader records(folder.databasePath());
+    QVERIFY(records.isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(records.userRows(QStringLiteral("murl, muser, mstate")).size(), 6,
+                              kWait);
     QStringList rows;
     for (const SiteAccount& account : accounts) {
         for (int item : items)
@@ -150,7 +119,7 @@ void TestSyncAllAccounts::replaysTwoItemsUnderTwoMoreAccounts()
                                 QStringLiteral("申请成功")}
                         .join(QLatin1Char('|'));
     }
-    QCOMPARE(recordsIn(folder.databasePath()), rows);
+    QCOMPARE(records.userRows(QStringLiteral("murl, muser, mstate")), rows);
     // The summary's message box.
     m_pointer.tapKey("Return");
 }

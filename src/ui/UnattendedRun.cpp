@@ -1,0 +1,125 @@
+#include "ui/UnattendedRun.h"
+
+#include "persistence/RecordDatabase.h"
+#include "persistence/RecordSummary.h"
+#include "trial/AccountSwitcher.h"
+#include "trial/AccountSyncRun.h"
+#include "trial/CShouSWdg.h"
+#include "trial/CTrialView.h"
+#include "trial/ScheduledRun.h"
+#include "ui/CShowWebMw.h"
+#include "ui/RunNotifier.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDebug>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+// Said on standard error as well: a scheduler keeps what a run printed.
+void tell(const QString& line)
+{
+    qDebug().noquote() << line;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace
+
+UnattendedRun::UnattendedRun(CShowWebMw* window, const RunOptions& options, QObject* parent)
+    : QObject(parent), m_window(window), m_options(options)
+{
+    m_startWait.setSingleShot(true);
+    connect(&m_startWait, &QTimer::timeout, this, &UnattendedRun::slotBegin);
+}
+
+void UnattendedRun::start()
+{
+    m_window->setUnattended(true);
+    // This run tells its end once, for all the walks it drives.
+    m_window->setNoticesByHand(false);
+    m_firstLoad = connect(m_window->manualTab()->view(), &CTrialView::pageLoadFinished, this,
+                          &UnattendedRun::slotBegin);
+    m_startWait.start(kStartWaitMs);
+}
+
+void UnattendedRun::slotBegin()
+{
+    disconnect(m_firstLoad);
+    m_startWait.stop();
+    if (m_begun)
+        return;
+    m_begun = true;
+    if (m_options.mode() == RunOptions::Mode::Automatic)
+        beginAutomatic();
+    else
+        beginSync();
+}
+
+void UnattendedRun::beginAutomatic()
+{
+    ScheduledRun* run = m_window->scheduledRun();
+    const QList<AccountSyncRun::Account> accounts = m_window->runAccounts();
+    tell(QStringLiteral("自动运行开始:随机自动试用,%1个账号").arg(accounts.size()));
+    connect(run, &ScheduledRun::sigFinished, this,
+            [this](int loggedIn) { finish(loggedIn > 0 ? 0 : 1, QStringLiteral("自动试用完成")); });
+    if (accounts.isEmpty()) {
+        tell(QStringLiteral("自动运行:没有已保存的账号"));
+        finish(1, QStringLiteral("自动试用未运行"));
+    } else if (!run->start(accounts)) {
+        tell(QStringLiteral("自动运行:还没有选择试用商品种类"));
+        finish(1, QStringLiteral("自动试用未运行"));
+    }
+}
+
+void UnattendedRun::beginSync()
+{
+    const QString source = m_options.syncSource();
+    tell(QStringLiteral("自动运行开始:同步账号%1最近一天的记录").arg(source));
+    // Records name the account as its login cookie does, maybe percent-encoded.
+    const QStringList names = {source, QString::fromLatin1(QUrl::toPercentEncoding(source))};
+    const QString day = RecordDatabase::latestAppliedDay(names);
+    const QStringList urls = RecordDatabase::appliedUrls(names, day);
+    const QList<AccountSyncRun::Account> others = m_window->accountsOtherThan(source);
+    if (urls.isEmpty()) {
+        tell(QStringLiteral("自动运行:账号%1没有可同步的成功记录").arg(source));
+        finish(1, QStringLiteral("同步未运行"));
+        return;
+    }
+    if (others.isEmpty()) {
+        tell(QStringLiteral("自动运行:没有其他已保存的账号"));
+        finish(1, QStringLiteral("同步未运行"));
+        return;
+    }
+    qDebug().noquote()
+        << QStringLiteral("自动运行:同步%1的%2条记录(%3)").arg(source).arg(urls.size()).arg(day);
+    connect(m_window->accountSwitcher(), &AccountSwitcher::sigAccountChanged, this,
+            [this] { ++m_syncLogins; });
+    connect(m_window->accountSyncRun(), &AccountSyncRun::sigFinished, this,
+            [this] { finish(m_syncLogins > 0 ? 0 : 1, QStringLiteral("同步到所有账号完成")); });
+    m_window->accountSyncRun()->start(others, urls);
+}
+
+QStringList UnattendedRun::todaySummary()
+{
+    const QDate today = QDate::currentDate();
+    return RecordSummary::lines(RecordSummary::byAccount(today, today));
+}
+
+void UnattendedRun::finish(int exitCode, const QString& title)
+{
+    const QStringList lines = todaySummary();
+    qDebug().noquote() << QStringLiteral("运行汇总(%1):").arg(title);
+    for (const QString& line : lines)
+        qDebug().noquote() << QStringLiteral("运行汇总:") + line;
+    m_window->showRunState(title);
+    tell(QStringLiteral("自动运行结束,退出码%1").arg(exitCode));
+    // The program ends once the notice is shown and its mail sent or given up.
+    RunNotifier* notifier = m_window->runNotifier();
+    connect(
+        notifier, &RunNotifier::sigAnnounced, qApp,
+        [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    notifier->announce(title, lines);
+}

@@ -1,0 +1,230 @@
+// A run that needs nobody, as a scheduler starts it: the program as a
+// process with "--run automatic" (or "--run sync --from"), saved practice
+// accounts and a small day limit; nothing is clicked by the test. The run
+// must end by itself with its exit code, its records and its summary lines.
+#include "ProgramFolder.h"
+#include "RecordReader.h"
+#include "SiteCatalogue.h"
+#include "SiteScreen.h"
+#include "TrialSite.h"
+#include "XTestPointer.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTest>
+#include <QUrl>
+
+using namespace SiteScreen;
+
+namespace {
+
+// Two accounts, two applications each, logins included.
+constexpr int kRunWait = 300000;
+constexpr int kDayLimit = 2;
+const QString kMats = QStringLiteral("瑜伽垫&50014001");
+
+// The name as records and the summary carry it: the login cookie's form.
+QString recordedName(const SiteAccount& account)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(account.name));
+}
+
+QStringList chosenCategories(const QString& configPath)
+{
+    QSettings settings(configPath, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("deid"));
+    QStringList values;
+    for (const QString& key : settings.childKeys())
+        values << settings.value(key).toString();
+    return values;
+}
+
+} // namespace
+
+class TestScheduledRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void automaticRunThenSync();
+    void noAccountLogsIn();
+    void syncWithoutRecordsEndsAtOnce();
+
+private:
+    // A program folder on the centre: the mats chosen, `accounts` saved
+    // with `passwords`, the list walk at the fast pace.
+    void prepare(ProgramFolder& folder, const QList<SiteAccount>& accounts) const;
+    static void saveAccounts(const ProgramFolder& folder, const QList<SiteAccount>& accounts);
+    // Runs the program with `arguments` until it ends by itself; its exit code.
+    int runToTheEnd(const ProgramFolder& folder, const QStringList& arguments);
+
+    TrialSite m_site;
+    XTestPointer m_pointer;
+    QPoint m_pageOrigin;
+};
+
+void TestScheduledRun::initTestCase()
+{
+    QVERIFY(m_pointer.isOpen());
+    QVERIFY(m_site.start());
+    QVERIFY(SiteCatalogue::accounts().size() >= 3);
+    m_pageOrigin = pageOrigin();
+}
+
+void TestScheduledRun::cleanup()
+{
+    m_pointer.releaseAll();
+    m_site.clearRecords();
+}
+
+void TestScheduledRun::prepare(ProgramFolder& folder, const QList<SiteAccount>& accounts) const
+{
+    m_site.pointConfigAt(folder.configPath());
+    folder.set("main/itemprefixes", m_site.itemPagePrefixes().first());
+    // The run asks for the automatic walk: the tab comes without show/showzhi.
+    folder.set("show/showzhi", 0);
+    folder.set("main/renew", 1);
+    folder.set("main/autologin", 0);
+    folder.set("main/showcursor", 1);
+    folder.set("main/locate", 1);
+    folder.set("main/fast", 1);
+    folder.set("main/daylimit", kDayLimit);
+    QSettings(folder.configPath(), QSettings::IniFormat).remove(QStringLiteral("deid"));
+    folder.set("deid/id0", kMats);
+    saveAccounts(folder, accounts);
+    setButtonPositions(folder, m_pageOrigin);
+    setWalkGrid(folder, m_pageOrigin);
+    folder.addMarker("debug");
+}
+
+void TestScheduledRun::saveAccounts(const ProgramFolder& folder, const QList<SiteAccount>& accounts)
+{
+    for (int i = 0; i < accounts.size(); ++i) {
+        folder.set(QStringLiteral("accounts/name%1").arg(i),
+                   QString::fromLatin1(accounts.at(i).name.toUtf8().toBase64()));
+        folder.setSecret(QStringLiteral("accounts/passwd%1").arg(i), accounts.at(i).password);
+    }
+}
+
+int TestScheduledRun::runToTheEnd(const ProgramFolder& folder, const QStringList& arguments)
+{
+    QProcess* program = folder.start(this, arguments);
+    const auto stopProgram = qScopeGuard([program] { stop(program); });
+    if (!program->waitForStarted() || !program->waitForFinished(kRunWait) ||
+        program->exitStatus() != QProcess::NormalExit)
+        return -1000;
+    return program->exitCode();
+}
+
+// Each account logs in in turn and applies until the limit; the second one
+// starts at the category's first page again, and finds the category still
+// chosen although the first one's walk moved on along it. Then a sync from
+// the command line in the same folder.
+void TestScheduledRun::automaticRunThenSync()
+{
+    const QList<SiteAccount> accounts = SiteCatalogue::accounts().mid(0, 2);
+    ProgramFolder folder;
+    prepare(folder, accounts);
+
+    QCOMPARE(runToTheEnd(folder, {"--run", "automatic"}), 0);
+
+    QStringList applied;
+    for (const SiteApplication& application : m_site.applications())
+        applied << QStringLiteral("%1|%2").arg(application.account).arg(application.itemId);
+    QStringList expected;
+    for (const SiteAccount& account : accounts) {
+        for (int item : {20, 21})
+            expected << QStringLiteral("%1|%2").arg(account.name).arg(item);
+    }
+    QCOMPARE(applied, expected);
+
+    const RecordReader records(folder.databasePath());
+    QVERIFY(records.isOpen());
+    QStringList rows;
+    for (const SiteAccount& account : accounts) {
+        for (int item : {20, 21})
+            rows << QStringList{m_site.applicationUrl(item).toString(), recordedName(account),
+                                QStringLiteral("申请成功")}
+                        .join(QLatin1Char('|'));
+    }
+    QCOMPARE(records.userRows("murl, muser, mstate"), rows);
+
+    const QString log = folder.log();
+    for (const SiteAccount& account : accounts) {
+        QVERIFY2(log.contains(QStringLiteral("自动运行:账号%1结束:今日成功已达上限%2")
+                                  .arg(recordedName(account))
+                                  .arg(kDayLimit)),
+                 qPrintable(log));
+        const QString summary =
+            QStringLiteral("运行汇总:%1: 成功%2 ").arg(recordedName(account)).arg(kDayLimit);
+        QVERIFY2(log.contains(summary), qPrintable(summary));
+    }
+    QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码0")));
+    QCOMPARE(chosenCategories(folder.configPath()), QStringList{kMats});
+
+    // A third account saved since: the sync from the command line replays
+    // the first one's day under the other two. The second has both items
+    // already and applies for nothing; the third applies for both.
+    const QList<SiteAccount> three = SiteCatalogue::accounts().mid(0, 3);
+    saveAccounts(folder, three);
+    QCOMPARE(runToTheEnd(folder, {"--run", "sync", "--from", three.first().name}), 0);
+    QStringList synced;
+    for (const SiteApplication& application : m_site.applications().mid(expected.size()))
+        synced << QStringLiteral("%1|%2").arg(application.account).arg(application.itemId);
+    QCOMPARE(synced, (QStringList{QStringLiteral("%1|20").arg(three.at(2).name),
+                                  QStringLiteral("%1|21").arg(three.at(2).name)}));
+    const QString success = QStringLiteral("mstate = '申请成功' and muser = '%1'");
+    QCOMPARE(
+        records.userRows("murl", success.arg(recordedName(three.at(2)))),
+        (QStringList{m_site.applicationUrl(20).toString(), m_site.applicationUrl(21).toString()}));
+    QCOMPARE(records.userRows("murl", success.arg(recordedName(three.at(1)))).size(), 2);
+    const QString syncLog = folder.log();
+    QVERIFY(syncLog.contains(QStringLiteral("自动运行:同步%1的2条记录").arg(three.first().name)));
+    QVERIFY(syncLog.contains(QStringLiteral("运行汇总:%1: 成功2 ").arg(recordedName(three.at(2)))));
+}
+
+// The only saved account's password is wrong: nothing is applied for, and
+// the run ends with exit code 1 after the login wait.
+void TestScheduledRun::noAccountLogsIn()
+{
+    SiteAccount wrong = SiteCatalogue::accounts().first();
+    wrong.password += QStringLiteral("-not");
+    ProgramFolder folder;
+    prepare(folder, {wrong});
+
+    QCOMPARE(runToTheEnd(folder, {"--run", "automatic"}), 1);
+
+    QVERIFY(m_site.applications().isEmpty());
+    QVERIFY(!m_site.logins().isEmpty());
+    const QString log = folder.log();
+    QVERIFY2(log.contains(QStringLiteral("自动运行:账号%1登录超时").arg(wrong.name)),
+             qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码1")));
+    const RecordReader records(folder.databasePath());
+    QVERIFY(records.isOpen());
+    QVERIFY(records.userRows("murl").isEmpty());
+}
+
+// An account without success records: nothing to replay, no login, exit code 1.
+void TestScheduledRun::syncWithoutRecordsEndsAtOnce()
+{
+    const QList<SiteAccount> accounts = SiteCatalogue::accounts().mid(0, 2);
+    ProgramFolder folder;
+    prepare(folder, accounts);
+
+    QCOMPARE(runToTheEnd(folder, {"--run", "sync", "--from", accounts.first().name}), 1);
+
+    QVERIFY(m_site.logins().isEmpty());
+    QVERIFY(m_site.applications().isEmpty());
+    const QString log = folder.log();
+    QVERIFY2(log.contains(
+                 QStringLiteral("自动运行:账号%1没有可同步的成功记录").arg(accounts.first().name)),
+             qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码1")));
+}
+
+QTEST_MAIN(TestScheduledRun)
+#include "tst_scheduledrun.moc"
