@@ -7,14 +7,18 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 minutes="${1:-3}"
-declare -A rate
+declare -A rate load
+# The machine may be shared: each figure carries the one-minute load average
+# at its end, so a busy run can be told apart.
 for locate in 0 1; do
     for fast in 0 1; do
         summary=$(bench/soak.sh "$minutes" "$locate" "$fast" | tee >(cat >&2) | grep "^applications")
         rate[$locate$fast]=$(sed -E 's/.*: ([0-9.]+) a minute.*/\1/' <<<"$summary")
+        load[$locate$fast]=$(cut -d' ' -f1 /proc/loadavg)
     done
 done
-printf '\n%-22s %14s %14s\n' "walk" "written pace" "fast pace"
-printf '%-22s %14s %14s\n' "grid (locate=0)" "${rate[00]:-?}" "${rate[01]:-?}"
-printf '%-22s %14s %14s\n' "list (locate=1)" "${rate[10]:-?}" "${rate[11]:-?}"
-echo "(applications a minute, $minutes minutes each)"
+figure() { echo "${rate[$1]:-?} (load ${load[$1]:-?})"; }
+printf '\n%-22s %22s %22s\n' "walk" "written pace" "fast pace"
+printf '%-22s %22s %22s\n' "grid (locate=0)" "$(figure 00)" "$(figure 01)"
+printf '%-22s %22s %22s\n' "list (locate=1)" "$(figure 10)" "$(figure 11)"
+echo "(applications a minute, $minutes minutes each; one-minute load average at the end of each run)"

@@ -264,16 +264,44 @@ std::optional<CButtonLocator::Target>
 CMouseMove::locateButton(const std::shared_ptr<CButtonLocator>& locator,
                          CButtonLocator::Button button)
 {
+    const std::optional<CButtonLocator::Target> found = findButton(locator, button);
+    if (!found)
+        tellFallback(locator, button);
+    return found;
+}
+
+void CMouseMove::tellFallback(const std::shared_ptr<CButtonLocator>& locator,
+                              CButtonLocator::Button button) const
+{
+    if (G_MAIN_LOCATE.load() == 1 && locator && !stopRequested())
+        qDebug().noquote()
+            << QStringLiteral("页面上没有可见的%1按钮, 使用设置的位置").arg(buttonName(button));
+}
+
+std::optional<CButtonLocator::Target>
+CMouseMove::findButton(const std::shared_ptr<CButtonLocator>& locator,
+                       CButtonLocator::Button button)
+{
     if (G_MAIN_LOCATE.load() != 1 || !locator || stopRequested())
         return std::nullopt;
     auto found = std::make_shared<std::optional<CButtonLocator::Target>>();
     runOnGuiThread([found, locator, button] { *found = locator->locate(button); });
     if (stopRequested())
         return std::nullopt;
-    if (!*found)
-        qDebug().noquote()
-            << QStringLiteral("页面上没有可见的%1按钮, 使用设置的位置").arg(buttonName(button));
     return *found;
+}
+
+std::optional<CButtonLocator::Target>
+CMouseMove::pollCloseMark(const std::shared_ptr<CButtonLocator>& page, bool shown)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const auto found = findButton(page, CButtonLocator::Button::Close);
+        if (found.has_value() == shown || stopRequested() || clock.elapsed() >= kFastSettleMs)
+            return found;
+        sleep(kFastPollMs);
+    }
 }
 
 CMouseMove::Check CMouseMove::pageShows(const std::shared_ptr<CButtonLocator>& locator,
@@ -559,13 +587,29 @@ bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fa
     Look afterSubmit;
     const bool ok = waitForLook(QStringLiteral("sucessSize"), afterApply, &afterSubmit, fast,
                                 pageShows(page, Evidence::Submitted));
+    // Fast pacing on a located page waits for the close mark itself rather
+    // than a fixed pause, within the same limit.
+    const bool watchClose = fast && G_MAIN_LOCATE.load() == 1 && page;
+    bool closedMark = false;
     if (ok) {
-        settle(1000, fast);
-        clickButton(locateButton(page, Button::Close), G_POSTION_TICLOSE_X.load(),
-                    G_POSTION_TICLOSE_Y.load());
+        std::optional<CButtonLocator::Target> close;
+        if (watchClose) {
+            close = pollCloseMark(page, true);
+            if (!close)
+                tellFallback(page, Button::Close);
+        } else {
+            settle(1000, fast);
+            close = locateButton(page, Button::Close);
+        }
+        closedMark = close.has_value();
+        clickButton(close, G_POSTION_TICLOSE_X.load(), G_POSTION_TICLOSE_Y.load());
     }
     // A quitting program owes the verdict now; the pause is for the next item.
-    if (!quitting())
+    if (quitting())
+        return ok;
+    if (watchClose && closedMark)
+        pollCloseMark(page, false);
+    else
         settle(2000, fast);
     return ok;
 }
@@ -593,7 +637,10 @@ void CMouseMove::slotZhiMoveMess()
 void CMouseMove::slotClickItem(const QPoint& screen, const QPoint& global, bool scrolled)
 {
     const bool fast = G_MAIN_FAST.load() == 1;
-    sleep(fast ? (scrolled ? kFastSettleMs : kFastPollMs) : 1000);
+    // The tab asks once the link is found on the drawn list: only a scroll
+    // needs a moment to show.
+    if (!fast || scrolled)
+        sleep(fast ? kFastSettleMs : 1000);
     while (!stopRequested() && !ownsForeground())
         sleep(fast ? kFastPollMs : 1000);
     CButtonLocator::Target target;

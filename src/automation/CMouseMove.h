@@ -136,7 +136,7 @@ public slots:
     // A list item's link where the page shows it: `screen` for the real
     // pointer, `global` for window events. Written pacing waits 1 s first, as
     // for a grid cell; fast pacing only lets a scroll settle, since the tab
-    // asks once the list's items are drawn.
+    // asks once the link is found on the drawn list.
     void slotClickItem(const QPoint& screen, const QPoint& global, bool scrolled);
 
 signals:
@@ -163,6 +163,16 @@ private:
     std::shared_ptr<CButtonLocator> locator(Request request) const;
     std::optional<CButtonLocator::Target>
     locateButton(const std::shared_ptr<CButtonLocator>& locator, CButtonLocator::Button button);
+    // The same without a word when nothing is found.
+    std::optional<CButtonLocator::Target> findButton(const std::shared_ptr<CButtonLocator>& locator,
+                                                     CButtonLocator::Button button);
+    // The debug line for a button not found, where one was looked for.
+    void tellFallback(const std::shared_ptr<CButtonLocator>& locator,
+                      CButtonLocator::Button button) const;
+    // Polls until the page shows its close mark (`shown`) or no longer
+    // does, at most kFastSettleMs; the last look's mark.
+    std::optional<CButtonLocator::Target> pollCloseMark(const std::shared_ptr<CButtonLocator>& page,
+                                                        bool shown);
     // The page's own word on a step; always yes without a located page.
     Check pageShows(const std::shared_ptr<CButtonLocator>& locator,
                     CButtonLocator::Evidence evidence);

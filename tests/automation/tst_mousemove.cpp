@@ -41,7 +41,8 @@ QtMessageHandler g_previousHandler = nullptr;
 void recordClickerLines(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtDebugMsg && (message.contains(QLatin1String("wait ")) ||
-                               message.contains(QLatin1String("pos is error")))) {
+                               message.contains(QLatin1String("pos is error")) ||
+                               message.contains(QStringLiteral("使用设置的位置")))) {
         QMutexLocker lock(&g_linesMutex);
         g_lines << message;
     }
@@ -106,6 +107,37 @@ private:
     bool m_dialogShown;
     bool m_submitted;
     QRect m_rect;
+};
+
+// A page whose confirmation draws its close mark some time after the first
+// look for it, as a slow page's script does (never, for a negative time);
+// the mark goes with the panel it closes.
+class LateCloseMark : public CButtonLocator
+{
+public:
+    LateCloseMark(const TargetWindow* window, int showAfterMs)
+        : m_window(window), m_showAfterMs(showAfterMs)
+    {
+    }
+    std::optional<Target> locate(Button button) override
+    {
+        if (button != Button::Close || m_showAfterMs < 0 || !m_window->panelShown())
+            return std::nullopt;
+        if (!m_asked.isValid())
+            m_asked.start();
+        if (m_asked.elapsed() < m_showAfterMs)
+            return std::nullopt;
+        Target target;
+        target.screen = target.global = m_window->mapToGlobal(m_window->closeCentre());
+        return target;
+    }
+    bool confirms(Evidence) override { return true; }
+    QRect screenRect() override { return {}; }
+
+private:
+    const TargetWindow* m_window;
+    int m_showAfterMs;
+    QElapsedTimer m_asked;
 };
 
 // A banner that repaints itself in a new colour every few frames, like an
@@ -179,6 +211,8 @@ private slots:
     void ignoresWhatMovesByItself();
     void locatedPageMustConfirm_data();
     void locatedPageMustConfirm();
+    void fastCloseWaitsForTheMark_data();
+    void fastCloseWaitsForTheMark();
 
 private:
     bool showWindow(const QRect& geometry);
@@ -860,6 +894,47 @@ void TestMouseMove::locatedPageMustConfirm()
     QCOMPARE(clicker.watchedRect(), page);
     if (!fast)
         QCOMPARE(QImage(imagePath("shenqsize")).size(), page.size());
+}
+
+void TestMouseMove::fastCloseWaitsForTheMark_data()
+{
+    QTest::addColumn<int>("showAfterMs");
+    QTest::addColumn<QStringList>("presses");
+    const QStringList all{"apply", "submit", "close"};
+    QTest::newRow("mark shown at once") << 0 << all;
+    QTest::newRow("mark drawn late, within the pause") << 60 << all;
+    QTest::newRow("no mark: the configured position") << -1 << QStringList{"apply", "submit"};
+}
+
+// Fast pacing on a located page looks for the close mark until it shows, no
+// longer than the fast pause, and presses it where it is found; the
+// configured position lies on an empty spot here.
+void TestMouseMove::fastCloseWaitsForTheMark()
+{
+    QFETCH(int, showAfterMs);
+    QFETCH(QStringList, presses);
+    QVERIFY(showWindow(kFullScreen));
+    useTargetPositions();
+    G_POSTION_TICLOSE_X = m_window->emptySpot().x();
+    G_POSTION_TICLOSE_Y = m_window->emptySpot().y();
+    G_MAIN_LOCATE = 1;
+    G_MAIN_FAST = 1;
+
+    CMouseMove clicker;
+    clicker.setSleeper(recordingSleeper());
+    clicker.setLocator(CMouseMove::Request::Automatic,
+                       std::make_shared<LateCloseMark>(m_window.get(), showAfterMs));
+    bool ok = false;
+    runInWorker([&] { ok = clicker.applySequence(CMouseMove::Request::Automatic); });
+
+    QVERIFY(ok);
+    QTRY_COMPARE(m_window->presses(), presses);
+    QTRY_COMPARE(m_window->panelShown(), showAfterMs < 0);
+    for (int ms : sleeps())
+        QVERIFY2(ms >= 1 && ms <= CMouseMove::kFastSettleMs, qPrintable(QString::number(ms)));
+    const bool fellBack =
+        clickerLines().contains(QStringLiteral("页面上没有可见的关闭按钮, 使用设置的位置"));
+    QCOMPARE(fellBack, showAfterMs < 0);
 }
 
 QTEST_MAIN(TestMouseMove)

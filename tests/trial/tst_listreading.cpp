@@ -174,6 +174,7 @@ void TestListReading::walksEachPageWhole_data()
 {
     QTest::addColumn<QString>("category");
     QTest::addColumn<int>("perPage");
+    QTest::addColumn<int>("drawMs");
     QTest::addColumn<QString>("include");
     QTest::addColumn<QString>("exclude");
     QTest::addColumn<QList<int>>("appliedBefore");
@@ -185,18 +186,26 @@ void TestListReading::walksEachPageWhole_data()
     const SiteGroup group = SiteCatalogue::walkGroup();
     // Its fourth row lies below the view's edge: those links are scrolled to.
     QTest::newRow("a page of eight, one applied for days ago, one excluded")
-        << kitchen.name + QLatin1Char('&') + kitchen.id << 8 << QString() << QStringLiteral("硅胶")
-        << QList<int>{first + 3}
+        << kitchen.name + QLatin1Char('&') + kitchen.id << 8 << 0 << QString()
+        << QStringLiteral("硅胶") << QList<int>{first + 3}
         << QList<int>{first, first + 1, first + 2, first + 5, first + 6, first + 7}
         << QStringList{skipLine(4, 8, QStringLiteral("已申请过，跳过"), first + 3),
                        skipLine(5, 8, QStringLiteral("不符合过滤条件，跳过"), first + 4)};
     // The group holds the same items: two pages of four, then an empty one.
     const QString filtered = QStringLiteral("不符合过滤条件，跳过");
     QTest::newRow("pages of four, only what the include words name")
-        << group.name + QLatin1Char('&') + group.id << 4 << QStringLiteral("陶瓷，不锈钢")
+        << group.name + QLatin1Char('&') + group.id << 4 << 0 << QStringLiteral("陶瓷，不锈钢")
         << QString() << QList<int>{} << QList<int>{first + 1, first + 2, first + 5, first + 7}
         << QStringList{skipLine(1, 4, filtered, first), skipLine(4, 4, filtered, first + 3),
                        skipLine(1, 4, filtered, first + 4), skipLine(3, 4, filtered, first + 6)};
+    // A slow site: each list page shows its items a second after it loaded,
+    // and the empty page after them shows nothing even then.
+    QList<int> all;
+    for (int id = first; id < first + 8; ++id)
+        all << id;
+    QTest::newRow("pages of four drawn a second late")
+        << kitchen.name + QLatin1Char('&') + kitchen.id << 4 << 1000 << QString() << QString()
+        << QList<int>{} << all << QStringList{};
 }
 
 // Every item of each page is considered once, in page order; the skipped
@@ -206,6 +215,7 @@ void TestListReading::walksEachPageWhole()
 {
     QFETCH(QString, category);
     QFETCH(int, perPage);
+    QFETCH(int, drawMs);
     QFETCH(QString, include);
     QFETCH(QString, exclude);
     QFETCH(QList<int>, appliedBefore);
@@ -214,7 +224,8 @@ void TestListReading::walksEachPageWhole()
 
     const QString ini = m_config->configFile();
     CConfig::writeValue(ini, QStringLiteral("main/mourl"),
-                        m_site.listTemplateUrl() + QStringLiteral("&per=%1").arg(perPage));
+                        m_site.listTemplateUrl() + QStringLiteral("&per=%1").arg(perPage) +
+                            (drawMs ? QStringLiteral("&draw=%1").arg(drawMs) : QString()));
     CConfig::writeValue(ini, QStringLiteral("main/includewords"), include);
     CConfig::writeValue(ini, QStringLiteral("main/excludewords"), exclude);
     CConfig::removeGroup(ini, QStringLiteral("deid"));
