@@ -168,6 +168,13 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
         nameAtLogout = G_ACCOUNTNAME;
         cookieAtLogout = loginCookie(m_manual->view()) + loginCookie(m_automatic->view());
     });
+    // The list page after the new login must have loaded before an item is
+    // opened: a load started over it would be cut short.
+    bool listLoaded = false;
+    connect(m_manual->view(), &CTrialView::pageLoadFinished, &context, [&](bool ok) {
+        listLoaded = listLoaded || (ok && nameAtLogout.isEmpty() &&
+                                    m_manual->view()->url().toString() == m_site.manualListUrl());
+    });
     const int loginsBefore = int(m_site.logins().size());
     m_switcher->slotSwitchTo(QStringLiteral("second"), QStringLiteral("pw'二\\"));
     QTRY_COMPARE_WITH_TIMEOUT(loggedOut.size(), 1, kWait);
@@ -183,6 +190,7 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
     QCOMPARE(m_site.logins().last().user, QStringLiteral("second"));
     QCOMPARE(m_site.logins().last().password, QStringLiteral("pw'二\\"));
     QTRY_COMPARE_WITH_TIMEOUT(m_manual->view()->url().toString(), m_site.manualListUrl(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(listLoaded, kWait);
     // The automatic tab has left the site and holds no login.
     QVERIFY(loginCookie(m_automatic->view()).isEmpty());
 

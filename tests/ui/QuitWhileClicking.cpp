@@ -1,8 +1,10 @@
 // The program's own entry (app/main.cpp) with one addition: once its main
 // window shows, it asks the clicker for work with the real pointer, then
 // closes that window after the given number of milliseconds.
-//   pindor_quitwhileclicking sequence <ms>        the apply sequence
-//   pindor_quitwhileclicking click <x> <y> <ms>   one click, made after its pause
+// The entry takes the command line as the program's own, so the work comes
+// in the environment variable PINDOR_QUIT_TEST:
+//   "sequence <ms>"        the apply sequence
+//   "click <x> <y> <ms>"   one click, made after its pause
 // Prints "quitting" when it closes the window.
 #include "automation/CMouseMove.h"
 #include "ui/CShowWebMw.h"
@@ -28,7 +30,10 @@ CShowWebMw* shownMainWindow()
 
 void askAndQuit(CShowWebMw* window)
 {
-    const QStringList arguments = QCoreApplication::arguments();
+    // The program's path first, as on a command line.
+    const QStringList arguments =
+        QStringList{QString()} +
+        qEnvironmentVariable("PINDOR_QUIT_TEST").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     CMouseMove* clicker = window->clicker();
     int quitAfter = 0;
     if (arguments.value(1) == QLatin1String("click")) {

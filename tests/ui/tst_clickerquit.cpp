@@ -78,9 +78,12 @@ void TestClickerQuit::quitStopsTheClicker()
     env.insert("XDG_DATA_HOME", folder.filePath("data"));
     // The single-instance lock of this copy alone.
     env.insert("XDG_RUNTIME_DIR", folder.path());
+    // The entry reads the command line as the program's own: the helper's
+    // work comes through the environment.
+    env.insert("PINDOR_QUIT_TEST", arguments.join(QLatin1Char(' ')));
     helper.setProcessEnvironment(env);
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start(program, arguments);
+    helper.start(program, {});
     QVERIFY2(helper.waitForStarted(), qPrintable(helper.errorString()));
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += helper.readAllStandardOutput()).contains("quitting"),

@@ -24,7 +24,8 @@ constexpr int kRunWait = 300000;
 constexpr int kDayLimit = 2;
 const QString kMats = QStringLiteral("瑜伽垫&50014001");
 
-// The name as records and the summary carry it: the login cookie's form.
+// The name as records carry it: the login cookie's form. The summary
+// shows it decoded, as the user knows it.
 QString recordedName(const SiteAccount& account)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(account.name));
@@ -159,7 +160,7 @@ void TestScheduledRun::automaticRunThenSync()
                                   .arg(kDayLimit)),
                  qPrintable(log));
         const QString summary =
-            QStringLiteral("运行汇总:%1: 成功%2 ").arg(recordedName(account)).arg(kDayLimit);
+            QStringLiteral("运行汇总:%1: 成功%2 ").arg(account.name).arg(kDayLimit);
         QVERIFY2(log.contains(summary), qPrintable(summary));
     }
     QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码0")));
@@ -183,7 +184,7 @@ void TestScheduledRun::automaticRunThenSync()
     QCOMPARE(records.userRows("murl", success.arg(recordedName(three.at(1)))).size(), 2);
     const QString syncLog = folder.log();
     QVERIFY(syncLog.contains(QStringLiteral("自动运行:同步%1的2条记录").arg(three.first().name)));
-    QVERIFY(syncLog.contains(QStringLiteral("运行汇总:%1: 成功2 ").arg(recordedName(three.at(2)))));
+    QVERIFY(syncLog.contains(QStringLiteral("运行汇总:%1: 成功2 ").arg(three.at(2).name)));
 }
 
 // The only saved account's password is wrong: nothing is applied for, and
