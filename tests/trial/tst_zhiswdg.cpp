@@ -508,9 +508,12 @@ void TestZhiSWdg::lateVerdictLeavesTheListAlone()
 }
 
 // An item page whose server accepts and never answers: given up after the
-// delivered limit (30 s), the walk goes on along the same list.
+// page's load limit, the walk goes on along the same list. The limit is
+// short here; tst_trialbrowser checks the delivered one.
 void TestZhiSWdg::stalledItemPageHoldsNothingUp()
 {
+    constexpr int kLoadLimitMs = 3000;
+    m_tab->view()->trialPage()->setLoadLimit(kLoadLimitMs);
     MessageWatcher watcher;
     QTcpServer silent;
     QList<QTcpSocket*> held;
@@ -526,8 +529,8 @@ void TestZhiSWdg::stalledItemPageHoldsNothingUp()
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, kWait);
     QElapsedTimer clock;
     clock.start();
-    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 2, 60000);
-    QVERIFY2(clock.elapsed() >= 29000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 2, kWait);
+    QVERIFY2(clock.elapsed() >= kLoadLimitMs - 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_clicker->clicks.at(1), QPoint(kX0 + kW, kY0));
     QTRY_COMPARE(m_clicker->clickedPages.size(), 2);
     QCOMPARE(m_clicker->clickedPages.at(1), m_clicker->clickedPages.at(0));
