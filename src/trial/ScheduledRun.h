@@ -56,6 +56,7 @@ signals:
 
 private slots:
     void slotAccountChanged(const QString& account);
+    void slotLoginRefused();
     void slotRecordWritten();
     void slotWalkEnded();
     void slotDeadline();
