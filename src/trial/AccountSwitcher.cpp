@@ -18,6 +18,7 @@ AccountSwitcher::AccountSwitcher(CShouSWdg* manual, CZhiSWdg* automatic, QObject
     m_verdictPoll.setInterval(kVerdictPollMs);
     connect(&m_verdictPoll, &QTimer::timeout, this, &AccountSwitcher::slotVerdictPoll);
     connect(manual, &CShouSWdg::sigLoggedIn, this, &AccountSwitcher::slotLoggedIn);
+    connect(manual, &CShouSWdg::sigLoginRefused, this, &AccountSwitcher::slotLoginRefused);
 }
 
 void AccountSwitcher::slotSwitchTo(const QString& name, const QString& password)
@@ -74,6 +75,17 @@ void AccountSwitcher::slotLoggedIn(const QString& account)
         return;
     m_state = State::Idle;
     emit sigAccountChanged(account);
+}
+
+void AccountSwitcher::slotLoginRefused()
+{
+    // Only the login this switch sent: the saved login's refusal at the
+    // start is the tab's alone to tell.
+    if (m_state != State::LoggingIn)
+        return;
+    m_state = State::Idle;
+    qDebug().noquote() << QStringLiteral("切换账号登录失败:") + m_name;
+    emit sigLoginRefused(m_name);
 }
 
 void AccountSwitcher::clearCookies(CTrialView* view)

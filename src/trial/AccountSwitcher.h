@@ -42,10 +42,14 @@ signals:
     void sigLoggedOut(const QString& name);
     // A login was seen: after a switch, or the first one of the run.
     void sigAccountChanged(const QString& account);
+    // The site turned down the login of the account switched to; the switch
+    // has ended without a login.
+    void sigLoginRefused(const QString& name);
 
 private slots:
     void slotVerdictPoll();
     void slotLoggedIn(const QString& account);
+    void slotLoginRefused();
 
 private:
     bool verdictOwed() const;

@@ -97,11 +97,12 @@ void CShouSWdg::slotFinishWeb(bool ok)
                                   QWebEngineScript::ApplicationWorld);
     const QString html = m_view->trialPage()->markup();
 
-    PageActions::autoLogin(m_homeAddress, m_view->page());
+    autoLogin(m_homeAddress, m_view->page());
     if (overtaken(load))
         return;
 
     if (html.contains(LoggedIn)) {
+        m_loginAttempts.restart();
         PageActions::captureAccountName(m_view->cookieJar());
         qDebug("已经成功登录到淘宝");
         m_homeAddress = G_MAIN_SHOUURL;
@@ -263,6 +264,7 @@ void CShouSWdg::restartLogin()
     if (m_countLabel)
         m_countLabel->setText(QStringLiteral("<font size=5>成功次数:0 失败次数:0</font>"));
     m_answerButton->setEnabled(false);
+    m_loginAttempts.restart();
     m_homeAddress = G_MAIN_LURL;
     m_view->load(QUrl(m_homeAddress));
 }

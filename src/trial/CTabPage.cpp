@@ -1,5 +1,6 @@
 #include "CTabPage.h"
 
+#include "PageActions.h"
 #include "app/CCommon.h"
 #include "app/Globals.h"
 
@@ -78,6 +79,16 @@ bool CTabPage::bringOwnWindowToFront()
         m_mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     }
     return true;
+}
+
+void CTabPage::autoLogin(const QString& address, QWebEnginePage* page)
+{
+    PageActions::autoLogin(address, page, &m_loginAttempts);
+    if (!m_loginAttempts.takeRefusal())
+        return;
+    qDebug("自动登录失败,请检查账号和密码");
+    setTip(QStringLiteral("<font size=5 color=white>自动登录失败,请检查账号和密码</font>"));
+    emit sigLoginRefused();
 }
 
 void CTabPage::showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,

@@ -4,6 +4,7 @@
 
 #include "ApplyLedger.h"
 #include "CTrialView.h"
+#include "LoginAttempts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -12,6 +13,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QWebEnginePage;
 
 class CTabPage : public QDialog
 {
@@ -38,6 +40,9 @@ signals:
     // A failed application the user asked for by hand: the stored positions
     // probably do not fit, and the settings are where they are changed.
     void sigSettingsNeeded();
+    // The site turned the automatic login down as often as it is tried: it
+    // is not sent again until a login is seen or the account changes.
+    void sigLoginRefused();
 
 public slots:
     // The browser gave up on a page that did not answer in time.
@@ -57,6 +62,9 @@ protected:
     // The clicker must press on this program's window: when another one is
     // in front, the main window is raised and maximised. False when that fails.
     bool bringOwnWindowToFront();
+    // The automatic login on `page`, a limited number of times for one login;
+    // the first time it is held back the tab says so.
+    void autoLogin(const QString& address, QWebEnginePage* page);
 
     QString m_windowTitle;
     QPointer<QWidget> m_mainWindow;
@@ -65,6 +73,8 @@ protected:
     QProgressBar* m_progressBar = nullptr;
     // The apply request out to the clicker, if any.
     ApplyLedger m_requests;
+    // Tries of the automatic login since the last login seen.
+    LoginAttempts m_loginAttempts;
 };
 
 template <typename Tab> CTrialView* CTabPage::createTrialView(Tab* tab)

@@ -106,6 +106,8 @@ void CZhiSWdg::slotZhiComm()
     // A new run waits for no verdict of an earlier one.
     m_requests.abandon();
     m_answer.clear();
+    // Asked for anew: the login gets its tries again.
+    m_loginAttempts.restart();
     m_loginPending = true;
     m_walking = true;
     m_listUrl = QUrl(G_MAIN_LURL);
@@ -118,6 +120,7 @@ void CZhiSWdg::stopForAccountChange()
     endWalk();
     m_listPause.stop();
     m_loginPending = false;
+    m_loginAttempts.restart();
     m_successCount = 0;
     m_answer.clear();
     resetWalk();
@@ -161,9 +164,11 @@ void CZhiSWdg::slotFinishWeb(bool ok)
     const QUrl address = m_view->url();
     const QString html = m_view->trialPage()->markup();
     qDebug().noquote() << QStringLiteral("currenturl") + address.toString();
-    PageActions::autoLogin(address.toString(), m_view->page());
+    autoLogin(address.toString(), m_view->page());
     if (load != m_loadSerial)
         return;
+    if (html.contains(LoggedIn))
+        m_loginAttempts.restart();
 
     if (m_loginPending && html.contains(LoggedIn)) {
         openLoggedInList();

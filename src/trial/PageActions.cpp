@@ -1,5 +1,6 @@
 #include "PageActions.h"
 
+#include "LoginAttempts.h"
 #include "PageScript.h"
 #include "TrialMarkers.h"
 #include "app/Globals.h"
@@ -130,7 +131,8 @@ QString PageActions::switchedAccount()
     return s_switchedName;
 }
 
-int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page)
+int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page,
+                           LoginAttempts* attempts)
 {
     const bool switched = !s_switchedName.isEmpty();
     if ((!switched && G_MAIN_AUTOLOGIN != 1) || currentAddress != G_MAIN_LURL || !page)
@@ -149,12 +151,19 @@ int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page)
     QString path = login.path(QUrl::FullyEncoded);
     if (path.isEmpty())
         path = QStringLiteral("/");
+    const QString& user = switched ? s_switchedName : G_MAIN_LGUSER;
+    const QString& password = switched ? s_switchedPassword : G_MAIN_LGPASSWD;
+    // Counted before the script runs: its wait lets the answer page come in
+    // and ask for the next try.
+    if (attempts && !attempts->tryOnce(user, password))
+        return 0;
     const QString script = withPressButtons(
         kLoginScript, {login.scheme() + QLatin1Char(':'), host, path, TrialMarkers::UserNameId,
-                       TrialMarkers::PasswordId, switched ? s_switchedName : G_MAIN_LGUSER,
-                       switched ? s_switchedPassword : G_MAIN_LGPASSWD,
-                       TrialMarkers::LoginButtonSelector, TrialMarkers::SubmitType});
+                       TrialMarkers::PasswordId, user, password, TrialMarkers::LoginButtonSelector,
+                       TrialMarkers::SubmitType});
     const int clicked = PageScript::run(page, script).toInt();
+    if (attempts && clicked == 0)
+        attempts->giveBack();
     for (int i = 0; i < clicked; ++i)
         qDebug("autologin");
     return clicked;

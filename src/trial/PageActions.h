@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+class LoginAttempts;
 class QNetworkCookieJar;
 class QWebEnginePage;
 
@@ -21,8 +22,10 @@ public:
     // configured login address and the page shows that address (scheme, host,
     // port and path): fills in the saved user name and password in the one
     // form that holds both fields and clicks every login button of that form
-    // whose "type" is "submit". Returns how many buttons it clicked.
-    static int autoLogin(const QString& currentAddress, QWebEnginePage* page);
+    // whose "type" is "submit". Returns how many buttons it clicked. With
+    // `attempts`, a login whose tries are used up is not sent again.
+    static int autoLogin(const QString& currentAddress, QWebEnginePage* page,
+                         LoginAttempts* attempts = nullptr);
     // Whether `shown` is the configured login page, query and fragment aside.
     static bool isLoginPage(const QUrl& shown);
     // Writes the keyword into the trial centre's search box and presses every

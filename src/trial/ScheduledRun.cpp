@@ -18,6 +18,9 @@ ScheduledRun::ScheduledRun(AccountSwitcher* switcher, CZhiSWdg* automatic, QObje
     m_stopPoll.setInterval(kVerdictPollMs);
     connect(&m_stopPoll, &QTimer::timeout, this, &ScheduledRun::slotStopPoll);
     connect(switcher, &AccountSwitcher::sigAccountChanged, this, &ScheduledRun::slotAccountChanged);
+    // Told from within the tab's page handler: the next switch starts after it.
+    connect(switcher, &AccountSwitcher::sigLoginRefused, this, &ScheduledRun::slotLoginRefused,
+            Qt::QueuedConnection);
     connect(automatic, &CZhiSWdg::sigWalkEnded, this, &ScheduledRun::slotWalkEnded);
     connect(RecordNotifier::instance(), &RecordNotifier::sigRecordWritten, this,
             &ScheduledRun::slotRecordWritten);
@@ -80,6 +83,16 @@ void ScheduledRun::slotAccountChanged(const QString& account)
     m_deadline.start(m_idleWaitMs);
     emit sigWalking(account);
     m_automatic->slotZhiComm();
+}
+
+void ScheduledRun::slotLoginRefused()
+{
+    // A switch under way belongs to the next account already.
+    if (m_state != State::LoggingIn || m_switcher->isSwitching())
+        return;
+    qDebug().noquote() << QStringLiteral("自动运行:账号%1登录失败,进入下一个账号")
+                              .arg(m_accounts.at(m_index).first);
+    endAccount();
 }
 
 void ScheduledRun::slotRecordWritten()

@@ -33,7 +33,8 @@ public:
     // Accounts whose login was seen in this run.
     int loggedInCount() const { return m_loggedIn; }
 
-    // A login that is not seen in this time counts its account as not logged in.
+    // A login that is neither seen nor turned down in this time counts its
+    // account as not logged in, as a turned-down one does at once.
     static constexpr int kLoginWaitMs = 60000;
     // A walk without a new record for this long is given up for its account.
     static constexpr int kIdleWaitMs = 10 * 60000;
@@ -56,6 +57,7 @@ signals:
 
 private slots:
     void slotAccountChanged(const QString& account);
+    void slotLoginRefused();
     void slotRecordWritten();
     void slotWalkEnded();
     void slotDeadline();

@@ -3,6 +3,7 @@
 // against the local trial centre, with the real clicker and pointer.
 #include "ClickerThread.h"
 #include "DebugCapture.h"
+#include "SiteCatalogue.h"
 #include "SitePages.h"
 #include "TabHost.h"
 #include "TrialSite.h"
@@ -17,6 +18,7 @@
 #include "trial/CShouSWdg.h"
 #include "trial/CTrialView.h"
 #include "trial/CZhiSWdg.h"
+#include "trial/LoginAttempts.h"
 #include "trial/MyCookieJar.h"
 #include "trial/PageActions.h"
 #include "trial/ScheduledRun.h"
@@ -64,6 +66,8 @@ private slots:
     void aVerdictUnderWayIsRecordedBeforeTheLogout();
     void syncToEveryAccountWalksTheAccountsInOrder();
     void scheduledRunGivesUpAWalkWithoutProgress();
+    void aRefusedLoginIsSentAtMostTwice_data();
+    void aRefusedLoginIsSentAtMostTwice();
 
 private:
     bool openItem(int itemId);
@@ -317,6 +321,85 @@ void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
                               kWait);
     QCOMPARE(userRows(), before);
     QCOMPARE(G_DEIDLIST, QStringList{category});
+}
+
+void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice_data()
+{
+    // Where the wrong password comes from: an account switched to, or the
+    // saved login; then the right one comes the same way.
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("switched account") << true;
+    QTest::newRow("saved login") << false;
+}
+
+// The site answers a wrong password with its login page again: the tab sends
+// that login once more, then no more, and says so; the right login then
+// gets through.
+void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
+{
+    QFETCH(bool, switched);
+    const SiteAccount account = SiteCatalogue::accounts().first();
+    const QString wrong = account.password + QStringLiteral("-not");
+    const auto restore = qScopeGuard([] {
+        G_MAIN_LGUSER = QStringLiteral("first");
+        G_MAIN_LGPASSWD = QStringLiteral("first-pw");
+    });
+    const QString message = QStringLiteral("自动登录失败,请检查账号和密码");
+    DebugCapture debug;
+    QSignalSpy tabRefused(m_manual, &CTabPage::sigLoginRefused);
+    QSignalSpy switchRefused(m_switcher, &AccountSwitcher::sigLoginRefused);
+    QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
+    const int before = int(m_site.logins().size());
+
+    if (switched) {
+        m_switcher->slotSwitchTo(account.name, wrong);
+    } else {
+        PageActions::setSwitchedAccount({}, {});
+        G_MAIN_LGUSER = account.name;
+        G_MAIN_LGPASSWD = wrong;
+        AccountSwitcher::clearCookies(m_manual->view());
+        G_ACCOUNTNAME.clear();
+        m_manual->restartLogin();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(tabRefused.size(), 1, kWait);
+    QVERIFY2(m_tipLabel->text().contains(message), qPrintable(m_tipLabel->text()));
+    QVERIFY(!m_tipLabel->text().contains(wrong));
+    QCOMPARE(switchRefused.size(), switched ? 1 : 0);
+    if (switched)
+        QCOMPARE(switchRefused.first().first().toString(), account.name);
+    QVERIFY(!m_switcher->isSwitching());
+    QVERIFY(G_ACCOUNTNAME.isEmpty());
+
+    // Shown again, the refused page gets no further try, and no second word.
+    QSignalSpy loaded(m_manual->view(), &CTrialView::pageLoadFinished);
+    m_manual->view()->load(QUrl(m_site.loginUrl()));
+    QVERIFY(loaded.wait(kWait));
+    QTest::qWait(1000);
+    const QList<SiteLogin> sent = m_site.logins().mid(before);
+    QCOMPARE(sent.size(), LoginAttempts::kMaxTries);
+    for (const SiteLogin& login : sent) {
+        QCOMPARE(login.user, account.name);
+        QCOMPARE(login.password, wrong);
+    }
+    QCOMPARE(debug.lines().count(message), 1);
+    QCOMPARE(tabRefused.size(), 1);
+    QVERIFY(!debug.lines().join(QLatin1Char('\n')).contains(wrong));
+    QCOMPARE(changed.size(), 0);
+
+    if (switched) {
+        m_switcher->slotSwitchTo(account.name, account.password);
+    } else {
+        // A changed saved login is tried afresh on the page shown next.
+        G_MAIN_LGPASSWD = account.password;
+        m_manual->view()->load(QUrl(m_site.loginUrl()));
+    }
+    // The name as the login cookie carries it.
+    const QString cookieName = QString::fromLatin1(QUrl::toPercentEncoding(account.name));
+    QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, cookieName, kWait);
+    QCOMPARE(m_site.logins().size(), before + LoginAttempts::kMaxTries + 1);
+    QCOMPARE(m_site.logins().last().password, account.password);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);
+    QCOMPARE(tabRefused.size(), 1);
 }
 
 QTEST_MAIN(TestAccountSwitch)

@@ -4,10 +4,12 @@
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "trial/CTrialView.h"
+#include "trial/LoginAttempts.h"
 #include "trial/MyCookieJar.h"
 #include "trial/PageActions.h"
 #include "trial/PageFetcher.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QWebEngineProfile>
 
@@ -26,6 +28,8 @@ private slots:
     void autoLogin_data();
     void autoLogin();
     void autoLoginEntersCredentialsExactly();
+    void autoLoginTriesOneLoginTwice_data();
+    void autoLoginTriesOneLoginTwice();
     void passwordGoesOnlyToTheLoginPage_data();
     void passwordGoesOnlyToTheLoginPage();
     void captureAccountNameKeepsTheFirst();
@@ -170,6 +174,69 @@ void TestPageActions::autoLoginEntersCredentialsExactly()
     for (const QString& line : trialtest::DebugCapture::lines())
         QVERIFY2(!line.contains(QStringLiteral("密码")) && !line.contains(QStringLiteral("alert")),
                  "the password reached the log");
+}
+
+void TestPageActions::autoLoginTriesOneLoginTwice_data()
+{
+    // The login page as the site serves it; it keeps its form from being sent.
+    QTest::addColumn<QString>("query");
+    // "try": autoLogin on the page shown; "password": the saved password
+    // changes; "switch": another account is switched to; "restart": a login
+    // was seen; "submit": the page with a submit button is loaded.
+    QTest::addColumn<QStringList>("steps");
+    // What each "try" pressed.
+    QTest::addColumn<QList<int>>("clicks");
+    // On which tries a refusal is there to be told (counted from 0).
+    QTest::addColumn<QList<int>>("refusedAt");
+
+    QTest::newRow("same login") << "hold=1" << QStringList{"try", "try", "try", "try"}
+                                << QList<int>{1, 1, 0, 0} << QList<int>{2};
+    QTest::newRow("password changed")
+        << "hold=1" << QStringList{"try", "try", "try", "password", "try", "try", "try"}
+        << QList<int>{1, 1, 0, 1, 1, 0} << QList<int>{2, 5};
+    QTest::newRow("account switched")
+        << "hold=1" << QStringList{"try", "try", "switch", "try", "try", "try"}
+        << QList<int>{1, 1, 1, 1, 0} << QList<int>{4};
+    QTest::newRow("login seen") << "hold=1" << QStringList{"try", "try", "restart", "try", "try"}
+                                << QList<int>{1, 1, 1, 1} << QList<int>{};
+    QTest::newRow("nothing pressed is no try")
+        << "hold=1&buttons=button"
+        << QStringList{"try", "try", "try", "submit", "try", "try", "try"}
+        << QList<int>{0, 0, 0, 1, 1, 0} << QList<int>{5};
+}
+
+// A site that turns the login down shows its login page again; the same
+// login is sent on it at most twice.
+void TestPageActions::autoLoginTriesOneLoginTwice()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QList<int>, refusedAt);
+    const auto forgetSwitch = qScopeGuard([] { PageActions::setSwitchedAccount({}, {}); });
+    QVERIFY(trialtest::loadAndWait(&m_page, QUrl(m_site.loginUrl() + QLatin1Char('?') + query)));
+
+    LoginAttempts attempts;
+    QList<int> pressed;
+    QList<int> refused;
+    for (const QString& step : steps) {
+        if (step == QLatin1String("try")) {
+            pressed << PageActions::autoLogin(G_MAIN_LURL, &m_page, &attempts);
+            if (attempts.takeRefusal())
+                refused << int(pressed.size()) - 1;
+        } else if (step == QLatin1String("password")) {
+            G_MAIN_LGPASSWD += QStringLiteral("-new");
+        } else if (step == QLatin1String("switch")) {
+            PageActions::setSwitchedAccount(QStringLiteral("other"), QStringLiteral("other-pw"));
+        } else if (step == QLatin1String("restart")) {
+            attempts.restart();
+        } else if (step == QLatin1String("submit")) {
+            QVERIFY(trialtest::loadAndWait(&m_page,
+                                           QUrl(m_site.loginUrl() + QStringLiteral("?hold=1"))));
+        }
+    }
+    QCOMPARE(pressed, clicks);
+    QCOMPARE(refused, refusedAt);
 }
 
 void TestPageActions::passwordGoesOnlyToTheLoginPage_data()

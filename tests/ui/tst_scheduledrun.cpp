@@ -9,6 +9,7 @@
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -188,7 +189,7 @@ void TestScheduledRun::automaticRunThenSync()
 }
 
 // The only saved account's password is wrong: nothing is applied for, and
-// the run ends with exit code 1 after the login wait.
+// the run ends with exit code 1 once the site has turned the login down.
 void TestScheduledRun::noAccountLogsIn()
 {
     SiteAccount wrong = SiteCatalogue::accounts().first();
@@ -196,13 +197,22 @@ void TestScheduledRun::noAccountLogsIn()
     ProgramFolder folder;
     prepare(folder, {wrong});
 
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(runToTheEnd(folder, {"--run", "automatic"}), 1);
+    // The refusal moves the run on; the login wait of a minute is not spent.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
 
     QVERIFY(m_site.applications().isEmpty());
     QVERIFY(!m_site.logins().isEmpty());
+    // The first answer and the one more try for a page that reloaded.
+    QVERIFY(m_site.logins().size() <= 2);
     const QString log = folder.log();
-    QVERIFY2(log.contains(QStringLiteral("自动运行:账号%1登录超时").arg(wrong.name)),
+    QVERIFY2(log.contains(QStringLiteral("自动运行:账号%1登录失败,进入下一个账号").arg(wrong.name)),
              qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("自动登录失败,请检查账号和密码")));
+    QVERIFY(!log.contains(QStringLiteral("登录超时")));
+    QVERIFY(!log.contains(wrong.password));
     QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码1")));
     const RecordReader records(folder.databasePath());
     QVERIFY(records.isOpen());
