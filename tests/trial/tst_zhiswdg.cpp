@@ -399,10 +399,14 @@ void TestZhiSWdg::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
     QVERIFY(finished.wait(kWait));
     // One item, opened under 21 addresses: the records tell them apart.
     for (int i = 1; i <= 21; ++i) {
+        const qsizetype loadsBefore = finished.size();
         m_tab->slotOpenUrl(
             QUrl(m_site.applicationUrl(1).toString() + "&visit=" + QString::number(i)));
         QTRY_COMPARE_WITH_TIMEOUT(m_tab->successCount(), i, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(m_tab->view()->url(), neutral, kWait);
+        // Back on the neutral page, loaded: the next visit does not cut its
+        // way back short, as no walk would.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            finished.size() >= loadsBefore + 2 && m_tab->view()->url() == neutral, kWait);
     }
     m_clicker->afterVerdict = nullptr;
     QCOMPARE(tips.size(), 21);
