@@ -14,6 +14,9 @@ AccountSyncRun::AccountSyncRun(AccountSwitcher* switcher, CShouSWdg* manual, QOb
     connect(switcher, &AccountSwitcher::sigAccountChanged, this,
             &AccountSyncRun::slotAccountChanged);
     connect(manual, &CShouSWdg::sigSyncFinished, this, &AccountSyncRun::slotWalkFinished);
+    // Told from within the tab's page handler: the next switch starts after it.
+    connect(switcher, &AccountSwitcher::sigLoginRefused, this, &AccountSyncRun::slotLoginRefused,
+            Qt::QueuedConnection);
 }
 
 bool AccountSyncRun::start(const QList<Account>& accounts, const QStringList& urls)
@@ -73,6 +76,14 @@ void AccountSyncRun::slotDeadline()
     qDebug().noquote() << QStringLiteral("账号同步超时,进入下一个账号:") +
                               m_accounts.at(m_index).first;
     m_manual->stopSync();
+    endAccount();
+}
+
+void AccountSyncRun::slotLoginRefused(const QString& name)
+{
+    if (!isRunning() || m_walking || m_switcher->isSwitching())
+        return;
+    qDebug().noquote() << QStringLiteral("账号同步登录失败,进入下一个账号:") + name;
     endAccount();
 }
 

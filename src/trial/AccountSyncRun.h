@@ -52,6 +52,7 @@ private slots:
     void slotAccountChanged(const QString& account);
     void slotWalkFinished();
     void slotDeadline();
+    void slotLoginRefused(const QString& name);
 
 private:
     void startAccount();

@@ -24,6 +24,7 @@
 #include "trial/ScheduledRun.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -65,6 +66,7 @@ private slots:
     void switchingClearsTheLoginsAndRecordsUnderTheNewAccount();
     void aVerdictUnderWayIsRecordedBeforeTheLogout();
     void syncToEveryAccountWalksTheAccountsInOrder();
+    void syncGoesOnPastARefusedLogin();
     void scheduledRunGivesUpAWalkWithoutProgress();
     void aRefusedLoginIsSentAtMostTwice_data();
     void aRefusedLoginIsSentAtMostTwice();
@@ -276,6 +278,43 @@ void TestAccountSwitch::syncToEveryAccountWalksTheAccountsInOrder()
     QCOMPARE(finished.first().first().toString(),
              QStringLiteral("acct-b: 成功2 失败0 跳过0<BR>acct-c: 成功2 失败0 跳过0"));
     QVERIFY(!run.isRunning());
+}
+
+// An account whose login the site turns down is passed over at once, its
+// items counted as skipped, and the next account applies.
+void TestAccountSwitch::syncGoesOnPastARefusedLogin()
+{
+    ClickerThread::aimAtSiteButtons(m_manual->view());
+    const SiteAccount known = SiteCatalogue::accounts().first();
+    const QString wrong = known.password + QStringLiteral("-not");
+    AccountSyncRun run(m_switcher, m_manual);
+    QSignalSpy finished(&run, &AccountSyncRun::sigFinished);
+    const QStringList urls = {m_site.applicationUrl(2).toString()};
+    const qsizetype loginsBefore = m_site.logins().size();
+    const qsizetype appliedBefore = m_site.applications().size();
+    DebugCapture debug;
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(
+        run.start({{known.name, wrong}, {QStringLiteral("acct-e"), QStringLiteral("pw-e")}}, urls));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 3 * kWait);
+
+    QVERIFY2(clock.elapsed() < AccountSyncRun::kLoginWaitMs,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(DebugCapture::lines().count(QStringLiteral("账号同步登录失败,进入下一个账号:") +
+                                         known.name),
+             1);
+    int refusedTries = 0;
+    for (const SiteLogin& login : m_site.logins().mid(loginsBefore))
+        refusedTries += login.password == wrong ? 1 : 0;
+    QCOMPARE(refusedTries, LoginAttempts::kMaxTries);
+    QVERIFY(!DebugCapture::lines().join(QLatin1Char('\n')).contains(wrong));
+    const QList<SiteApplication> applied = m_site.applications().mid(appliedBefore);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied.first().account, QStringLiteral("acct-e"));
+    QCOMPARE(finished.first().first().toString(),
+             known.name + QStringLiteral(": 成功0 失败0 跳过1<BR>acct-e: 成功1 失败0 跳过0"));
 }
 
 // The automatic walk's clicks reach nothing here (no clicker serves that
