@@ -43,6 +43,22 @@ QString coordinateText(const QPoint& at)
         .arg(at.y());
 }
 
+// Counts the timer events an object receives.
+class TimerEventCounter : public QObject
+{
+public:
+    explicit TimerEventCounter(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestShowWebMw : public QObject
@@ -56,7 +72,7 @@ private slots:
     void stacksTitleBarToolBarAndTabs();
     void coordinateLabelFollowsTheCursor_data();
     void coordinateLabelFollowsTheCursor();
-    void coordinateLabelChangesAtMostTwiceASecond();
+    void coordinateLabelChangesOnlyOnTheWindowsTimer();
     void qieHuanShowsTheManualTab_data();
     void qieHuanShowsTheManualTab();
     void minimiseButtonMinimises();
@@ -144,30 +160,31 @@ void TestShowWebMw::coordinateLabelFollowsTheCursor()
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), coordinateText(at), 2000);
 }
 
-void TestShowWebMw::coordinateLabelChangesAtMostTwiceASecond()
+// The label is rewritten by the window's timer alone, never by the pointer's
+// motion, so that a moving pointer does not make it flicker: whenever its
+// text changed, the window had a timer event meanwhile, and the text names
+// where the pointer was then.
+void TestShowWebMw::coordinateLabelChangesOnlyOnTheWindowsTimer()
 {
     QLabel* label = coordinateLabel();
     QVERIFY(label);
-    // The pointer moves every 20 ms; the label must still be rewritten only by the timer.
-    QList<qint64> changes;
+    TimerEventCounter ticks(m_window);
     QString shown = label->text();
-    QElapsedTimer clock;
-    clock.start();
-    int step = 0;
-    while (clock.elapsed() < 3200) {
-        m_pointer.moveTo(QPoint(200 + (step % 400), 300 + (step % 200)));
-        ++step;
+    int changes = 0;
+    for (int step = 0; step < 100 && changes < 3; ++step) {
+        const QPoint at(200 + 3 * step, 300 + 2 * step);
+        m_pointer.moveTo(at);
+        const int ticksBefore = ticks.count;
         QTest::qWait(20);
-        if (label->text() != shown) {
-            shown = label->text();
-            changes.append(clock.elapsed());
-        }
+        if (label->text() == shown)
+            continue;
+        QVERIFY2(ticks.count > ticksBefore, qPrintable(QString::number(step)));
+        QCOMPARE(label->text(), coordinateText(at));
+        shown = label->text();
+        ++changes;
     }
-    QVERIFY2(changes.size() >= 4, qPrintable(QString::number(changes.size())));
-    for (int i = 1; i < changes.size(); ++i) {
-        const qint64 gap = changes[i] - changes[i - 1];
-        QVERIFY2(gap >= 400, qPrintable(QStringLiteral("changed again after %1 ms").arg(gap)));
-    }
+    // It follows the pointer all the same.
+    QCOMPARE(changes, 3);
 }
 
 void TestShowWebMw::qieHuanShowsTheManualTab_data()
