@@ -1,3 +1,4 @@
+#include "RecordWriter.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/RecordSummary.h"
@@ -85,16 +86,11 @@ void TestRecordSummary::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(RecordDatabase::initDatabase(m_dir.filePath("data"), QString(), QDate(2024, 3, 10)));
-    QSqlQuery query(G_DATABASE);
-    QVERIFY(query.prepare("insert into tbUser (mname, murl, muser, mdate, mstate, mtime) "
-                          "values ('item', 'http://t/a', ?, ?, ?, ?)"));
+    RecordWriter records(G_DATABASE);
     for (const Row& row : fixtureRows()) {
-        query.addBindValue(QString::fromUtf8(row.account));
-        query.addBindValue(QString::fromLatin1(row.day));
-        query.addBindValue(row.state);
-        query.addBindValue(row.time ? QVariant(QString::fromLatin1(row.time))
-                                    : QVariant(QMetaType(QMetaType::QString)));
-        QVERIFY(query.exec());
+        QVERIFY(records.add(QStringLiteral("item"), QStringLiteral("http://t/a"),
+                            QString::fromUtf8(row.account), QString::fromLatin1(row.day), row.state,
+                            row.time));
     }
 }
 

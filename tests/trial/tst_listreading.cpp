@@ -4,6 +4,7 @@
 // application pages served), what it passes over and why, and where a
 // category ends.
 #include "ClickerThread.h"
+#include "MessageWatcher.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
 #include "TabHost.h"
@@ -41,27 +42,6 @@ const QString kHostTitle = QStringLiteral("Pindor list walk host");
 const QString kUser = QStringLiteral("erin");
 const QString kAllEnded =
     QStringLiteral("提示|<font color=red size=10>所选择的试用已经全部申请结束</font>");
-
-// Closes every message box that shows, keeping its title and text.
-class MessageWatcher : public QObject
-{
-public:
-    MessageWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            messages << box->windowTitle() + QLatin1Char('|') + box->text();
-            box->done(0);
-        });
-        m_timer.start(100);
-    }
-    QStringList messages;
-
-private:
-    QTimer m_timer;
-};
 
 QList<int> idsOf(const QList<SiteApplication>& applications)
 {

@@ -3,6 +3,7 @@
 // real one would click a list cell, it opens that cell's link the way the
 // page's link delegation does, and it answers an apply request at once. The
 // real pointer walks the same tab in the process-level test.
+#include "MessageWatcher.h"
 #include "RecordReader.h"
 #include "SiteCatalogue.h"
 #include "TabHost.h"
@@ -128,27 +129,6 @@ public slots:
 
 private:
     CZhiSWdg* m_tab;
-};
-
-// Closes every message box that shows, keeping its title and text.
-class MessageWatcher : public QObject
-{
-public:
-    MessageWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            messages << box->windowTitle() + QLatin1Char('|') + box->text();
-            box->done(0);
-        });
-        m_timer.start(100);
-    }
-    QStringList messages;
-
-private:
-    QTimer m_timer;
 };
 
 QStringList userUrls(const QString& condition)

@@ -1,5 +1,6 @@
 // The records page's summary, chart and export over a real record database
 // whose days lie around today.
+#include "RecordWriter.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "ui/CGaoJiFunDlg.h"
@@ -134,18 +135,11 @@ void TestRecordSummaryWdg::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path(), kToday));
-    QSqlQuery query(G_DATABASE);
-    QVERIFY(query.prepare("insert into tbUser (mname, murl, muser, mdate, mstate, mtime) "
-                          "values (?, ?, ?, ?, ?, ?)"));
+    RecordWriter records(G_DATABASE);
     for (const Row& row : fixtureRows()) {
-        query.addBindValue(QString::fromLatin1(row.name));
-        query.addBindValue(QStringLiteral("http://try/%1").arg(row.name));
-        query.addBindValue(QString::fromLatin1(row.account));
-        query.addBindValue(dayText(row.daysAgo));
-        query.addBindValue(row.state);
-        query.addBindValue(row.time ? QVariant(QString::fromLatin1(row.time))
-                                    : QVariant(QMetaType(QMetaType::QString)));
-        QVERIFY(query.exec());
+        QVERIFY(records.add(
+            QString::fromLatin1(row.name), QStringLiteral("http://try/%1").arg(row.name),
+            QString::fromLatin1(row.account), dayText(row.daysAgo), row.state, row.time));
     }
 }
 
