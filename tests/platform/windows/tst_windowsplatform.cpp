@@ -400,13 +400,20 @@ void processFileNameOfUnknownProcessIsEmpty()
 
 // ---- raising a window by its title --------------------------------------
 
+// The window manager may restack a window a moment after it came to the
+// foreground, on a busy machine noticeably later.
+bool isOnTopSoon(const Win32TestWindow& window)
+{
+    return Win32TestWindow::processUntil([&] { return GetTopWindow(nullptr) == window.handle(); });
+}
+
 void raiseKeepsTheTopWindow()
 {
     Win32TestWindow lower(L"lower one", areaAt(100, 100, 300, 200), RGB(60, 60, 60));
     Win32TestWindow top(L"top one", areaAt(150, 150, 300, 200), RGB(120, 120, 120));
     CHECK(lower.bringToFront());
     CHECK(top.bringToFront());
-    CHECK(GetTopWindow(nullptr) == top.handle());
+    CHECK(isOnTopSoon(top));
 
     CHECK(!os().raiseWindowByTitle("top one"));
     Win32TestWindow::processFor(200);
@@ -431,7 +438,7 @@ void raiseTakesTheHigherOfTwins()
     CHECK(lowerTwin.bringToFront());
     CHECK(higherTwin.bringToFront());
     CHECK(front.bringToFront());
-    CHECK(GetTopWindow(nullptr) == front.handle());
+    CHECK(isOnTopSoon(front));
 
     CHECK(os().raiseWindowByTitle("twin"));
     Win32TestWindow::processFor(200);
@@ -453,7 +460,7 @@ void raiseNeverMatchesUntitledWindow()
     Win32TestWindow front(L"titled front", areaAt(150, 150, 300, 200), RGB(120, 120, 120));
     CHECK(untitled.bringToFront());
     CHECK(front.bringToFront());
-    CHECK(GetTopWindow(nullptr) == front.handle());
+    CHECK(isOnTopSoon(front));
 
     CHECK(!os().raiseWindowByTitle(""));
     Win32TestWindow::processFor(200);
