@@ -104,8 +104,12 @@ int main(int argc, char** argv)
     setWalkGrid(folder, origin);
 
     QProcess* program = folder.start(&app);
-    QTest::qWaitFor([&folder] { return folder.log().contains(QStringLiteral("首页面地址:")); },
-                    kWait);
+    if (!QTest::qWaitFor([&folder] { return folder.log().contains(QStringLiteral("首页面地址:")); },
+                         kWait)) {
+        std::fprintf(stderr, "the program did not log in and open its list\n");
+        stop(program);
+        return 1;
+    }
     pointer.click(kAutomaticTab);
     QTest::qWait(500);
     pointer.click(kStartButton);

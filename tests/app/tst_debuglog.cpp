@@ -234,7 +234,7 @@ void TestDebugLog::threadsNeverInterleave()
     // in several writes that only the lock keeps together.
     const int lines = 60;
     const int size = 100 * 1024;
-    auto writer = [&log, size](char fill) {
+    auto writer = [&log](char fill) {
         const QByteArray message(size, fill);
         for (int i = 0; i < lines; ++i)
             log.writeLine(message, "[debug] ");

@@ -210,7 +210,11 @@ void TestRecordSummary::accountText()
     QFETCH(QString, recorded);
     QFETCH(QString, shown);
     QCOMPARE(RecordSummary::accountText(recorded), shown);
-    const AccountTally tally{recorded, 1, 2, 3};
+    AccountTally tally;
+    tally.account = recorded;
+    tally.successes = 1;
+    tally.failures = 2;
+    tally.skipped = 3;
     QCOMPARE(RecordSummary::lines({tally}), QStringList(shown + ": 成功1 失败2 跳过3"));
 }
 
