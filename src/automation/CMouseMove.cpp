@@ -392,9 +392,14 @@ void CMouseMove::waitOwnForeground()
 int CMouseMove::captureSize(int left, int top, int width, int height, const QString& name)
 {
     CScreenCapture capture(nullptr, left, top, width, height);
+    return keptSize(capture.takeImage(), name);
+}
+
+int CMouseMove::keptSize(const QImage& image, const QString& name)
+{
     // The file would get the same encoder and level, hence the same bytes:
     // encoding once halves the cost of every attempt.
-    const QByteArray png = pngOf(capture.takeImage());
+    const QByteArray png = pngOf(image);
     keepImage(png, name);
     return static_cast<int>(png.size());
 }
@@ -425,9 +430,7 @@ bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLengt
         if (stopRequested())
             return false;
         const QImage image = captureWatchedImage();
-        const QByteArray png = pngOf(image);
-        keepImage(png, name);
-        const int size = static_cast<int>(png.size());
+        const int size = keptSize(image, name);
         if (lastLength)
             *lastLength = size;
         // A capture that failed measures nothing: it is never a change. An

@@ -181,6 +181,8 @@ private:
     bool clickButton(const std::optional<CButtonLocator::Target>& target, int x, int y,
                      bool owesVerdict = false);
     QImage captureWatchedImage() const;
+    // The PNG length of `image`, which is kept under `name` where captures are kept.
+    int keptSize(const QImage& image, const QString& name);
     Look look(const QString& name, bool fast);
     bool waitForLook(const QString& name, const Look& baseline, Look* last, bool fast,
                      const Check& confirmed);

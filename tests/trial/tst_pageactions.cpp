@@ -213,7 +213,11 @@ void TestPageActions::autoLoginTriesOneLoginTwice()
     QFETCH(QStringList, steps);
     QFETCH(QList<int>, clicks);
     QFETCH(QList<int>, refusedAt);
-    const auto forgetSwitch = qScopeGuard([] { PageActions::setSwitchedAccount({}, {}); });
+    const QString savedPassword = G_MAIN_LGPASSWD;
+    const auto restore = qScopeGuard([savedPassword] {
+        PageActions::setSwitchedAccount({}, {});
+        G_MAIN_LGPASSWD = savedPassword;
+    });
     QVERIFY(trialtest::loadAndWait(&m_page, QUrl(m_site.loginUrl() + QLatin1Char('?') + query)));
 
     LoginAttempts attempts;
