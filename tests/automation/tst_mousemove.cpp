@@ -277,8 +277,7 @@ bool TestMouseMove::showWindow(const QRect& geometry)
 
 bool TestMouseMove::startOtherProgram(QProcess& other)
 {
-    other.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pindor_testwindow"),
-                {QStringLiteral("another program")});
+    other.start(QStringLiteral(PINDOR_TEST_WINDOW), {QStringLiteral("another program")});
     return other.waitForStarted() &&
            QTest::qWaitFor(
                [] {
