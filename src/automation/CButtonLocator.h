@@ -18,9 +18,14 @@ public:
     enum class Evidence {
         // After the apply click: the item's submit button is shown.
         DialogOpen,
-        // After the submit click: the submit button is gone, or a close mark shows.
+        // After the submit click: the submit button is gone or hidden, a
+        // close mark or a success text newly shows, or the document changed.
         Submitted
     };
+
+    // The page's word on a step. Unknown leaves the verdict to the screen;
+    // only No, evidence to the contrary, holds a step back.
+    enum class Answer { Yes, No, Unknown };
 
     struct Target
     {
@@ -36,8 +41,8 @@ public:
 
     // Nothing when the page shows no such button that a click could reach.
     virtual std::optional<Target> locate(Button button) = 0;
-    // Whether the page shows `evidence` now; false when it cannot tell.
-    virtual bool confirms(Evidence evidence) = 0;
+    // Whether the page shows `evidence` now.
+    virtual Answer confirms(Evidence evidence) = 0;
     // The page's visible rectangle on the screen, in device pixels; empty
     // when the page is not shown.
     virtual QRect screenRect() = 0;

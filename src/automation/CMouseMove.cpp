@@ -309,19 +309,25 @@ CMouseMove::Check CMouseMove::pageShows(const std::shared_ptr<CButtonLocator>& l
 {
     if (G_MAIN_LOCATE.load() != 1 || !locator)
         return {};
-    // Said once per wait: the fast pace asks at every look.
-    auto told = std::make_shared<bool>(false);
-    return [this, locator, evidence, told] {
-        auto shown = std::make_shared<bool>(false);
-        runOnGuiThread([shown, locator, evidence] { *shown = locator->confirms(evidence); });
-        if (!*shown && !*told) {
-            *told = true;
-            qDebug().noquote() << QStringLiteral("屏幕有变化, 但页面未确认%1")
-                                      .arg(evidence == CButtonLocator::Evidence::DialogOpen
-                                               ? QStringLiteral("提交按钮")
-                                               : QStringLiteral("申请已提交"));
+    // Each said once per wait: the fast pace asks at every look.
+    auto toldNo = std::make_shared<bool>(false);
+    auto toldUnknown = std::make_shared<bool>(false);
+    return [this, locator, evidence, toldNo, toldUnknown] {
+        using Answer = CButtonLocator::Answer;
+        auto answer = std::make_shared<Answer>(Answer::Unknown);
+        runOnGuiThread([answer, locator, evidence] { *answer = locator->confirms(evidence); });
+        const QString step = evidence == CButtonLocator::Evidence::DialogOpen
+                                 ? QStringLiteral("提交按钮")
+                                 : QStringLiteral("申请已提交");
+        if (*answer == Answer::No && !*toldNo) {
+            *toldNo = true;
+            qDebug().noquote() << QStringLiteral("屏幕有变化, 但页面未确认%1").arg(step);
         }
-        return *shown;
+        if (*answer == Answer::Unknown && !*toldUnknown) {
+            *toldUnknown = true;
+            qDebug().noquote() << QStringLiteral("页面对%1没有给出证据, 以屏幕变化为准").arg(step);
+        }
+        return *answer != Answer::No;
     };
 }
 
@@ -419,8 +425,8 @@ CScreenFingerprint CMouseMove::fingerprint(const QString& name)
     return CScreenFingerprint(image);
 }
 
-bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLength,
-                               const Check& confirmed, const Baseline* settled)
+bool CMouseMove::waitForChange(const QString& name, const Baseline& settled, int* lastLength,
+                               const Check& confirmed)
 {
     int attempt = 0;
     do {
@@ -430,18 +436,20 @@ bool CMouseMove::waitForChange(const QString& name, int baseline, int* lastLengt
         if (stopRequested())
             return false;
         const QImage image = captureWatchedImage();
+        // The length is kept for the log only: a byte threshold measured for
+        // one rectangle says nothing about a rectangle of another size.
         const int size = keptSize(image, name);
         if (lastLength)
             *lastLength = size;
-        // A capture that failed measures nothing: it is never a change. An
-        // animation beside the button changes the length by itself, so the
-        // change must also show outside what moved before the click.
-        const qint64 difference = std::llabs(qint64(size) - baseline);
-        const bool beyondMotion =
-            !settled || CScreenFingerprint(image).changedTiles(settled->print, settled->moving) >
-                            kFastChangedTiles;
-        if (size > 0 && difference > G_MAIN_SHENDIFF.load() && beyondMotion && ownsForeground() &&
-            (!confirmed || confirmed()))
+        const CScreenFingerprint print(image);
+        const int changed = print.isNull() || settled.print.isNull()
+                                ? 0
+                                : print.changedTiles(settled.print, settled.moving);
+        qDebug().noquote()
+            << QStringLiteral("%1 length %2 changed tiles %3").arg(name).arg(size).arg(changed);
+        // A failed capture is no change; what moved by itself before the
+        // click is none either.
+        if (changed > kFastChangedTiles && ownsForeground() && (!confirmed || confirmed()))
             return true;
     } while (attempt <= G_MAIN_WAITWIN.load());
     qDebug() << QStringLiteral("%1 pos is error").arg(name);
@@ -522,23 +530,21 @@ bool CMouseMove::waitForFastChange(const QString& name, const Baseline& baseline
     return changed;
 }
 
-CMouseMove::Look CMouseMove::look(const QString& name, bool fast)
+CMouseMove::Baseline CMouseMove::look(const QString& name, bool fast)
 {
-    if (fast)
-        return {0, settledBaseline(name)};
-    // The written length test, plus what moves by itself, which no change may count.
-    Baseline settled = settledBaseline(QString());
-    return {
-        captureSize(m_watched.left(), m_watched.top(), m_watched.width(), m_watched.height(), name),
-        std::move(settled)};
+    Baseline settled = settledBaseline(fast ? name : QString());
+    // The written pace keeps its capture under the name, as it always has.
+    if (!fast && !name.isEmpty())
+        keptSize(captureWatchedImage(), name);
+    return settled;
 }
 
-bool CMouseMove::waitForLook(const QString& name, const Look& baseline, Look* last, bool fast,
+bool CMouseMove::waitForLook(const QString& name, const Baseline& baseline, bool fast,
                              const Check& confirmed)
 {
     if (fast)
-        return waitForFastChange(name, baseline.base, &last->base.print, confirmed);
-    return waitForChange(name, baseline.size, &last->size, confirmed, &baseline.base);
+        return waitForFastChange(name, baseline, nullptr, confirmed);
+    return waitForChange(name, baseline, nullptr, confirmed);
 }
 
 void CMouseMove::settle(int writtenMs, bool fast)
@@ -566,10 +572,13 @@ bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fa
     const auto apply = locateButton(page, Button::Apply);
     if (apply && apply->scrolled)
         sleep(kFastSettleMs);
-    const Look baseline = look(QStringLiteral("mainsize"), fast);
+    // A scroll moved what the prepared look saw.
+    std::optional<Baseline> prepared = takePrepared();
+    if (apply && apply->scrolled)
+        prepared.reset();
+    const Baseline baseline = fast && prepared ? *prepared : look(QStringLiteral("mainsize"), fast);
     clickButton(apply, G_POSTION_MAIN_X.load(), G_POSTION_MAIN_Y.load());
-    Look afterApply;
-    if (!waitForLook(QStringLiteral("shenqsize"), baseline, &afterApply, fast,
+    if (!waitForLook(QStringLiteral("shenqsize"), baseline, fast,
                      pageShows(page, Evidence::DialogOpen))) {
         if (!stopRequested())
             qDebug() << "shenqsize pos is error";
@@ -579,16 +588,16 @@ bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fa
     const auto submit = locateButton(page, Button::Submit);
     if (submit && submit->scrolled)
         sleep(kFastSettleMs);
-    // The dialog may still have been settling at the end of the first wait.
-    if (fast || (submit && submit->scrolled))
-        afterApply = look(QString(), fast);
-    else
-        afterApply.base = settledBaseline(QString());
+    // The panel may still have been settling at the end of the first wait;
+    // the fast pace tries a quick look with what moved before the click.
+    std::optional<Baseline> quick;
+    if (fast && !(submit && submit->scrolled))
+        quick = quickLook(baseline.moving);
+    const Baseline afterApply = quick ? *quick : look(QString(), fast);
     // From this click on the verdict is owed, also to a program that quits.
     if (!clickButton(submit, G_POSTION_TIBTN_X.load(), G_POSTION_TIBTN_Y.load(), true))
         return false;
-    Look afterSubmit;
-    const bool ok = waitForLook(QStringLiteral("sucessSize"), afterApply, &afterSubmit, fast,
+    const bool ok = waitForLook(QStringLiteral("sucessSize"), afterApply, fast,
                                 pageShows(page, Evidence::Submitted));
     // Fast pacing on a located page waits for the close mark itself rather
     // than a fixed pause, within the same limit.
@@ -635,6 +644,56 @@ void CMouseMove::slotShouMoveMess()
 void CMouseMove::slotZhiMoveMess()
 {
     deliver(applySequence(Request::Automatic), &CMouseMove::sigZhiShenQFinish);
+}
+
+void CMouseMove::slotPrepareManualLook()
+{
+    prepareLook(Request::Manual);
+}
+
+void CMouseMove::slotPrepareAutomaticLook()
+{
+    prepareLook(Request::Automatic);
+}
+
+void CMouseMove::prepareLook(Request request)
+{
+    m_prepared.reset();
+    if (G_MAIN_FAST.load() != 1 || stopRequested())
+        return;
+    watchPageOf(locator(request));
+    Prepared prepared{settledBaseline(QString()), m_watched, {}};
+    prepared.age.start();
+    m_prepared = std::move(prepared);
+}
+
+std::optional<CMouseMove::Baseline> CMouseMove::takePrepared()
+{
+    std::optional<Prepared> prepared;
+    std::swap(prepared, m_prepared);
+    if (!prepared || prepared->watched != m_watched || prepared->age.elapsed() > kPreparedLimitMs)
+        return std::nullopt;
+    std::optional<Baseline> quick = quickLook(prepared->base.moving);
+    // Beyond the answer written meanwhile, the page must still be the one
+    // the prepared look saw: a scroll, which moves its moving tiles
+    // elsewhere, changes most of the picture.
+    if (quick && 4 * quick->print.changedTiles(prepared->base.print, prepared->base.moving) >
+                     quick->print.tileCount())
+        return std::nullopt;
+    return quick;
+}
+
+std::optional<CMouseMove::Baseline> CMouseMove::quickLook(const CScreenFingerprint::Mask& moving)
+{
+    Baseline base{fingerprint(QString()), moving};
+    for (int look = 1; look < kPreparedChecks; ++look) {
+        sleep(kFastPollMs);
+        const CScreenFingerprint print = fingerprint(QString());
+        if (print.isNull() || base.print.isNull() || print.changedTiles(base.print, moving) != 0)
+            return std::nullopt;
+        base.print = print;
+    }
+    return base;
 }
 
 void CMouseMove::slotClickItem(const QPoint& screen, const QPoint& global, bool scrolled)

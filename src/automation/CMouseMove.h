@@ -6,6 +6,7 @@
 #include "automation/CButtonLocator.h"
 #include "automation/CScreenFingerprint.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -80,14 +81,14 @@ public:
     // Byte length of the rectangle's PNG encoding; a non-empty name also
     // replaces image/<name>.png in the program folder.
     int captureSize(int left, int top, int width, int height, const QString& name);
-    // Polls until the watched rectangle differs from `baseline` by more than
-    // G_MAIN_SHENDIFF bytes while this program is in front and `confirmed`
-    // (when given) holds, at most G_MAIN_WAITWIN + 1 times; every measured
-    // length goes to *lastLength. A failed capture is no change. With
-    // `settled`, more than kFastChangedTiles tiles outside its moving ones
-    // must differ from it too.
-    bool waitForChange(const QString& name, int baseline, int* lastLength,
-                       const Check& confirmed = {}, const Baseline* settled = nullptr);
+    // Polls once a second until more than kFastChangedTiles tiles of the
+    // watched rectangle outside `settled`'s moving ones differ from it while
+    // this program is in front and `confirmed` (when given) holds, at most
+    // G_MAIN_WAITWIN + 1 times. Each capture's PNG length goes to
+    // *lastLength and the log, and decides nothing. A failed capture is no
+    // change.
+    bool waitForChange(const QString& name, const Baseline& settled, int* lastLength,
+                       const Check& confirmed = {});
     // The fast change test's reference: looks until nothing outside the
     // moving tiles has changed for kFastQuietLooks looks (at least
     // kFastMaskLookMs, at most kFastSettleLimitMs).
@@ -128,10 +129,20 @@ public:
     static constexpr int kFastMaskLookMs = 300;
     static constexpr int kFastQuietLooks = 3;
     static constexpr int kFastSettleLimitMs = 2000;
+    // A look prepared beside the answer search serves for this long; before
+    // the click, this many quick looks must agree with it outside its moving
+    // tiles (an animation shows within them at any common frame rate).
+    static constexpr int kPreparedLimitMs = 20000;
+    static constexpr int kPreparedChecks = 3;
 
 public slots:
     void slotShouMoveMess();
     void slotZhiMoveMess();
+    // The tab's page is about to be applied for: the look for what moves by
+    // itself is taken now, beside the answer search, so that the fast pace
+    // needs only a short look before the apply click.
+    void slotPrepareManualLook();
+    void slotPrepareAutomaticLook();
     void slotClickPostion(int x, int y);
     // A list item's link where the page shows it: `screen` for the real
     // pointer, `global` for window events. Written pacing waits 1 s first, as
@@ -145,12 +156,6 @@ signals:
 
 private:
     struct StopState;
-    // One look at the watched rectangle, in the measure of the pacing.
-    struct Look
-    {
-        int size = 0;
-        Baseline base;
-    };
 
     void sleep(int milliseconds);
     bool quitting() const;
@@ -183,8 +188,15 @@ private:
     QImage captureWatchedImage() const;
     // The PNG length of `image`, which is kept under `name` where captures are kept.
     int keptSize(const QImage& image, const QString& name);
-    Look look(const QString& name, bool fast);
-    bool waitForLook(const QString& name, const Look& baseline, Look* last, bool fast,
+    // The reference before a click: settled, as both paces compare by tiles.
+    Baseline look(const QString& name, bool fast);
+    void prepareLook(Request request);
+    // The fast reference from `moving`, where kPreparedChecks quick looks
+    // agree outside it; nothing where the screen is still moving.
+    std::optional<Baseline> quickLook(const CScreenFingerprint::Mask& moving);
+    // The prepared look, where it was taken for the page watched now.
+    std::optional<Baseline> takePrepared();
+    bool waitForLook(const QString& name, const Baseline& baseline, bool fast,
                      const Check& confirmed);
     void settle(int writtenMs, bool fast);
     bool applySteps(const std::shared_ptr<CButtonLocator>& page, bool fast);
@@ -199,4 +211,11 @@ private:
     std::shared_ptr<CButtonLocator> m_automaticLocator;
     // Worker thread only.
     QRect m_watched{kWatchLeft, kWatchTop, kWatchWidth, kWatchHeight};
+    struct Prepared
+    {
+        Baseline base;
+        QRect watched;
+        QElapsedTimer age;
+    };
+    std::optional<Prepared> m_prepared;
 };

@@ -53,20 +53,29 @@ void CListWalker::restart()
 void CListWalker::slotLook()
 {
     const quint64 visit = m_visit;
-    const std::optional<QList<ListItem>> items = m_reader.items();
+    const std::optional<CListPageReader::Reading> reading = m_reader.read();
     if (!still(visit))
         return;
-    const bool drawn = items && !items->isEmpty();
+    const bool drawn = reading && (!reading->items.isEmpty() || reading->cells > 0);
     // Fast pacing waits for the page's own drawing, up to the written pause.
     if (!drawn && G_MAIN_FAST.load() == 1 && m_waited.elapsed() < kListPauseMs) {
         m_timer.start(kLookMs);
         return;
     }
-    if (!items) {
+    if (!reading) {
         // A page that does not answer says nothing about its category.
         qDebug().noquote() << QStringLiteral("列表页没有回应,进入下一页:") +
                                   m_walk.list().toString();
         emit sigPageDone();
+        return;
+    }
+    if (reading->items.isEmpty() && reading->cells > 0) {
+        // Drawn, but not as links that can be read: only the site's own
+        // empty page ends a category.
+        qDebug().noquote() << QStringLiteral("列表页读不到试用品链接,按网格位置点击:") +
+                                  m_walk.list().toString();
+        emit sigTip(tip(QStringLiteral("列表页读不到试用品链接, 按网格位置点击")));
+        emit sigPageUnreadable();
         return;
     }
     if (!drawn) {
@@ -74,7 +83,7 @@ void CListWalker::slotLook()
         emit sigPageEmpty();
         return;
     }
-    m_walk.setItems(*items);
+    m_walk.setItems(reading->items);
     goOn();
 }
 

@@ -46,6 +46,9 @@ signals:
     void sigPageDone();
     // The page shows no item at all.
     void sigPageEmpty();
+    // The page shows items, but none as a link that can be read: walk it by
+    // the written grid.
+    void sigPageUnreadable();
     void sigTip(const QString& text);
 
 private slots:

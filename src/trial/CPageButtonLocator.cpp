@@ -15,12 +15,16 @@ namespace {
 // do not reach. `kind` is "apply", "submit" or "close" (find the button) or
 // "dialog" or "submitted" (what the page shows). The apply button is the one
 // of the item's own form: the nearest container of the answer field that
-// holds a labelled element, else the largest in the main content. Submit and
-// close are looked for in a dialog (a positioned layer) that was not shown
-// when the apply button was first looked for. A link that leaves the document is
-// never a button. State lives in this world's window, so it ends with the
-// document.
-const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabels, answerId) {
+// holds a labelled element, else the largest in the main content. Submit,
+// close and success texts count only where they were not shown when the
+// apply button was first looked for: wherever they newly show (a fixed
+// layer, a dialog, a plain block, a form in the flow), since styling differs
+// from site to site. A link that leaves the document is never a button.
+// State lives in this world's window, so it ends with the document: state
+// found missing after the apply button was looked for means a new document.
+const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabels, successTexts,
+                                   answerId) {
+  var fresh = !window.pindorLocator;
   var state = window.pindorLocator || (window.pindorLocator = {});
   function textOf(e) {
     return ((e.tagName === 'INPUT' ? e.value : e.textContent) || '').trim();
@@ -35,6 +39,22 @@ const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabel
     }
     return true;
   }
+  // The innermost element whose text holds one of `texts`.
+  function saying(e, texts) {
+    if (/^(SCRIPT|STYLE|HEAD|TITLE)$/.test(e.tagName))
+      return false;
+    function holds(x) {
+      var text = textOf(x);
+      return texts.some(function (t) { return text.indexOf(t) >= 0; });
+    }
+    if (!holds(e))
+      return false;
+    for (var c = 0; c < e.children.length; ++c) {
+      if (holds(e.children[c]))
+        return false;
+    }
+    return true;
+  }
   function bare(address) {
     var at = address.indexOf('#');
     return at < 0 ? address : address.slice(0, at);
@@ -43,31 +63,21 @@ const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabel
     var link = e.closest('a[href]');
     return !!link && link.protocol !== 'javascript:' && bare(link.href) !== bare(location.href);
   }
-  function found(root, labels) {
+  function found(root, test) {
     var list = [];
     var all = root ? root.getElementsByTagName('*') : [];
     for (var i = 0; i < all.length; ++i) {
-      if (labelled(all[i], labels) && shown(all[i]) && !leaves(all[i]))
+      if (test(all[i]) && shown(all[i]) && !leaves(all[i]))
         list.push(all[i]);
     }
     return list;
   }
-  function dialogOf(e) {
-    for (var p = e.parentElement; p && p !== document.body; p = p.parentElement) {
-      var style = window.getComputedStyle(p);
-      var role = p.getAttribute('role') || '';
-      if (p.tagName === 'DIALOG' || role === 'dialog' || role === 'alertdialog' ||
-          p.getAttribute('aria-modal') === 'true' || style.position === 'fixed' ||
-          (style.position !== 'static' && parseInt(style.zIndex, 10) > 0))
-        return p;
-    }
-    return null;
+  function withLabel(labels) {
+    return function (e) { return labelled(e, labels); };
   }
-  function inDialog(labels) {
+  function newlyShown(test) {
     var before = state.before || [];
-    return found(document.body, labels).filter(function (e) {
-      return dialogOf(e) && before.indexOf(e) < 0;
-    });
+    return found(document.body, test).filter(function (e) { return before.indexOf(e) < 0; });
   }
   function area(e) {
     var r = e.getBoundingClientRect();
@@ -78,30 +88,36 @@ const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabel
     var field = document.getElementById(answerId);
     for (var p = field ? field.parentElement : null; p && p !== main && p !== document.body;
          p = p.parentElement) {
-      var own = found(p, wanted);
+      var own = found(p, withLabel(wanted));
       if (own.length)
         return own;
     }
-    return found(main, wanted).sort(function (a, b) { return area(b) - area(a); });
+    return found(main, withLabel(wanted)).sort(function (a, b) { return area(b) - area(a); });
   }
   if (kind === 'apply') {
-    // Taken once per document: asked again later, the dialog may be open.
-    if (!state.before)
-      state.before = found(document.body, submitLabels.concat(closeLabels));
+    // Taken once per document: asked again later, the panel may be open.
+    if (!state.before) {
+      var labels = submitLabels.concat(closeLabels);
+      state.before = found(document.body, function (e) {
+        return labelled(e, labels) || saying(e, successTexts);
+      });
+    }
     state.submits = null;
-    return pointAt(applyButtons(), false);
+    // An answer even without a button: this document's state exists now.
+    return pointAt(applyButtons(), false) || {none: true};
   }
   if (kind === 'submit' || kind === 'dialog') {
-    var submits = inDialog(submitLabels);
+    var submits = newlyShown(withLabel(submitLabels));
     if (submits.length)
       state.submits = submits;
     return kind === 'dialog' ? submits.length > 0 : pointAt(submits, false);
   }
   if (kind === 'close')
-    return pointAt(inDialog(closeLabels), false);
+    return pointAt(newlyShown(withLabel(closeLabels)), false);
   var remembered = state.submits || [];
-  return {close: inDialog(closeLabels).length > 0, remembered: remembered.length > 0,
-          rememberedShown: remembered.some(shown), anyShown: inDialog(submitLabels).length > 0};
+  return {fresh: fresh, close: newlyShown(withLabel(closeLabels)).length > 0,
+          success: newlyShown(function (e) { return saying(e, successTexts); }).length > 0,
+          remembered: remembered.length > 0, rememberedShown: remembered.some(shown)};
 }))";
 
 QString kindOf(CButtonLocator::Button button)
@@ -174,58 +190,65 @@ QStringList CPageButtonLocator::labels(Button button)
     return {QStringLiteral("×"), QStringLiteral("关闭")};
 }
 
+QStringList CPageButtonLocator::successTexts()
+{
+    return {QStringLiteral("申请成功"), QStringLiteral("提交成功")};
+}
+
 QVariant CPageButtonLocator::ask(const QString& kind, Button button)
 {
     if (!m_view || !m_view->isVisible())
         return {};
-    auto list = [](Button of) {
-        QStringList literals;
-        for (const QString& label : labels(of))
-            literals << PageScript::literal(label);
-        return QLatin1Char('[') + literals.join(QLatin1Char(',')) + QLatin1Char(']');
+    const auto literals = [](const QStringList& texts) {
+        QStringList quoted;
+        for (const QString& text : texts)
+            quoted << PageScript::literal(text);
+        return QLatin1Char('[') + quoted.join(QLatin1Char(',')) + QLatin1Char(']');
     };
-    const QString script = PageScript::withPointHelpers(kLocateScript) + QLatin1Char('(') +
-                           PageScript::literal(kind) + QLatin1Char(',') + list(button) +
-                           QLatin1Char(',') + list(Button::Submit) + QLatin1Char(',') +
-                           list(Button::Close) + QLatin1Char(',') +
-                           PageScript::literal(TrialMarkers::AnswerInputId) + QLatin1Char(')');
+    const auto list = [&literals](Button of) { return literals(labels(of)); };
+    const QString script =
+        PageScript::withPointHelpers(kLocateScript) + QLatin1Char('(') + PageScript::literal(kind) +
+        QLatin1Char(',') + list(button) + QLatin1Char(',') + list(Button::Submit) +
+        QLatin1Char(',') + list(Button::Close) + QLatin1Char(',') + literals(successTexts()) +
+        QLatin1Char(',') + PageScript::literal(TrialMarkers::AnswerInputId) + QLatin1Char(')');
     return PageScript::run(m_view->page(), script, kTimeoutMs);
 }
 
 std::optional<CButtonLocator::Target> CPageButtonLocator::locate(Button button)
 {
-    // A new sequence begins with the apply button.
-    if (button == Button::Apply)
-        m_submitSeen = false;
     const QVariantMap found = ask(kindOf(button), button).toMap();
+    // A new sequence begins with the apply button: from its answer on, a
+    // page without our state is another document.
+    if (button == Button::Apply)
+        m_applyAnswered = !found.isEmpty();
     // The view may have gone while the page was answering.
     if (found.isEmpty() || !m_view || !m_view->isVisible())
         return std::nullopt;
     std::optional<Target> target = targetFromAnswer(found, geometryOf(m_view));
     if (!target || !viewOwnsPoint(m_view, target->global))
         return std::nullopt;
-    if (button == Button::Submit)
-        m_submitSeen = true;
     return target;
 }
 
-bool CPageButtonLocator::confirms(Evidence evidence)
+CButtonLocator::Answer CPageButtonLocator::confirms(Evidence evidence)
 {
     if (evidence == Evidence::DialogOpen) {
-        const bool open = ask(QStringLiteral("dialog"), Button::Submit).toBool();
-        m_submitSeen = m_submitSeen || open;
-        return open;
+        // A panel whose button reads otherwise is no evidence against it.
+        return ask(QStringLiteral("dialog"), Button::Submit).toBool() ? Answer::Yes
+                                                                      : Answer::Unknown;
     }
     const QVariantMap shown = ask(QStringLiteral("submitted"), Button::Submit).toMap();
     if (shown.isEmpty())
-        return false;
-    if (shown.value(QStringLiteral("close")).toBool())
-        return true;
-    // The same document: the very button that was seen.
+        return Answer::Unknown;
+    if (m_applyAnswered && shown.value(QStringLiteral("fresh")).toBool())
+        return Answer::Yes;
+    if (shown.value(QStringLiteral("close")).toBool() ||
+        shown.value(QStringLiteral("success")).toBool())
+        return Answer::Yes;
+    // The very button that was clicked: still shown means not taken.
     if (shown.value(QStringLiteral("remembered")).toBool())
-        return !shown.value(QStringLiteral("rememberedShown")).toBool();
-    // Another document by now: no submit button of a dialog is left.
-    return m_submitSeen && !shown.value(QStringLiteral("anyShown")).toBool();
+        return shown.value(QStringLiteral("rememberedShown")).toBool() ? Answer::No : Answer::Yes;
+    return Answer::Unknown;
 }
 
 QRect CPageButtonLocator::screenRect()

@@ -1,5 +1,5 @@
 // The apply sequence's buttons on one trial tab's page: found by their text
-// in the item's own form and in the dialog the apply click opened, and mapped
+// in the item's own form and wherever the apply click newly showed them, and mapped
 // through the tab's view onto the screen. The page's scripts cannot steer it:
 // its scripts run in a world of their own, and a point is used only inside
 // the view.
@@ -35,11 +35,13 @@ public:
 
     // GUI thread only. Scrolls the page when the button lies outside the view.
     std::optional<Target> locate(Button button) override;
-    bool confirms(Evidence evidence) override;
+    Answer confirms(Evidence evidence) override;
     QRect screenRect() override;
 
     // The whole texts a button shows on the trial centre's pages.
     static QStringList labels(Button button);
+    // Texts that tell an application went through, wherever they newly show.
+    static QStringList successTexts();
     static ViewGeometry geometryOf(const QWebEngineView* view);
     // The page's answer {x, y} (viewport CSS pixels) on the screen; nothing
     // unless both are finite numbers and the point lies in the visible part.
@@ -57,6 +59,6 @@ private:
     QVariant ask(const QString& kind, Button button);
 
     QPointer<QWebEngineView> m_view;
-    // The item's submit button was seen in this sequence.
-    bool m_submitSeen = false;
+    // This sequence's apply button was asked for and the page answered.
+    bool m_applyAnswered = false;
 };

@@ -144,6 +144,7 @@ void CShouSWdg::handleApplicationPage(const QString& html, const QUrl& address, 
     QString question;
     QString answer;
     setTip(QStringLiteral("<font size=5>正在初始化答案按钮...</font>"));
+    emit sigApplyAhead();
     const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer) ==
                        AnswerFinder::Answered;
     if (found)

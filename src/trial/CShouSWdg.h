@@ -50,6 +50,9 @@ public:
 signals:
     // Asks the clicker for the apply sequence.
     void sigShouMoveMess();
+    // An application page is shown and its answer being searched for: the
+    // clicker may look at the page ahead of the apply sequence.
+    void sigApplyAhead();
     // The logged-in page was seen and the account name taken from the cookie.
     void sigLoggedIn(const QString& account);
     // The last address of a sync walk has been handled.

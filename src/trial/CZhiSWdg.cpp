@@ -53,6 +53,8 @@ CZhiSWdg::CZhiSWdg(QWidget* parent) : CTabPage(parent), m_grid(walkCells())
     connect(m_listWalker, &CListWalker::sigOpenCell, this, &CZhiSWdg::slotOpenListCell);
     connect(m_listWalker, &CListWalker::sigPageDone, this, &CZhiSWdg::slotListDone);
     connect(m_listWalker, &CListWalker::sigPageEmpty, this, &CZhiSWdg::slotListEmpty);
+    // The walker has waited the list's pause already.
+    connect(m_listWalker, &CListWalker::sigPageUnreadable, this, &CZhiSWdg::slotClickNextItem);
     connect(m_listWalker, &CListWalker::sigTip, this,
             [this](const QString& text) { setTip(text); });
     // A tab hosted without the program's store hears of no settings.
@@ -322,6 +324,7 @@ void CZhiSWdg::handleApplicationPage(const QString& html, const QUrl& address, q
     QString question;
     QString answer;
     setTip(QStringLiteral("<font size=5>正在查找答案...</font>"));
+    emit sigApplyAhead();
     const bool found = AnswerFinder().findAnswer(m_view->page(), html, &question, &answer) ==
                        AnswerFinder::Answered;
     if (found)

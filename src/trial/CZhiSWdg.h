@@ -60,6 +60,9 @@ signals:
     void sigClickPostion(int x, int y);
     // Asks the clicker for the apply sequence.
     void sigZhiMoveMess();
+    // An application page is shown and its answer being searched for: the
+    // clicker may look at the page ahead of the apply sequence.
+    void sigApplyAhead();
     // Asks the clicker for one click on a list item's link (see CListWalker).
     void sigClickItem(const QPoint& screen, const QPoint& global, bool scrolled);
     // A walk ended: no chosen category is left, or the account change stopped it.

@@ -133,6 +133,7 @@ void CShowWebMw::buildManualTab()
     m_shouTab->setToolLabels(m_countLabel, m_tipLabel);
     m_shouTab->setMainWindow(this, G_WINDOWTITLE);
     connect(m_shouTab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
+    connect(m_shouTab, &CShouSWdg::sigApplyAhead, m_clicker, &CMouseMove::slotPrepareManualLook);
     connect(m_clicker, &CMouseMove::sigShouShenQFinish, m_shouTab, &CShouSWdg::slotShouShenQFinish);
     // A failed application by hand: the positions are changed in the settings.
     connect(m_shouTab, &CTabPage::sigSettingsNeeded, this, [this] {
@@ -161,6 +162,7 @@ void CShowWebMw::buildAutomaticTab()
     connect(m_zhiTab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
     connect(m_zhiTab, &CZhiSWdg::sigClickItem, m_clicker, &CMouseMove::slotClickItem);
     connect(m_zhiTab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
+    connect(m_zhiTab, &CZhiSWdg::sigApplyAhead, m_clicker, &CMouseMove::slotPrepareAutomaticLook);
     connect(m_clicker, &CMouseMove::sigZhiShenQFinish, m_zhiTab, &CZhiSWdg::slotZhiShenQFinish);
     m_clicker->setLocator(CMouseMove::Request::Automatic,
                           std::make_shared<CPageButtonLocator>(m_zhiTab->view()));

@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <memory>
 
+Q_DECLARE_METATYPE(CButtonLocator::Answer)
+
 namespace {
 
 const QString kTitle = QStringLiteral("PindorV5 点击测试");
@@ -92,20 +94,20 @@ QStringList waitLines(const QString& name, int attempts)
 class StandInPage : public CButtonLocator
 {
 public:
-    StandInPage(bool dialogShown, bool submitted, const QRect& rect)
+    StandInPage(Answer dialogShown, Answer submitted, const QRect& rect)
         : m_dialogShown(dialogShown), m_submitted(submitted), m_rect(rect)
     {
     }
     std::optional<Target> locate(Button) override { return std::nullopt; }
-    bool confirms(Evidence evidence) override
+    Answer confirms(Evidence evidence) override
     {
         return evidence == Evidence::DialogOpen ? m_dialogShown : m_submitted;
     }
     QRect screenRect() override { return m_rect; }
 
 private:
-    bool m_dialogShown;
-    bool m_submitted;
+    Answer m_dialogShown;
+    Answer m_submitted;
     QRect m_rect;
 };
 
@@ -131,7 +133,7 @@ public:
         target.screen = target.global = m_window->mapToGlobal(m_window->closeCentre());
         return target;
     }
-    bool confirms(Evidence) override { return true; }
+    Answer confirms(Evidence) override { return Answer::Yes; }
     QRect screenRect() override { return {}; }
 
 private:
@@ -196,8 +198,8 @@ private slots:
     void clickModes();
     void changeUnderAnotherProgramIsNotAccepted();
     void waitsWhileAnotherProgramIsInFront();
-    void thresholdIsStrict_data();
-    void thresholdIsStrict();
+    void lengthDecidesNothing_data();
+    void lengthDecidesNothing();
     void clickPositionWaitsASecond();
     void clickPositionWaitsForOwnWindow();
     void realTimeSequence();
@@ -521,7 +523,8 @@ void TestMouseMove::changeUnderAnotherProgramIsNotAccepted()
     G_MAIN_WAITWIN = 0;
     CMouseMove clicker;
     clicker.setSleeper(shortSleeper());
-    const int baseline = clicker.captureSize(0, 0, 1300, 845, QString());
+    CMouseMove::Baseline baseline;
+    runInWorker([&] { baseline = clicker.settledBaseline(QString()); });
 
     QProcess other;
     const auto stopOther = qScopeGuard([&] { stopProgram(other); });
@@ -534,9 +537,8 @@ void TestMouseMove::changeUnderAnotherProgramIsNotAccepted()
     runInWorker(
         [&] { changed = clicker.waitForChange(QStringLiteral("shenqsize"), baseline, &last); });
     QVERIFY(!changed);
-    QVERIFY2(std::abs(last - baseline) > 1000,
-             qPrintable(QStringLiteral("%1 %2").arg(last).arg(baseline)));
-    QCOMPARE(sleeps(), QList<int>{1000});
+    QVERIFY(last > 0);
+    QCOMPARE(writtenSleeps(), QList<int>{1000});
 
     // The same change counts once this program is in front again.
     QVERIFY(CCommon::raiseWindowByTitle(kTitle));
@@ -568,49 +570,56 @@ void TestMouseMove::waitsWhileAnotherProgramIsInFront()
     QVERIFY(CMouseMove::ownsForeground());
 }
 
-void TestMouseMove::thresholdIsStrict_data()
+void TestMouseMove::lengthDecidesNothing_data()
 {
     QTest::addColumn<int>("threshold");
-    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("moves");
     QTest::addColumn<bool>("changed");
-    QTest::newRow("exactly the threshold") << 1000 << 1000 << false;
-    QTest::newRow("one byte under") << 1000 << 999 << false;
-    QTest::newRow("one byte over") << 1000 << 1001 << true;
-    QTest::newRow("exactly the threshold, shrunk") << 1000 << -1000 << false;
-    QTest::newRow("one byte over, shrunk") << 1000 << -1001 << true;
-    QTest::newRow("small threshold, exactly") << 37 << 37 << false;
-    QTest::newRow("small threshold, one over") << 37 << -38 << true;
+    // A threshold no length change reaches, and one every change passes.
+    QTest::newRow("a panel opens, unreachable length threshold")
+        << (1 << 30) << QStringLiteral("panel") << true;
+    QTest::newRow("only an animation moves, any length counts")
+        << 0 << QStringLiteral("animation") << false;
+    QTest::newRow("nothing moves, any length counts") << 0 << QStringLiteral("nothing") << false;
 }
 
-void TestMouseMove::thresholdIsStrict()
+// The written pace compares tiles beyond what moved by itself, like the fast
+// one: the PNG length is logged, and neither vetoes a change the tiles show
+// nor makes one on its own.
+void TestMouseMove::lengthDecidesNothing()
 {
     QFETCH(int, threshold);
-    QFETCH(int, offset);
+    QFETCH(QString, moves);
     QFETCH(bool, changed);
     QVERIFY(showWindow(kFullScreen));
-    m_window->openPanel();
     G_MAIN_SHENDIFF = threshold;
     G_MAIN_WAITWIN = 0;
+    if (moves == QLatin1String("animation")) {
+        auto* banner = new Animation(m_window.get());
+        banner->setGeometry(60, 450, 420, 300);
+        banner->show();
+        QTest::qWait(200);
+    }
 
     CMouseMove clicker;
     clicker.setSleeper(shortSleeper());
-    int measured = 0;
-    // Same length before and after the window had a chance to repaint.
-    auto screenIsStill = [&] {
-        measured = clicker.captureSize(0, 0, 1300, 845, QString());
-        QTest::qWait(150);
-        return measured == clicker.captureSize(0, 0, 1300, 845, QString());
-    };
-    QTRY_VERIFY(screenIsStill());
+    CMouseMove::Baseline baseline;
+    runInWorker([&] { baseline = clicker.settledBaseline(QString()); });
+    if (moves == QLatin1String("panel"))
+        m_window->openPanel();
+    QTest::qWait(150);
 
     int last = -1;
     bool result = !changed;
-    runInWorker([&] {
-        result = clicker.waitForChange(QStringLiteral("shenqsize"), measured - offset, &last);
-    });
+    runInWorker(
+        [&] { result = clicker.waitForChange(QStringLiteral("shenqsize"), baseline, &last); });
     QCOMPARE(result, changed);
-    QCOMPARE(last, measured);
-    QCOMPARE(sleeps(), QList<int>{1000});
+    QVERIFY(last > 0);
+    QCOMPARE(writtenSleeps(), QList<int>{1000});
+    const QString logged = QStringLiteral("shenqsize length %1 changed tiles ").arg(last);
+    QVERIFY2(std::any_of(clickerLines().cbegin(), clickerLines().cend(),
+                         [&](const QString& line) { return line.startsWith(logged); }),
+             qPrintable(clickerLines().join(QLatin1Char('\n'))));
 }
 
 void TestMouseMove::clickPositionWaitsASecond()
@@ -848,30 +857,36 @@ void TestMouseMove::ignoresWhatMovesByItself()
 
 void TestMouseMove::locatedPageMustConfirm_data()
 {
-    QTest::addColumn<bool>("dialogShown");
-    QTest::addColumn<bool>("submitted");
+    using Answer = CButtonLocator::Answer;
     QTest::addColumn<int>("fast");
+    QTest::addColumn<Answer>("dialogShown");
+    QTest::addColumn<Answer>("submitted");
     QTest::addColumn<QStringList>("presses");
     const QStringList all{"apply", "submit", "close"};
-    QTest::newRow("confirmed, written pace") << true << true << 0 << all;
-    QTest::newRow("confirmed, fast pace") << true << true << 1 << all;
-    QTest::newRow("no dialog on the page, written pace")
-        << false << true << 0 << QStringList{"apply"};
-    QTest::newRow("no dialog on the page, fast pace") << false << true << 1 << QStringList{"apply"};
-    QTest::newRow("not submitted on the page, written pace")
-        << true << false << 0 << QStringList{"apply", "submit"};
-    QTest::newRow("not submitted on the page, fast pace")
-        << true << false << 1 << QStringList{"apply", "submit"};
+    for (int fast : {0, 1}) {
+        const QString pace =
+            fast ? QStringLiteral(", fast pace") : QStringLiteral(", written pace");
+        const auto row = [&](const QString& name) -> QTestData& {
+            return QTest::newRow(qPrintable(name + pace)) << fast;
+        };
+        row("confirmed") << Answer::Yes << Answer::Yes << all;
+        row("no word either way: the screen decides") << Answer::Unknown << Answer::Unknown << all;
+        row("no dialog on the page") << Answer::No << Answer::Yes << QStringList{"apply"};
+        row("not submitted on the page")
+            << Answer::Yes << Answer::No << QStringList{"apply", "submit"};
+    }
 }
 
 // With the buttons looked for on the page, the screen's change is not
-// enough: the page must show each step's outcome too. The page's rectangle
+// enough where the page says otherwise; where the page says nothing either
+// way, the screen decides. The page's rectangle
 // is the one watched.
 void TestMouseMove::locatedPageMustConfirm()
 {
-    QFETCH(bool, dialogShown);
-    QFETCH(bool, submitted);
+    using Answer = CButtonLocator::Answer;
     QFETCH(int, fast);
+    QFETCH(Answer, dialogShown);
+    QFETCH(Answer, submitted);
     QFETCH(QStringList, presses);
     QVERIFY(showWindow(kFullScreen));
     useTargetPositions();
@@ -885,10 +900,11 @@ void TestMouseMove::locatedPageMustConfirm()
     clicker.setSleeper(fast ? recordingSleeper() : shortSleeper());
     clicker.setLocator(CMouseMove::Request::Automatic,
                        std::make_shared<StandInPage>(dialogShown, submitted, page));
-    bool ok = !(dialogShown && submitted);
+    const bool confirmed = dialogShown != Answer::No && submitted != Answer::No;
+    bool ok = !confirmed;
     runInWorker([&] { ok = clicker.applySequence(CMouseMove::Request::Automatic); });
 
-    QCOMPARE(ok, dialogShown && submitted);
+    QCOMPARE(ok, confirmed);
     QTRY_COMPARE(m_window->presses(), presses);
     QCOMPARE(clicker.watchedRect(), page);
     if (!fast)

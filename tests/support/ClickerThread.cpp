@@ -24,6 +24,7 @@ ClickerThread::~ClickerThread()
 void ClickerThread::serve(CShouSWdg* tab) const
 {
     QObject::connect(tab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
+    QObject::connect(tab, &CShouSWdg::sigApplyAhead, m_clicker, &CMouseMove::slotPrepareManualLook);
     QObject::connect(m_clicker, &CMouseMove::sigShouShenQFinish, tab,
                      &CShouSWdg::slotShouShenQFinish);
 }
@@ -33,6 +34,8 @@ void ClickerThread::serve(CZhiSWdg* tab) const
     QObject::connect(tab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
     QObject::connect(tab, &CZhiSWdg::sigClickItem, m_clicker, &CMouseMove::slotClickItem);
     QObject::connect(tab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
+    QObject::connect(tab, &CZhiSWdg::sigApplyAhead, m_clicker,
+                     &CMouseMove::slotPrepareAutomaticLook);
     QObject::connect(m_clicker, &CMouseMove::sigZhiShenQFinish, tab, &CZhiSWdg::slotZhiShenQFinish);
 }
 

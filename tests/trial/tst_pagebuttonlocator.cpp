@@ -286,23 +286,33 @@ void TestPageButtonLocator::lyingPageIsAppliedForAtItsRealButton()
 
 void TestPageButtonLocator::pageShowsEvidence_data()
 {
-    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("shape");
     QTest::addColumn<bool>("opens");
     QTest::newRow("working page") << "" << true;
-    QTest::newRow("dead apply button beside an animation") << "dead" << false;
+    QTest::newRow("dead apply button beside an animation") << "variant=dead" << false;
+    QTest::newRow("panel in a fixed layer") << "panel=fixed" << true;
+    QTest::newRow("panel as a plain positioned block") << "panel=block" << true;
+    QTest::newRow("panel as a dialog element") << "panel=dialog" << true;
+    QTest::newRow("form opening in the page's flow") << "panel=flow" << true;
+    QTest::newRow("success below the view") << "panel=block&success=below" << true;
+    QTest::newRow("success as a new document") << "panel=flow&success=page" << true;
 }
 
-// What the page shows after each click, asked before and after it.
+// What the page shows after each click, asked before and after it, on each
+// shape of page: where the panel sits and how the success shows are the
+// site's own styling, which the evidence must not depend on.
 void TestPageButtonLocator::pageShowsEvidence()
 {
-    QFETCH(QString, variant);
+    using Answer = CButtonLocator::Answer;
+    QFETCH(QString, shape);
     QFETCH(bool, opens);
-    QVERIFY(loadAndWait(m_view->page(), m_site.applicationUrl(1, variant)));
+    QVERIFY(loadAndWait(m_view->page(), m_site.url(QStringLiteral("/apply.htm?id=1&") + shape)));
     QTest::qWait(300);
     m_site.clearRecords();
     CPageButtonLocator locator(m_view);
-    QVERIFY(!locator.confirms(Evidence::DialogOpen));
-    QVERIFY(!locator.confirms(Evidence::Submitted));
+    // Nothing clicked yet: no word either way.
+    QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::Unknown);
+    QCOMPARE(locator.confirms(Evidence::Submitted), Answer::Unknown);
 
     const auto apply = locator.locate(Button::Apply);
     QVERIFY(apply);
@@ -312,19 +322,18 @@ void TestPageButtonLocator::pageShowsEvidence()
         QTRY_COMPARE(js(m_view->page(), "document.body.getAttribute('data-dead')").toString(),
                      QStringLiteral("1"));
         QTest::qWait(500);
-        QVERIFY(!locator.confirms(Evidence::DialogOpen));
-        QVERIFY(!locator.confirms(Evidence::Submitted));
+        QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::Unknown);
+        QCOMPARE(locator.confirms(Evidence::Submitted), Answer::Unknown);
         QVERIFY(!locator.locate(Button::Submit));
         return;
     }
-    QTRY_VERIFY(locator.confirms(Evidence::DialogOpen));
-    QVERIFY(!locator.confirms(Evidence::Submitted));
-
+    QTRY_COMPARE(locator.confirms(Evidence::DialogOpen), Answer::Yes);
     const auto submit = locator.locate(Button::Submit);
     QVERIFY(submit);
+    // The very button seen is still there: not submitted.
+    QCOMPARE(locator.confirms(Evidence::Submitted), Answer::No);
     QVERIFY(clickAt(submit->screen));
-    QTRY_VERIFY(locator.confirms(Evidence::Submitted));
-    QVERIFY(!locator.confirms(Evidence::DialogOpen));
+    QTRY_COMPARE(locator.confirms(Evidence::Submitted), Answer::Yes);
     QCOMPARE(m_site.applications().size(), 1);
     m_site.clearRecords();
 }
