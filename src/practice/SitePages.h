@@ -3,6 +3,7 @@
 // so that a wrong marker in the program shows up as a failing test.
 #pragma once
 
+#include "PageShape.h"
 #include "SiteCatalogue.h"
 
 #include <QByteArray>
@@ -17,15 +18,7 @@ public:
 
     // Hostile or broken forms of an application page, for the tests of what
     // the program trusts (the query's "variant").
-    enum class Variant {
-        Normal,
-        // The apply button does nothing; a large animation beside it.
-        Dead,
-        // Another item's "免费申请" link comes first in page order.
-        Related,
-        // The page's own script lies about where the apply button lies.
-        Lying
-    };
+    using Variant = PageShape::Variant;
     // Normal for a name it does not know.
     static Variant variantNamed(const QString& name);
 
@@ -46,6 +39,18 @@ public:
     static constexpr QPoint ApplyCentre{600, 356};
     static constexpr QPoint SubmitCentre{494, 358};
     static constexpr QPoint CloseCentre{760, 180};
+    // The submit panel's top left, border included, in every shape but the
+    // flow form, which opens below the apply button.
+    static constexpr QPoint PanelTopLeft{300, 150};
+    static constexpr QPoint FlowPanelTopLeft{300, 392};
+    // Where the success far below the first screen shows.
+    static constexpr int BelowTop = 1400;
+    // The submit button's centre once the panel of that shape is open, page
+    // not scrolled.
+    static QPoint submitCentre(PageShape::Panel panel);
+    // The close mark's centre once the success of that shape shows; a null
+    // point for the success page, which has none.
+    static QPoint closeCentre(PageShape::Panel panel, PageShape::Success success);
     // The centre of the list's first cell (a cell is 10 pixels smaller than
     // its step).
     static constexpr QPoint FirstCellCentre{GridLeft + (CellWidth - 10) / 2,
@@ -55,10 +60,16 @@ public:
     // none). hold: clicks are counted in #J_Clicks but the form never posts.
     static Page login(const QStringList& buttonTypes, bool hold, const QString& error);
     static Page account(const QString& accountName);
-    // `endless`: the catalogue also offers the endless category.
-    static Page list(const QString& keyword, bool endless = false);
+    // `endless`: the catalogue also offers the endless category. The shape
+    // gives the form of the item links and is passed on to the item pages.
+    static Page list(const QString& keyword, bool endless = false, const PageShape& shape = {});
     static Page application(const SiteItem& item, const QString& baseUrl, bool appliedByAccount,
-                            Variant variant = Variant::Normal);
+                            const PageShape& shape = {});
+    // The success page of PageShape::Success::Page.
+    static Page done(const SiteItem& item);
+    // An item link as a list of that shape writes it (not resolved); for
+    // cells without links, the address their click opens.
+    static QString itemHref(int itemId, const PageShape& shape);
     // A promotion page that makes every address look like the login page's,
     // holds fields with the login ids and sends what is typed into them to
     // /collect.

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 
 #include <httplib.h>
 
@@ -60,6 +61,14 @@ void notFound(httplib::Response& response)
 const SiteItem* requestedItem(const httplib::Request& request)
 {
     return SiteCatalogue::item(param(request, "id").toInt());
+}
+
+PageShape shapeOf(const httplib::Request& request)
+{
+    QUrlQuery query;
+    for (const auto& [name, value] : request.params)
+        query.addQueryItem(text(name), text(value));
+    return PageShape::fromQuery(query);
 }
 
 } // namespace
@@ -127,20 +136,22 @@ private:
             send(response, SitePages::account(account));
         });
         http.Get("/list.htm", [this](const httplib::Request& request, httplib::Response& response) {
-            send(response, SitePages::list(param(request, "q"), endless));
+            send(response, SitePages::list(param(request, "q"), endless, shapeOf(request)));
         });
-        http.Get("/apply.htm", [this](const httplib::Request& request,
-                                      httplib::Response& response) {
+        http.Get("/apply.htm",
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                     application(requestedItem(request), request, response);
+                 });
+        // The same page where the item's number is in the path.
+        http.Get(R"(/apply/(\d+)\.htm)", [this](const httplib::Request& request,
+                                                httplib::Response& response) {
+            application(SiteCatalogue::item(text(request.matches[1]).toInt()), request, response);
+        });
+        http.Get("/done.htm", [](const httplib::Request& request, httplib::Response& response) {
             const SiteItem* item = requestedItem(request);
             if (!item)
                 return notFound(response);
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                visits << item->id;
-            }
-            send(response,
-                 SitePages::application(*item, baseUrl(), hasApplied(item->id, accountOf(request)),
-                                        SitePages::variantNamed(param(request, "variant"))));
+            send(response, SitePages::done(*item));
         });
         http.Post("/apply", [this](const httplib::Request& request, httplib::Response& response) {
             SiteApplication application{param(request, "id").toInt(), accountOf(request),
@@ -182,6 +193,20 @@ private:
         http.Get("/applied", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(appliedJson().toStdString(), "application/json");
         });
+    }
+
+    void application(const SiteItem* item, const httplib::Request& request,
+                     httplib::Response& response)
+    {
+        if (!item)
+            return notFound(response);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            visits << item->id;
+        }
+        send(response,
+             SitePages::application(*item, baseUrl(), hasApplied(item->id, accountOf(request)),
+                                    shapeOf(request)));
     }
 
     void login(const httplib::Request& request, httplib::Response& response)
@@ -298,6 +323,21 @@ QString TrialSite::listTemplateUrl() const
     return addresses().listTemplateUrl();
 }
 
+QString TrialSite::manualListUrl(const PageShape& shape) const
+{
+    return addresses().manualListUrl(shape);
+}
+
+QString TrialSite::listTemplateUrl(const PageShape& shape) const
+{
+    return addresses().listTemplateUrl(shape);
+}
+
+QUrl TrialSite::listUrl(const PageShape& shape) const
+{
+    return addresses().listUrl(shape);
+}
+
 QUrl TrialSite::applicationUrl(int itemId) const
 {
     return addresses().applicationUrl(itemId);
@@ -306,6 +346,16 @@ QUrl TrialSite::applicationUrl(int itemId) const
 QUrl TrialSite::applicationUrl(int itemId, const QString& variant) const
 {
     return addresses().applicationUrl(itemId, variant);
+}
+
+QUrl TrialSite::applicationUrl(int itemId, const PageShape& shape) const
+{
+    return addresses().applicationUrl(itemId, shape);
+}
+
+QUrl TrialSite::doneUrl(int itemId) const
+{
+    return addresses().doneUrl(itemId);
 }
 
 QUrl TrialSite::promoUrl() const
@@ -323,9 +373,9 @@ QStringList TrialSite::itemPagePrefixes() const
     return addresses().itemPagePrefixes();
 }
 
-void TrialSite::pointConfigAt(const QString& iniFile) const
+void TrialSite::pointConfigAt(const QString& iniFile, const PageShape& shape) const
 {
-    addresses().pointConfigAt(iniFile);
+    addresses().pointConfigAt(iniFile, shape);
 }
 
 QList<SiteApplication> TrialSite::applications() const

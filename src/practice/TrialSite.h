@@ -50,18 +50,26 @@ public:
     QString loginUrl() const;
     QString manualListUrl() const;
     QString listTemplateUrl() const;
+    // The lists in a shape (SiteAddresses).
+    QString manualListUrl(const PageShape& shape) const;
+    QString listTemplateUrl(const PageShape& shape) const;
+    QUrl listUrl(const PageShape& shape = {}) const;
     QUrl applicationUrl(int itemId) const;
     // The item's application page in a hostile or broken form: "dead",
     // "related" or "lying" (SitePages::Variant).
     QUrl applicationUrl(int itemId, const QString& variant) const;
+    // What a list of that shape opens for the item.
+    QUrl applicationUrl(int itemId, const PageShape& shape) const;
+    QUrl doneUrl(int itemId) const;
     // The promotion page linked from the login page, which collects what is
     // typed into its login-named fields.
     QUrl promoUrl() const;
     QUrl itemUrl(int itemId) const;
     // The two accepted item-page prefixes (127.0.0.1 and localhost).
     QStringList itemPagePrefixes() const;
-    // Points main/lurl, main/shouurl and main/mourl of an INI file here.
-    void pointConfigAt(const QString& iniFile) const;
+    // Points main/lurl, main/shouurl and main/mourl of an INI file here; the
+    // two lists in that shape.
+    void pointConfigAt(const QString& iniFile, const PageShape& shape = {}) const;
 
     QList<SiteApplication> applications() const;
     QList<SiteLogin> logins() const;
