@@ -219,8 +219,10 @@ std::optional<CButtonLocator::Target> CPageButtonLocator::locate(Button button)
     const QVariantMap found = ask(kindOf(button), button).toMap();
     // A new sequence begins with the apply button: from its answer on, a
     // page without our state is another document.
-    if (button == Button::Apply)
+    if (button == Button::Apply) {
         m_applyAnswered = !found.isEmpty();
+        m_documentChanged = false;
+    }
     // The view may have gone while the page was answering.
     if (found.isEmpty() || !m_view || !m_view->isVisible())
         return std::nullopt;
@@ -240,7 +242,11 @@ CButtonLocator::Answer CPageButtonLocator::confirms(Evidence evidence)
     const QVariantMap shown = ask(QStringLiteral("submitted"), Button::Submit).toMap();
     if (shown.isEmpty())
         return Answer::Unknown;
-    if (m_applyAnswered && shown.value(QStringLiteral("fresh")).toBool())
+    // Seen once, a new document stays the answer: the next look finds the
+    // state this one left in it.
+    m_documentChanged =
+        m_documentChanged || (m_applyAnswered && shown.value(QStringLiteral("fresh")).toBool());
+    if (m_documentChanged)
         return Answer::Yes;
     if (shown.value(QStringLiteral("close")).toBool() ||
         shown.value(QStringLiteral("success")).toBool())

@@ -61,4 +61,6 @@ private:
     QPointer<QWebEngineView> m_view;
     // This sequence's apply button was asked for and the page answered.
     bool m_applyAnswered = false;
+    // Since then the page has shown another document.
+    bool m_documentChanged = false;
 };

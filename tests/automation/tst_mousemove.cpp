@@ -44,6 +44,7 @@ void recordClickerLines(QtMsgType type, const QMessageLogContext& context, const
 {
     if (type == QtDebugMsg && (message.contains(QLatin1String("wait ")) ||
                                message.contains(QLatin1String("pos is error")) ||
+                               message.contains(QLatin1String(" changed tiles ")) ||
                                message.contains(QStringLiteral("使用设置的位置")))) {
         QMutexLocker lock(&g_linesMutex);
         g_lines << message;
@@ -52,10 +53,21 @@ void recordClickerLines(QtMsgType type, const QMessageLogContext& context, const
         g_previousHandler(type, context, message);
 }
 
+// The sequence's own lines, without the written pace's look reports.
 QStringList clickerLines()
 {
     QMutexLocker lock(&g_linesMutex);
-    return g_lines;
+    QStringList lines = g_lines;
+    lines.removeIf(
+        [](const QString& line) { return line.contains(QLatin1String(" changed tiles ")); });
+    return lines;
+}
+
+// What each look of the written pace measured.
+QStringList lookLines()
+{
+    QMutexLocker lock(&g_linesMutex);
+    return g_lines.filter(QStringLiteral(" changed tiles "));
 }
 
 QPoint pointer()
@@ -617,9 +629,9 @@ void TestMouseMove::lengthDecidesNothing()
     QVERIFY(last > 0);
     QCOMPARE(writtenSleeps(), QList<int>{1000});
     const QString logged = QStringLiteral("shenqsize length %1 changed tiles ").arg(last);
-    QVERIFY2(std::any_of(clickerLines().cbegin(), clickerLines().cend(),
-                         [&](const QString& line) { return line.startsWith(logged); }),
-             qPrintable(clickerLines().join(QLatin1Char('\n'))));
+    const QStringList looks = lookLines();
+    QCOMPARE(looks.size(), 1);
+    QVERIFY2(looks.first().startsWith(logged), qPrintable(looks.first()));
 }
 
 void TestMouseMove::clickPositionWaitsASecond()

@@ -108,6 +108,9 @@ bool TestPageButtonLocator::openWindow(const QSize& size)
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(23, 31, 17, 11);
     m_view = new CTrialView(m_window.get());
+    // As the tabs do: a link the page follows opens in the view.
+    connect(m_view, &CTrialView::linkClicked, m_view,
+            [this](const QUrl& url) { m_view->load(url); });
     layout->addWidget(m_view);
     // Scaled by Qt, the screen may be smaller than the window asked for.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
