@@ -22,6 +22,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 using namespace TrialMarkers;
 
