@@ -25,7 +25,10 @@ RunOptions RunOptions::parse(const QStringList& arguments)
         "到每日上限或种类结束为止, 然后写汇总并退出。\n"
         "--run sync --from 账号: 把该账号最近一天的成功记录同步到其他所有已保存的账号, "
         "然后写汇总并退出。\n"
-        "退出码: 0 完成, 1 没有账号能登录或没有可同步的记录, 2 命令行有误。"));
+        "--check-site: 检查网站: 登录, 读列表页, 打开一个申请页, 找答案和免费申请按钮, "
+        "不申请; 结果逐行写到标准输出, 缺少的部分写到标准错误。\n"
+        "退出码: 0 完成, 1 没有账号能登录或没有可同步的记录, 2 命令行有误; "
+        "--check-site 时 0 列表、答案和免费申请按钮都找到了, 1 有缺少的部分或无法检查。"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption run(QStringLiteral("run"),
@@ -33,8 +36,12 @@ RunOptions RunOptions::parse(const QStringList& arguments)
                                  QStringLiteral("mode"));
     const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("sync 时作为来源的账号。"),
                                   QStringLiteral("account"));
+    const QCommandLineOption checkSite(
+        QStringLiteral("check-site"),
+        QStringLiteral("检查网站是否适用: 登录、列表页、答案、免费申请按钮, 不申请。"));
     parser.addOption(run);
     parser.addOption(from);
+    parser.addOption(checkSite);
 
     RunOptions options;
     // Without an application object the parser cannot name the program.
@@ -63,7 +70,13 @@ RunOptions RunOptions::parse(const QStringList& arguments)
         return options;
     }
     const QString mode = parser.value(run);
-    if (parser.isSet(from) && mode != kSync) {
+    if (parser.isSet(checkSite)) {
+        if (parser.isSet(run) || parser.isSet(from))
+            options.fail(QStringLiteral("--check-site goes alone, without --run or --from."),
+                         usage);
+        else
+            options.m_mode = Mode::CheckSite;
+    } else if (parser.isSet(from) && mode != kSync) {
         options.fail(QStringLiteral("--from is only for --run sync."), usage);
     } else if (mode == kAutomatic) {
         options.m_mode = Mode::Automatic;

@@ -8,7 +8,7 @@
 class RunOptions
 {
 public:
-    enum class Mode { Window, Automatic, Sync };
+    enum class Mode { Window, Automatic, Sync, CheckSite };
 
     // The code a command line the program cannot follow ends with; the
     // parser's own default, 1, is what a run without any login returns.

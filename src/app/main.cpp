@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "trial/TrialCatalogue.h"
 #include "ui/CShowWebMw.h"
+#include "ui/SiteCheckRun.h"
 #include "ui/UnattendedRun.h"
 
 #include <QApplication>
@@ -30,6 +31,13 @@ int main(int argc, char* argv[])
     Startup::choosePlatformPlugin();
     QApplication app(argc, argv);
     ProgramFolders::current().prepare();
+    // The site check applies for nothing and keeps nothing but its
+    // screenshot: no captures folder, and it may run beside the program.
+    if (options.mode() == RunOptions::Mode::CheckSite) {
+        installLog();
+        Startup::readScreenSize();
+        return SiteCheckRun::exec();
+    }
     Startup::createImageFolder();
     installLog();
     G_EXENAME = Startup::exeFileName();

@@ -170,7 +170,7 @@ AnswerFinder::Outcome AnswerFinder::findAnswer(QWebEnginePage* page, const QStri
         logValue("fromq answer44:", value);
         // Once quitting has begun every source returns at once, empty: that
         // says nothing about the item.
-        if (value.isEmpty() && !QuitWatcher::hasBegun()) {
+        if (value.isEmpty() && m_recordsMisses && !QuitWatcher::hasBegun()) {
             RecordDatabase::addUnansweredItem(itemLink);
             recordSkipped(pageHtml, shownAddress);
         }

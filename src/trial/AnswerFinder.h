@@ -30,6 +30,10 @@ public:
     // `pageFolder` names another folder.
     explicit AnswerFinder(QString programFolder, QString pageFolder = {});
 
+    // An item without an answer is recorded (unanswered, and skipped for the
+    // account) unless this is off: a look that applies for nothing keeps no record.
+    void setRecordsMisses(bool records) { m_recordsMisses = records; }
+
     // Leaves the question and the answer found, whatever the outcome.
     Outcome findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
                        QString* answer) const;
@@ -69,4 +73,5 @@ private:
 
     QString m_programFolder;
     QString m_pageFolder;
+    bool m_recordsMisses = true;
 };

@@ -18,14 +18,23 @@ QString CategoryDraw::next(QString* current)
     const QString chosen = G_DEIDLIST.at(qsizetype(index));
     if (current)
         *current = chosen;
-    const qsizetype amp = chosen.indexOf(QLatin1Char('&'));
-    const QString id = amp < 0 ? chosen : chosen.mid(amp + 1);
+    const QString id = idOf(chosen);
     m_history.append(id);
     const qsizetype count = m_history.count(id);
     qDebug().noquote() << "cat_id随机id为:" << id;
+    return listAddress(chosen, int(count));
+}
 
+QString CategoryDraw::listAddress(const QString& chosen, int page)
+{
     QString url = G_MAIN_MOURL;
-    url.replace(QStringLiteral("%pageid%"), QString::number(count));
-    url.replace(QStringLiteral("%speid%"), id);
+    url.replace(QStringLiteral("%pageid%"), QString::number(page));
+    url.replace(QStringLiteral("%speid%"), idOf(chosen));
     return url;
+}
+
+QString CategoryDraw::idOf(const QString& chosen)
+{
+    const qsizetype amp = chosen.indexOf(QLatin1Char('&'));
+    return amp < 0 ? chosen : chosen.mid(amp + 1);
 }

@@ -97,7 +97,11 @@ bool PageActions::fillAnswer(QWebEnginePage* page, const QString& answer)
 
 bool PageActions::isLoginPage(const QUrl& shown)
 {
-    const QUrl login(G_MAIN_LURL);
+    return showsAddress(shown, QUrl(G_MAIN_LURL));
+}
+
+bool PageActions::showsAddress(const QUrl& shown, const QUrl& login)
+{
     return login.isValid() && shown.isValid() && shown.scheme() == login.scheme() &&
            shown.host() == login.host() &&
            shown.port(defaultPort(shown)) == login.port(defaultPort(login)) &&
@@ -141,7 +145,25 @@ int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page,
     // have followed a link.
     if (!isLoginPage(page->url()))
         return 0;
-    const QUrl login(G_MAIN_LURL);
+    const QString& user = switched ? s_switchedName : G_MAIN_LGUSER;
+    const QString& password = switched ? s_switchedPassword : G_MAIN_LGPASSWD;
+    // Counted before the script runs: its wait lets the answer page come in
+    // and ask for the next try.
+    if (attempts && !attempts->tryOnce(user, password))
+        return 0;
+    const int clicked = sendLogin(page, QUrl(G_MAIN_LURL), user, password);
+    if (attempts && clicked == 0)
+        attempts->giveBack();
+    for (int i = 0; i < clicked; ++i)
+        qDebug("autologin");
+    return clicked;
+}
+
+int PageActions::sendLogin(QWebEnginePage* page, const QUrl& login, const QString& user,
+                           const QString& password)
+{
+    if (!page || !showsAddress(page->url(), login))
+        return 0;
     const int port = login.port(defaultPort(login));
     QString host = login.host(QUrl::FullyEncoded);
     if (host.contains(QLatin1Char(':')))
@@ -151,22 +173,11 @@ int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page,
     QString path = login.path(QUrl::FullyEncoded);
     if (path.isEmpty())
         path = QStringLiteral("/");
-    const QString& user = switched ? s_switchedName : G_MAIN_LGUSER;
-    const QString& password = switched ? s_switchedPassword : G_MAIN_LGPASSWD;
-    // Counted before the script runs: its wait lets the answer page come in
-    // and ask for the next try.
-    if (attempts && !attempts->tryOnce(user, password))
-        return 0;
     const QString script = withPressButtons(
         kLoginScript, {login.scheme() + QLatin1Char(':'), host, path, TrialMarkers::UserNameId,
                        TrialMarkers::PasswordId, user, password, TrialMarkers::LoginButtonSelector,
                        TrialMarkers::SubmitType});
-    const int clicked = PageScript::run(page, script).toInt();
-    if (attempts && clicked == 0)
-        attempts->giveBack();
-    for (int i = 0; i < clicked; ++i)
-        qDebug("autologin");
-    return clicked;
+    return PageScript::run(page, script).toInt();
 }
 
 void PageActions::captureAccountName(QNetworkCookieJar* jar)

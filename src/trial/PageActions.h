@@ -26,6 +26,12 @@ public:
     // `attempts`, a login whose tries are used up is not sent again.
     static int autoLogin(const QString& currentAddress, QWebEnginePage* page,
                          LoginAttempts* attempts = nullptr);
+    // Fills in `user` and `password` on `page` and presses its login buttons,
+    // as autoLogin does, when the page shows `login` (query and fragment
+    // aside); whatever the automatic-login setting. Returns how many buttons
+    // it pressed.
+    static int sendLogin(QWebEnginePage* page, const QUrl& login, const QString& user,
+                         const QString& password);
     // Whether `shown` is the configured login page, query and fragment aside.
     static bool isLoginPage(const QUrl& shown);
     // Writes the keyword into the trial centre's search box and presses every
@@ -41,5 +47,7 @@ public:
     static QString switchedAccount();
 
 private:
+    // Scheme, host, port and path alike.
+    static bool showsAddress(const QUrl& shown, const QUrl& login);
     static int defaultPort(const QUrl& url);
 };

@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
+#include "trial/CTrialView.h"
+#include "trial/SiteCheck.h"
 #include "ui/CAccountListWdg.h"
 #include "ui/CHelpBrowser.h"
 #include "widgets/DialogLook.h"
@@ -16,6 +18,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -106,6 +109,14 @@ CSoftSetDlg::CSoftSetDlg(QWidget* parent) : QDialog(parent)
     auto* choices = new QVBoxLayout;
     choices->addWidget(buildFilterGroup());
     choices->addWidget(buildLoginGroup());
+    m_siteReport = new QPlainTextEdit;
+    m_siteReport->setObjectName(QStringLiteral("siteCheckReport"));
+    m_siteReport->setReadOnly(true);
+    m_siteReport->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_siteReport->setMinimumHeight(m_siteReport->fontMetrics().lineSpacing() * 8);
+    // Shown with the first check's report.
+    m_siteReport->hide();
+    choices->addWidget(m_siteReport, 1);
     choices->addStretch();
     auto* columns = new QHBoxLayout;
     columns->addLayout(clicks);
@@ -119,7 +130,11 @@ CSoftSetDlg::CSoftSetDlg(QWidget* parent) : QDialog(parent)
     fillFromMemory();
 }
 
-CSoftSetDlg::~CSoftSetDlg() = default;
+CSoftSetDlg::~CSoftSetDlg()
+{
+    // The check's window has no parent: it would outlive the dialog.
+    delete m_checkView;
+}
 
 QHBoxLayout* CSoftSetDlg::buildPointRow(const QString& caption, const QString& firstCaption,
                                         QLineEdit*& first, const QString& secondCaption,
@@ -161,6 +176,12 @@ QGroupBox* CSoftSetDlg::buildButtonGroup()
     auto* help = new QPushButton(QStringLiteral("免费按钮位置设置使用文档"));
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, &CSoftSetDlg::slotShenPosShuoM);
+    m_checkSite = new QPushButton(QStringLiteral("检查网站"));
+    m_checkSite->setObjectName(QStringLiteral("siteCheckButton"));
+    m_checkSite->setAutoDefault(false);
+    m_checkSite->setToolTip(QStringLiteral("用已保存的登录打开列表页和一个申请页，"
+                                           "看能否找到试用品、答案和免费申请按钮；不申请"));
+    connect(m_checkSite, &QPushButton::clicked, this, &CSoftSetDlg::slotCheckSite);
 
     auto* group = new QGroupBox(QStringLiteral("免费申请,提交按钮位置设置"));
     auto* layout = new QVBoxLayout(group);
@@ -172,6 +193,7 @@ QGroupBox* CSoftSetDlg::buildButtonGroup()
                                     QStringLiteral("Y:"), m_submitY));
     layout->addWidget(m_locate);
     layout->addWidget(m_fast);
+    layout->addWidget(m_checkSite, 0, Qt::AlignLeft);
     layout->addWidget(help, 0, Qt::AlignLeft);
     return group;
 }
@@ -369,4 +391,29 @@ void CSoftSetDlg::slotZhiPagePosShuoM()
 {
     openHelpWindow(this, QStringLiteral("随机自动试用设置值"), QSize(1019, 723),
                    QStringLiteral(":/html/zhi_exp.html"));
+}
+
+void CSoftSetDlg::slotCheckSite()
+{
+    if (m_siteCheck && m_siteCheck->isRunning())
+        return;
+    m_checkSite->setEnabled(false);
+    m_siteReport->setPlainText(QStringLiteral("正在检查网站（只看，不申请）..."));
+    m_siteReport->show();
+    m_checkView = SiteCheck::createView();
+    m_siteCheck = new SiteCheck(m_checkView, SiteCheck::Settings::fromMemory(), this);
+    connect(m_siteCheck, &SiteCheck::finished, this, &CSoftSetDlg::slotSiteChecked);
+    m_siteCheck->start();
+}
+
+void CSoftSetDlg::slotSiteChecked(const SiteCheckReport& report)
+{
+    m_siteReport->setPlainText(report.text());
+    m_checkSite->setEnabled(true);
+    if (m_checkView)
+        m_checkView->deleteLater();
+    if (m_siteCheck)
+        m_siteCheck->deleteLater();
+    raise();
+    activateWindow();
 }

@@ -2,9 +2,16 @@
 // pointer walk and the saved login, and stores them only on "确定".
 #pragma once
 
+#include "trial/SiteCheckReport.h"
+
 #include <QDialog>
+#include <QPointer>
 
 class CAccountListWdg;
+class CTrialView;
+class QPlainTextEdit;
+class QPushButton;
+class SiteCheck;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -28,6 +35,9 @@ private slots:
     void slotSureClick();
     void slotShenPosShuoM();
     void slotZhiPagePosShuoM();
+    // "检查网站": one site check with the saved settings, in a window of its own.
+    void slotCheckSite();
+    void slotSiteChecked(const SiteCheckReport& report);
 
 private:
     QGroupBox* buildButtonGroup();
@@ -61,4 +71,8 @@ private:
     QCheckBox* m_autoLogin = nullptr;
     CAccountListWdg* m_accountList = nullptr;
     QCheckBox* m_summaryMail = nullptr;
+    QPushButton* m_checkSite = nullptr;
+    QPlainTextEdit* m_siteReport = nullptr;
+    QPointer<SiteCheck> m_siteCheck;
+    QPointer<CTrialView> m_checkView;
 };

@@ -40,6 +40,17 @@ void TestRunOptions::parse_data()
     QTest::newRow("sync, --from first")
         << QStringList{"--from", "amy", "--run", "sync"} << Mode::Sync << QStringLiteral("amy")
         << false << 0 << QString();
+    QTest::newRow("check the site")
+        << QStringList{"--check-site"} << Mode::CheckSite << QString() << false << 0 << QString();
+    QTest::newRow("check the site and run")
+        << QStringList{"--check-site", "--run", "automatic"} << Mode::Window << QString() << true
+        << 2 << QStringLiteral("--check-site");
+    QTest::newRow("check the site from an account")
+        << QStringList{"--from", "amy", "--check-site"} << Mode::Window << QString() << true << 2
+        << QStringLiteral("--check-site");
+    QTest::newRow("check the site with a value")
+        << QStringList{"--check-site=yes"} << Mode::Window << QString() << true << 2
+        << QStringLiteral("check-site");
     QTest::newRow("help") << QStringList{"--help"} << Mode::Window << QString() << true << 0
                           << usage;
     QTest::newRow("version") << QStringList{"--version"} << Mode::Window << QString() << true << 0
@@ -91,9 +102,9 @@ void TestRunOptions::helpNamesTheRuns()
 {
     const RunOptions options =
         RunOptions::parse({QStringLiteral("/opt/pindor/pindor"), QStringLiteral("--help")});
-    for (const char* piece :
-         {"Usage: ", "--run automatic", "--run sync --from", "--version", "--from <account>"})
-        QVERIFY2(options.output().contains(QLatin1String(piece)), piece);
+    for (const char* piece : {"Usage: ", "--run automatic", "--run sync --from", "--version",
+                              "--from <account>", "--check-site", "1 有缺少的部分"})
+        QVERIFY2(options.output().contains(QString::fromUtf8(piece)), piece);
 }
 
 QTEST_GUILESS_MAIN(TestRunOptions)

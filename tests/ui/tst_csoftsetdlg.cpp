@@ -1,5 +1,7 @@
 // The settings dialog on a real X server with a window manager, against a
 // copy of the delivered configuration file.
+#include "SiteCatalogue.h"
+#include "TrialSite.h"
 #include "app/Globals.h"
 #include "persistence/AccountList.h"
 #include "persistence/CConfig.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -33,6 +36,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 // Xlib's macros (None, Bool, ...) must come after every Qt header.
@@ -239,6 +243,8 @@ private slots:
     void savedAccountsAddedRemovedAndChosen();
     void helpWindows_data();
     void helpWindows();
+    void siteCheckButton_data();
+    void siteCheckButton();
 
 private:
     CSoftSetDlg* openDialog();
@@ -249,6 +255,8 @@ private:
     // The announcements of confirmed settings.
     std::unique_ptr<QSignalSpy> m_changed;
     QPointer<CSoftSetDlg> m_dialog;
+    // The trial centre the site check looks at.
+    TrialSite m_site;
 };
 
 void TestCSoftSetDlg::initTestCase()
@@ -319,8 +327,8 @@ void TestCSoftSetDlg::windowAsBuilt()
         "(", "(", "{免费申请,提交按钮位置设置", "移动点击过程中显示光标", "(",
         "申请后计算机延时最长秒数:", "[combo]", ")", "(", "免费申请按钮", "X:", "[edit]",
         "Y:", "[edit]", ")", "(", "提交按钮", "X:", "[edit]", "Y:", "[edit]", ")",
-        "自动定位按钮位置", "快速模式", "免费按钮位置设置使用文档", "}", "{随机自动试用设置", "(",
-        "鼠标初始化位置", "X:", "[edit]", "Y:", "[edit]", ")", "(",
+        "自动定位按钮位置", "快速模式", "检查网站", "免费按钮位置设置使用文档", "}",
+        "{随机自动试用设置", "(", "鼠标初始化位置", "X:", "[edit]", "Y:", "[edit]", ")", "(",
         "鼠标每次移动值:", "宽度:", "[edit]", "高度:", "[edit]", ")", "(", "每日上限", "[spin]",
         "个成功申请/账号", ")", "随机试用设置使用文档", "}", "{运行结束", "运行结束后发送汇总邮件",
         "发到“有奖参与”里设置的邮箱", "}", ")", "(", "{过滤", "(", "只申请标题含有:", "[edit]", ")",
@@ -922,6 +930,69 @@ void TestCSoftSetDlg::savedAccountsAddedRemovedAndChosen()
     dialog = openDialog();
     QVERIFY(dialog);
     QCOMPARE(child<QListWidget>(dialog, "accountList")->count(), 2);
+}
+
+void TestCSoftSetDlg::siteCheckButton_data()
+{
+    QTest::addColumn<bool>("loginSaved");
+    QTest::addColumn<QStringList>("shown");
+
+    const SiteItem* first = SiteCatalogue::item(1);
+    QTest::newRow("practice centre")
+        << true
+        << QStringList{"检查结果: 通过", "登录成功",
+                       "问题: " + first->question + "，答案: " + first->answer,
+                       "页面确认 免费申请按钮可见且可以点到: 是", "建议: main/locate=1"};
+    QTest::newRow("no saved login")
+        << false << QStringList{"检查结果: 没有通过", "没有保存的登录", "列表页没有读到试用品"};
+}
+
+// "检查网站" checks the site with the saved settings and shows what it
+// found in the dialog; it stores nothing and applies for nothing.
+void TestCSoftSetDlg::siteCheckButton()
+{
+    QFETCH(bool, loginSaved);
+    QFETCH(QStringList, shown);
+    if (!m_site.isRunning())
+        QVERIFY(m_site.start());
+    m_site.clearRecords();
+    const SiteAccount& account = SiteCatalogue::accounts().constFirst();
+    G_MAIN_LURL = m_site.loginUrl();
+    G_MAIN_SHOUURL = m_site.manualListUrl();
+    G_MAIN_MOURL = m_site.listTemplateUrl();
+    G_DEIDLIST.clear();
+    G_MAIN_ITEMPREFIXES = m_site.itemPagePrefixes();
+    G_MAIN_LGUSER = loginSaved ? account.name : QString();
+    G_MAIN_LGPASSWD = loginSaved ? account.password : QString();
+    G_MAIN_LOCATE = 0;
+    const QByteArray file = readAll(m_config->configFile());
+    const QStringList memory = memoryValues();
+
+    CSoftSetDlg* dialog = openDialog();
+    QVERIFY(dialog);
+    auto* report = child<QPlainTextEdit>(dialog, "siteCheckReport");
+    auto* button = child<QPushButton>(dialog, "siteCheckButton");
+    QVERIFY(report && button);
+    QVERIFY(!report->isVisible());
+    QVERIFY(realClick(button));
+    QTRY_VERIFY(report->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 120000);
+
+    const QStringList lines = report->toPlainText().split(QLatin1Char('\n'));
+    for (const QString& line : shown) {
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                             [&line](const QString& at) { return at.startsWith(line); }),
+                 qPrintable(line + "\n--\n" + report->toPlainText()));
+    }
+    QVERIFY(!report->toPlainText().contains(account.password));
+    // The check's window is gone again, the dialog as it was.
+    QTRY_VERIFY(!topLevelTitled(QStringLiteral("检查网站")));
+    QVERIFY(m_dialog);
+    QCOMPARE(readAll(m_config->configFile()), file);
+    QCOMPARE(memoryValues(), memory);
+    QCOMPARE(m_changed->count(), 0);
+    QVERIFY(m_site.applications().isEmpty());
+    QCOMPARE(m_site.logins().size(), loginSaved ? 1 : 0);
 }
 
 QTEST_MAIN(TestCSoftSetDlg)
