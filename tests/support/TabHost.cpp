@@ -26,6 +26,11 @@ void TabHost::addTab(CTabPage* tab, const QString& label)
     tab->setToolLabels(m_countLabel, m_tipLabel);
 }
 
+void TabHost::setCurrentTab(CTabPage* tab)
+{
+    m_tabs->setCurrentWidget(tab);
+}
+
 bool TabHost::showAndWait()
 {
     setGeometry(0, 0, 1200, 760);

@@ -17,6 +17,8 @@ public:
     // `tab` becomes the page `label`; it raises this window by its title and
     // writes its counts and tips into the labels.
     void addTab(CTabPage* tab, const QString& label);
+    // `tab`, added before, becomes the page shown.
+    void setCurrentTab(CTabPage* tab);
     // Shows the window where the tests measure on; false when it never showed.
     bool showAndWait();
 

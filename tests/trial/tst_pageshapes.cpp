@@ -1,0 +1,409 @@
+// The practice centre's table of page shapes, walked by the tabs with the
+// real clicker and pointer at the pace PINDOR_SHAPES_FAST names (0 written,
+// 1 fast), with the buttons configured or found on the page: on every shape a
+// real application is recorded 申请成功 exactly once, a dead apply button
+// beside an animation 申请失败, and the list walk opens every item once.
+// A shape newly met on a site is added to PageShape::table().
+#include "ClickerThread.h"
+#include "MessageWatcher.h"
+#include "PageShape.h"
+#include "RecordReader.h"
+#include "SiteCatalogue.h"
+#include "SitePages.h"
+#include "TabHost.h"
+#include "TrialSite.h"
+#include "TrialTestTools.h"
+#include "app/Globals.h"
+#include "automation/CMouseMove.h"
+#include "persistence/CConfig.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+#include "trial/CPageButtonLocator.h"
+#include "trial/CShouSWdg.h"
+#include "trial/CTrialView.h"
+#include "trial/CZhiSWdg.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(PageShape)
+
+using trialtest::DebugCapture;
+
+namespace {
+
+constexpr int kWait = 40000;
+constexpr int kWalkWait = 120000;
+const QString kHostTitle = QStringLiteral("Pindor page shapes host");
+const QString kUser = QStringLiteral("shaper");
+const QString kAllEnded =
+    QStringLiteral("提示|<font color=red size=10>所选择的试用已经全部申请结束</font>");
+
+int pace()
+{
+    return qEnvironmentVariableIntValue("PINDOR_SHAPES_FAST");
+}
+
+QString paceName()
+{
+    return pace() ? QStringLiteral("fast pace") : QStringLiteral("written pace");
+}
+
+// The records of one address, as "state".
+QStringList statesOf(const QUrl& address)
+{
+    QStringList states;
+    for (const QString& row : RecordReader(G_DATABASE).userRows("murl, mstate")) {
+        if (row.section(QLatin1Char('|'), 0, 0) == address.toString())
+            states << row.section(QLatin1Char('|'), 1);
+    }
+    return states;
+}
+
+QList<int> walkItems()
+{
+    QList<int> ids;
+    for (int id = SiteCatalogue::kWalkFirstId; id < SiteCatalogue::kWalkFirstId + 8; ++id)
+        ids << id;
+    return ids;
+}
+
+} // namespace
+
+class TestPageShapes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void appliesOnEveryShape_data();
+    void appliesOnEveryShape();
+    void deadButtonFailsOnEveryShape_data();
+    void deadButtonFailsOnEveryShape();
+    void listWalkOpensEveryItemOnce_data();
+    void listWalkOpensEveryItemOnce();
+
+private:
+    // The configured positions on the shape's buttons, or, where the
+    // buttons are to be found on the page, on a spot where none lies.
+    void aim(const PageShape& shape, int locate);
+    // The manual tab applies for the item of `page` as F2 does; its verdict.
+    bool applyByHand(const QUrl& page);
+    // The centre takes an application of `kUser` for each item, so that its
+    // page says it was applied for: the walk only opens it.
+    void applyAtTheSite(const QList<int>& items);
+    void useListShape(const PageShape& shape, int locate, int perPage, int drawMs,
+                      const QString& include);
+    // Written where a reload of the settings during a walk reads it too.
+    void useLocate(int locate);
+
+    TrialSite m_site;
+    QTemporaryDir m_folder;
+    CConfig* m_config = nullptr;
+    ClickerThread m_clickerThread;
+    CMouseMove* m_clicker = m_clickerThread.clicker();
+    TabHost* m_host = nullptr;
+    CShouSWdg* m_manual = nullptr;
+    CZhiSWdg* m_automatic = nullptr;
+};
+
+void TestPageShapes::initTestCase()
+{
+    QVERIFY(m_site.start());
+    qputenv("XDG_DATA_HOME", m_folder.filePath("data").toUtf8());
+    const QString ini = CConfig::fileIn(m_folder.path());
+    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), ini));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    m_site.pointConfigAt(ini);
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue("main/autologin", 1);
+        settings.setValue("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
+        settings.setValue("main/lgpasswd", CConfig::protectedText(QStringLiteral("secret")));
+        settings.setValue("main/itemprefixes", m_site.itemPagePrefixes().first());
+        settings.setValue("main/showcursor", 1);
+        settings.setValue("main/fast", pace());
+        settings.setValue("main/waitwin", 2);
+    }
+    m_config = new CConfig(this, m_folder.path());
+    m_config->setScreenSize(1280, 800);
+    m_config->loadConfig();
+    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    G_WINDOWTITLE = kHostTitle;
+
+    m_host = new TabHost(kHostTitle);
+    m_manual = new CShouSWdg;
+    m_automatic = new CZhiSWdg;
+    m_host->addTab(m_manual, QStringLiteral("手动试用"));
+    m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
+    m_clickerThread.serve(m_manual);
+    m_clickerThread.serve(m_automatic);
+    m_clicker->setLocator(CMouseMove::Request::Manual,
+                          std::make_shared<CPageButtonLocator>(m_manual->view()));
+    m_clicker->setLocator(CMouseMove::Request::Automatic,
+                          std::make_shared<CPageButtonLocator>(m_automatic->view()));
+    QVERIFY(m_host->showAndWait());
+    // The manual tab logs in by itself.
+    QTRY_COMPARE_WITH_TIMEOUT(m_manual->view()->url().toString(), m_site.manualListUrl(), kWait);
+}
+
+void TestPageShapes::init()
+{
+    m_host->activateWindow();
+    m_host->raise();
+    QTRY_VERIFY(m_host->isActiveWindow());
+    QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser"));
+    m_site.clearRecords();
+}
+
+void TestPageShapes::cleanup()
+{
+    m_automatic->stopForAccountChange();
+}
+
+void TestPageShapes::cleanupTestCase()
+{
+    m_clicker->setLocator(CMouseMove::Request::Manual, nullptr);
+    m_clicker->setLocator(CMouseMove::Request::Automatic, nullptr);
+    delete m_host;
+}
+
+void TestPageShapes::useLocate(int locate)
+{
+    CConfig::writeValue(m_config->configFile(), QStringLiteral("main/locate"),
+                        QString::number(locate));
+    m_config->loadConfig();
+}
+
+void TestPageShapes::aim(const PageShape& shape, int locate)
+{
+    const QWidget* view = m_manual->view();
+    if (locate) {
+        // The left edge of the view, half way down: nothing there.
+        const QPoint nothing = view->mapToGlobal(QPoint(4, 400));
+        G_POSTION_MAIN_X = G_POSTION_TIBTN_X = G_POSTION_TICLOSE_X = nothing.x();
+        G_POSTION_MAIN_Y = G_POSTION_TIBTN_Y = G_POSTION_TICLOSE_Y = nothing.y();
+        return;
+    }
+    const QPoint apply = view->mapToGlobal(SitePages::ApplyCentre);
+    const QPoint submit = view->mapToGlobal(SitePages::submitCentre(shape.panel));
+    QPoint close = SitePages::closeCentre(shape.panel, shape.success);
+    // A mark off the first screen, or none: the user measured some spot.
+    if (close.isNull() || !view->rect().contains(close))
+        close = QPoint(4, 400);
+    close = view->mapToGlobal(close);
+    G_POSTION_MAIN_X = apply.x();
+    G_POSTION_MAIN_Y = apply.y();
+    G_POSTION_TIBTN_X = submit.x();
+    G_POSTION_TIBTN_Y = submit.y();
+    G_POSTION_TICLOSE_X = close.x();
+    G_POSTION_TICLOSE_Y = close.y();
+}
+
+bool TestPageShapes::applyByHand(const QUrl& page)
+{
+    QSignalSpy finished(m_manual->view(), &CTrialView::pageLoadFinished);
+    m_manual->view()->load(page);
+    if (!finished.wait(kWait) ||
+        !QTest::qWaitFor([this] { return m_manual->answerButton()->isEnabled(); }, kWait))
+        return false;
+    QSignalSpy verdicts(m_clicker, &CMouseMove::sigShouShenQFinish);
+    m_manual->slotAnswerButton();
+    if (!verdicts.wait(kWait))
+        return false;
+    return verdicts.first().first().toBool();
+}
+
+void TestPageShapes::appliesOnEveryShape_data()
+{
+    QTest::addColumn<PageShape>("shape");
+    QTest::addColumn<int>("locate");
+    for (const PageShape& shape : PageShape::table()) {
+        for (int locate : {0, 1}) {
+            const QString name = shape.name() + QStringLiteral(", ") + paceName() +
+                                 (locate ? QStringLiteral(", buttons on the page")
+                                         : QStringLiteral(", configured buttons"));
+            QTest::newRow(qPrintable(name)) << shape << locate;
+        }
+    }
+}
+
+void TestPageShapes::appliesOnEveryShape()
+{
+    QFETCH(PageShape, shape);
+    QFETCH(int, locate);
+    useLocate(locate);
+    m_host->setCurrentTab(m_manual);
+    aim(shape, locate);
+    const QUrl page = m_site.applicationUrl(1, shape);
+
+    DebugCapture capture;
+    const bool ok = applyByHand(page);
+    QVERIFY2(ok, qPrintable(DebugCapture::lines().join(QLatin1Char('\n')).right(1500)));
+    QCOMPARE(m_site.applications().size(), 1);
+    QCOMPARE(m_site.applications().first().itemId, 1);
+    QCOMPARE(m_site.applications().first().answer, SiteCatalogue::item(1)->answer);
+    QTRY_COMPARE(statesOf(page), QStringList{QStringLiteral("申请成功")});
+}
+
+void TestPageShapes::deadButtonFailsOnEveryShape_data()
+{
+    QTest::addColumn<PageShape>("shape");
+    QTest::addColumn<int>("locate");
+    for (PageShape::Panel panel :
+         {PageShape::Panel::Overlay, PageShape::Panel::Fixed, PageShape::Panel::Block,
+          PageShape::Panel::Dialog, PageShape::Panel::Flow}) {
+        PageShape shape;
+        shape.panel = panel;
+        shape.variant = PageShape::Variant::Dead;
+        for (int locate : {0, 1}) {
+            const QString name = shape.name() + QStringLiteral(", ") + paceName() +
+                                 (locate ? QStringLiteral(", buttons on the page")
+                                         : QStringLiteral(", configured buttons"));
+            QTest::newRow(qPrintable(name)) << shape << locate;
+        }
+    }
+}
+
+// The apply button takes the click and does nothing, beside a banner that
+// never stops moving: nothing was applied for, so nothing may be a success.
+void TestPageShapes::deadButtonFailsOnEveryShape()
+{
+    QFETCH(PageShape, shape);
+    QFETCH(int, locate);
+    useLocate(locate);
+    m_host->setCurrentTab(m_manual);
+    aim(shape, 0);
+    const QUrl page = m_site.applicationUrl(1, shape);
+
+    QVERIFY(!applyByHand(page));
+    QVERIFY(m_site.applications().isEmpty());
+    QTRY_COMPARE(statesOf(page), QStringList{QStringLiteral("申请失败")});
+}
+
+void TestPageShapes::applyAtTheSite(const QList<int>& items)
+{
+    QNetworkAccessManager network;
+    for (int id : items) {
+        QNetworkRequest request(m_site.url(QStringLiteral("/apply")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+        request.setRawHeader("Cookie", "lgc=" + QUrl::toPercentEncoding(kUser));
+        QNetworkReply* reply = network.post(request, QByteArray("id=") + QByteArray::number(id));
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+    }
+}
+
+void TestPageShapes::useListShape(const PageShape& shape, int locate, int perPage, int drawMs,
+                                  const QString& include)
+{
+    const QString ini = m_config->configFile();
+    const SiteCategory kitchen = SiteCatalogue::walkCategory();
+    CConfig::writeValue(ini, QStringLiteral("main/mourl"),
+                        m_site.listTemplateUrl(shape) + QStringLiteral("&per=%1").arg(perPage) +
+                            (drawMs ? QStringLiteral("&draw=%1").arg(drawMs) : QString()));
+    CConfig::writeValue(ini, QStringLiteral("main/includewords"), include);
+    CConfig::removeGroup(ini, QStringLiteral("deid"));
+    CConfig::writeValue(ini, QStringLiteral("deid/id0"),
+                        kitchen.name + QLatin1Char('&') + kitchen.id);
+    // The grid on the list's cells as the automatic tab shows them.
+    const QPoint first = m_automatic->view()->mapToGlobal(SitePages::FirstCellCentre);
+    CConfig::writeValue(ini, CConfig::positionKey("zhi_x"), QString::number(first.x()));
+    CConfig::writeValue(ini, CConfig::positionKey("zhi_y"), QString::number(first.y()));
+    CConfig::writeValue(ini, CConfig::positionKey("zhi_w"), QString::number(SitePages::CellWidth));
+    CConfig::writeValue(ini, CConfig::positionKey("zhi_h"), QString::number(SitePages::CellHeight));
+    m_config->loadConfig();
+    useLocate(locate);
+}
+
+void TestPageShapes::listWalkOpensEveryItemOnce_data()
+{
+    QTest::addColumn<PageShape>("shape");
+    QTest::addColumn<int>("locate");
+    QTest::addColumn<int>("drawMs");
+    for (PageShape::Links links :
+         {PageShape::Links::Query, PageShape::Links::Path, PageShape::Links::Relative,
+          PageShape::Links::Extra, PageShape::Links::Script}) {
+        PageShape shape;
+        shape.links = links;
+        // The written pace waits longer than the late list draws.
+        for (int drawMs : pace() ? QList<int>{0, 800} : QList<int>{0}) {
+            const QString name = shape.name() + QStringLiteral(", ") + paceName() +
+                                 (drawMs ? QStringLiteral(", drawn late") : QString());
+            QTest::newRow(qPrintable(name + QStringLiteral(", list read on the page")))
+                << shape << 1 << drawMs;
+        }
+    }
+    PageShape path;
+    path.links = PageShape::Links::Path;
+    QTest::newRow(qPrintable(path.name() + QStringLiteral(", ") + paceName() +
+                             QStringLiteral(", configured grid")))
+        << path << 0 << 0;
+}
+
+// The items' pages say they were applied for, so the walk opens each and
+// goes on. A list read on the page opens the items the include words name
+// and ends its category at the site's own empty page; a list walked by the
+// grid (configured, or drawn without readable links) opens every cell.
+void TestPageShapes::listWalkOpensEveryItemOnce()
+{
+    QFETCH(PageShape, shape);
+    QFETCH(int, locate);
+    QFETCH(int, drawMs);
+    const bool byGrid = !locate || shape.links == PageShape::Links::Script;
+    const QString include = byGrid ? QString() : QStringLiteral("陶瓷");
+    QList<int> expected;
+    for (int id : walkItems()) {
+        if (SiteCatalogue::item(id)->title.contains(include))
+            expected << id;
+    }
+    m_host->setCurrentTab(m_automatic);
+    useListShape(shape, locate, byGrid ? 6 : 8, drawMs, include);
+    applyAtTheSite(walkItems());
+    const int visitsBefore = int(m_site.applicationVisits().size());
+    const auto visits = [&] { return m_site.applicationVisits().mid(visitsBefore); };
+
+    MessageWatcher watcher;
+    DebugCapture capture;
+    m_automatic->slotZhiComm();
+    if (byGrid) {
+        // The grid's last page holds two cells: nothing answers the third.
+        QTRY_VERIFY_WITH_TIMEOUT(visits().size() >= expected.size(), kWalkWait);
+        QTest::qWait(3000);
+        m_automatic->stopForAccountChange();
+    } else {
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !watcher.messages.isEmpty(),
+            qPrintable(DebugCapture::lines().join(QLatin1Char('\n')).right(1500)), kWalkWait);
+        QCOMPARE(watcher.messages, QStringList{kAllEnded});
+    }
+    QCOMPARE(visits(), expected);
+    const QStringList lines = DebugCapture::lines();
+    const QString log = lines.join(QLatin1Char('\n'));
+    QCOMPARE(log.contains(QStringLiteral("列表页读不到试用品链接,按网格位置点击:")),
+             locate == 1 && byGrid);
+    // Only the site's own empty page ends the category.
+    const QStringList empty = lines.filter(QStringLiteral("列表页没有试用品:"));
+    QCOMPARE(empty.size(), byGrid ? 0 : 1);
+    for (const QString& line : empty)
+        QVERIFY2(line.contains(QStringLiteral("page=2")), qPrintable(line));
+}
+
+QTEST_MAIN(TestPageShapes)
+#include "tst_pageshapes.moc"
