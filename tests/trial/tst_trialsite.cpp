@@ -116,6 +116,7 @@ private slots:
     void onlyRealClicksApply();
     void practiceAccountsNeedTheirPassword_data();
     void practiceAccountsNeedTheirPassword();
+    void deadApplyButtonBesideAnAnimation_data();
     void deadApplyButtonBesideAnAnimation();
     void relatedLinkComesFirst();
     void lyingPageMovesItsApplyButton();
@@ -287,13 +288,26 @@ void TestTrialSite::practiceAccountsNeedTheirPassword()
     QCOMPARE(m_site.logins().last().user, user);
 }
 
+void TestTrialSite::deadApplyButtonBesideAnAnimation_data()
+{
+    QTest::addColumn<PageShape>("shape");
+    for (const PageShape& shape : PageShape::table()) {
+        if (shape.success != PageShape::Success::Panel)
+            continue;
+        PageShape dead = shape;
+        dead.variant = PageShape::Variant::Dead;
+        QTest::newRow(qPrintable(dead.name())) << dead;
+    }
+}
+
 // A real click reaches the dead page's apply button and changes nothing,
-// while a large banner in the first screen keeps changing.
+// whatever its panel, while a large banner in the first screen keeps changing.
 void TestTrialSite::deadApplyButtonBesideAnAnimation()
 {
+    QFETCH(PageShape, shape);
     CTrialView view;
     QVERIFY(showView(&view));
-    QVERIFY(load(m_site.applicationUrl(1, QStringLiteral("dead"))));
+    QVERIFY(load(m_site.applicationUrl(1, shape)));
     m_site.clearRecords();
 
     const QRectF banner = rectOf(QStringLiteral("#J_Banner"));
