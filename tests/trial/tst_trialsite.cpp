@@ -317,12 +317,13 @@ void TestTrialSite::deadApplyButtonBesideAnAnimation()
     QVERIFY(firstScreen.contains(banner));
     const QString colour =
         QStringLiteral("getComputedStyle(document.getElementById('J_Banner')).backgroundColor");
+    // Four colours within a second; a busy machine may skip a frame or two.
     QStringList seen{js(view.page(), colour).toString()};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 20 && seen.size() < 4; ++i) {
         QTest::qWait(50);
         seen << js(view.page(), colour).toString();
+        seen.removeDuplicates();
     }
-    seen.removeDuplicates();
     QVERIFY2(seen.size() >= 4, qPrintable(seen.join(" | ")));
 
     QVERIFY(realClick(SitePages::ApplyCentre));
