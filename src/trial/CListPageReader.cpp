@@ -17,9 +17,9 @@ namespace {
 // the list is the group of such blocks that covers the most of the page, and
 // each block gives one item, its first link. Its title is the link's title
 // attribute, else the text of the block's first heading or bold part, else
-// the link's whole text. `cells` counts the page's drawn clickable blocks
-// whether or not a link could be read from them, so that a page drawn by its
-// own script is told apart from a page that shows no item at all.
+// the link's whole text. `cells` counts the page's drawn cells whether or
+// not a link could be read from them, so that a page drawn by its own script
+// is told apart from a page that shows no item at all.
 const char* kListScript = R"((function (kind, wanted) {
   var chrome = /(^|[\s_-])(header|footer|nav|navbar|menu|breadcrumbs?|crumbs)([\s_-]|$)/i;
   function inChrome(e) {
@@ -101,15 +101,18 @@ const char* kListScript = R"((function (kind, wanted) {
       seen[a.href] = true;
       items.push({url: a.href, title: titleOf(a, list.blocks[i])});
     });
-    // A clickable block is the outermost element that shows the pointer
-    // cursor: its content inherits the cursor.
+    // A drawn cell is a block repeated beside others of its kind that shows
+    // a picture or takes clicks (its content inherits the pointer cursor).
     function pointer(e) {
       return !!e && window.getComputedStyle(e).cursor === 'pointer';
     }
+    function pictured(e) {
+      return !!e.querySelector('img, svg, canvas, picture, [style*=background-image]');
+    }
     var cells = 0;
     [].slice.call(document.body.getElementsByTagName('*')).forEach(function (e) {
-      if (pointer(e) && !pointer(e.parentElement) && area(e) >= 2500 && repeated(e) &&
-          shown(e) && !inChrome(e))
+      if (area(e) >= 2500 && ((pointer(e) && !pointer(e.parentElement)) || pictured(e)) &&
+          repeated(e) && shown(e) && !inChrome(e))
         ++cells;
     });
     return {items: items, cells: cells};

@@ -42,7 +42,7 @@ using trialtest::DebugCapture;
 namespace {
 
 constexpr int kWait = 40000;
-constexpr int kWalkWait = 120000;
+constexpr int kWalkWait = 100000;
 const QString kHostTitle = QStringLiteral("Pindor page shapes host");
 const QString kUser = QStringLiteral("shaper");
 const QString kAllEnded =
@@ -384,7 +384,9 @@ void TestPageShapes::listWalkOpensEveryItemOnce()
     m_automatic->slotZhiComm();
     if (byGrid) {
         // The grid's last page holds two cells: nothing answers the third.
-        QTRY_VERIFY_WITH_TIMEOUT(visits().size() >= expected.size(), kWalkWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            visits().size() >= expected.size(),
+            qPrintable(DebugCapture::lines().join(QLatin1Char('\n')).right(2500)), kWalkWait);
         QTest::qWait(3000);
         m_automatic->stopForAccountChange();
     } else {
