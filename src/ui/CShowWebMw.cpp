@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/QuitWatcher.h"
 #include "app/Startup.h"
+#include "app/Unattended.h"
 #include "automation/CMouseMove.h"
 #include "persistence/AccountList.h"
 #include "persistence/CConfig.h"
@@ -60,14 +61,16 @@ void CShowWebMw::loadConfiguration()
 void CShowWebMw::exitForMissingConfig()
 {
     qDebug("配置文件不存在");
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
-                        QStringLiteral("<font color=red size=5>程序文件缺少,请重新安装程序</font>"),
-                        QMessageBox::NoButton);
+    const QString text =
+        QStringLiteral("<font color=red size=5>程序文件缺少,请重新安装程序</font>");
+    if (Unattended::isActive()) {
+        Unattended::tell(QStringLiteral("错误"), text);
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::NoButton);
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.exec();
     }
-    Startup::endProcess(-1);
+    Startup::endProcess(Unattended::startFailureExitCode());
 }
 
 void CShowWebMw::openRecordDatabase()
@@ -80,7 +83,7 @@ void CShowWebMw::openRecordDatabase()
                                            "请联系</BR>客服QQ:") +
                                 G_SHOW_QQ + QStringLiteral("解决</B></font>"),
                             this);
-    Startup::endProcess(-1);
+    Startup::endProcess(Unattended::startFailureExitCode());
 }
 
 void CShowWebMw::buildWindow()
