@@ -10,6 +10,7 @@
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/RecordSummary.h"
 #include "trial/AccountSwitcher.h"
 #include "trial/AccountSyncRun.h"
 #include "trial/CPageButtonLocator.h"
@@ -171,7 +172,8 @@ void CShowWebMw::buildAutomaticTab()
         announceByHand(
             QStringLiteral("随机自动试用结束"),
             {QStringLiteral("%1: 本次成功%2")
-                 .arg(G_ACCOUNTNAME.isEmpty() ? QStringLiteral("当前账号") : G_ACCOUNTNAME)
+                 .arg(G_ACCOUNTNAME.isEmpty() ? QStringLiteral("当前账号")
+                                              : RecordSummary::accountText(G_ACCOUNTNAME))
                  .arg(m_zhiTab->successCount())});
     });
 }
@@ -264,8 +266,8 @@ void CShowWebMw::buildAccountSwitching()
             QStringLiteral("<font size=5>正在切换账号:%1...</font>").arg(name.toHtmlEscaped()));
     });
     connect(m_switcher, &AccountSwitcher::sigAccountChanged, this, [this](const QString& name) {
-        m_tipLabel->setText(
-            QStringLiteral("<font size=5>当前账号:%1</font>").arg(name.toHtmlEscaped()));
+        m_tipLabel->setText(QStringLiteral("<font size=5>当前账号:%1</font>")
+                                .arg(RecordSummary::accountText(name).toHtmlEscaped()));
     });
     connect(m_syncRun, &AccountSyncRun::sigProgress, this,
             [this](int index, int count, const QString& name) {
