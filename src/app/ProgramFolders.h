@@ -45,6 +45,11 @@ public:
     // The daily logs are named after this path, with the date and ".log" added.
     QString logBase() const { return m_logBase; }
     QString mailLogFile() const;
+    // Where the record database goes when the per-user data folder cannot
+    // hold it: beside the program in a program folder of its own, else the
+    // user's state folder (never an installed program's folder, which root
+    // could write).
+    QString recordFallbackFolder() const { return m_stateFolder; }
 
     // The per-user folders for `environment`; relative values count as unset.
     static QString xdgConfigHome(const QProcessEnvironment& environment);

@@ -1,8 +1,10 @@
 #include "app/DebugLog.h"
+#include "app/DisplayCheck.h"
 #include "app/Globals.h"
 #include "app/ProgramFolders.h"
 #include "app/RunOptions.h"
 #include "app/Startup.h"
+#include "app/Unattended.h"
 #include "platform/Platform.h"
 #include "trial/TrialCatalogue.h"
 #include "ui/CShowWebMw.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QScreen>
 
 #include <cstdio>
@@ -29,7 +32,24 @@ int main(int argc, char* argv[])
     }
 
     Startup::choosePlatformPlugin();
+    // Qt would abort without its display: a run started before the desktop
+    // session was ready leaves with a code a scheduler can try again on.
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!DisplayCheck::hasDisplay(environment)) {
+        std::fprintf(stderr, "%s\n",
+                     DisplayCheck::missingText(environment).toLocal8Bit().constData());
+        return DisplayCheck::kNoDisplayExitCode;
+    }
+    Unattended::setActive(options.mode() != RunOptions::Mode::Window);
     QApplication app(argc, argv);
+
+    // One copy per desktop: a second one leaves, saying so for a scheduler's
+    // log, before it touches any file the running copy uses.
+    const auto instanceGuard = platform::instance().acquireSingleInstance("pindor");
+    if (!instanceGuard) {
+        std::fputs("pindor 已在运行，本次启动结束\n", stderr);
+        return 0;
+    }
     ProgramFolders::current().prepare();
     // The site check applies for nothing and keeps nothing but its
     // screenshot: no captures folder, and it may run beside the program.
@@ -43,13 +63,6 @@ int main(int argc, char* argv[])
     G_EXENAME = Startup::exeFileName();
     Startup::seedRandom();
     Startup::readScreenSize();
-
-    // One copy per desktop: a second one leaves, saying so for a scheduler's log.
-    const auto instanceGuard = platform::instance().acquireSingleInstance("pindor");
-    if (!instanceGuard) {
-        std::fputs("pindor 已在运行，本次启动结束\n", stderr);
-        return 0;
-    }
     if (!instanceGuard->isHeld())
         qDebug() << "single-instance lock file cannot be opened; starting without it";
 

@@ -3,7 +3,10 @@
 #include "persistence/CConfig.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,13 +22,28 @@ QString passwordKey(int index)
     return QStringLiteral("passwd%1").arg(index);
 }
 
+// The numbers of the group's name keys, in order. A hand-edited file may
+// skip a number or start above 0; every account in it counts.
+QList<int> storedIndices(const QSettings& settings)
+{
+    static const QRegularExpression key(QStringLiteral("^name(\\d{1,9})$"));
+    QList<int> indices;
+    for (const QString& child : settings.childKeys()) {
+        const QRegularExpressionMatch match = key.match(child);
+        if (match.hasMatch())
+            indices.append(match.captured(1).toInt());
+    }
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
 // The sealed forms stored now, by account name: a password that cannot be
 // sealed again keeps the form it had.
 QHash<QString, QString> storedForms(QSettings& settings)
 {
     QHash<QString, QString> forms;
     settings.beginGroup(kGroup);
-    for (int i = 0; settings.contains(nameKey(i)); ++i) {
+    for (int i : storedIndices(settings)) {
         const QString name = CConfig::decodeBase64Text(settings.value(nameKey(i)).toString());
         forms.insert(name, settings.value(passwordKey(i)).toString());
     }
@@ -40,7 +58,7 @@ AccountList AccountList::read(const QString& file)
     AccountList list;
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(kGroup);
-    for (int i = 0; settings.contains(nameKey(i)); ++i) {
+    for (int i : storedIndices(settings)) {
         const QString name = CConfig::decodeBase64Text(settings.value(nameKey(i)).toString());
         if (name.isEmpty() || list.indexOf(name) >= 0)
             continue;

@@ -1,17 +1,30 @@
 #include "persistence/CsvWriter.h"
 
+#include "app/PrivateFile.h"
+
 #include <QSaveFile>
 
 QString CsvWriter::field(const QString& text)
 {
     static const QString needsQuotes = QStringLiteral(",\"\r\n");
+    const QString cell = inert(text);
     const bool quoted =
-        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return needsQuotes.contains(c); });
+        std::any_of(cell.cbegin(), cell.cend(), [](QChar c) { return needsQuotes.contains(c); });
     if (!quoted)
-        return text;
-    QString doubled = text;
+        return cell;
+    QString doubled = cell;
     doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QString CsvWriter::inert(const QString& text)
+{
+    // Titles come from the site: a spreadsheet would run one that starts
+    // like a formula. The quote makes it text there.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (text.isEmpty() || !formulaStarts.contains(text.front()))
+        return text;
+    return QLatin1Char('\'') + text;
 }
 
 QByteArray CsvWriter::toBytes(const QList<QStringList>& rows)
@@ -31,8 +44,9 @@ bool CsvWriter::write(const QString& path, const QList<QStringList>& rows, QStri
 {
     QSaveFile file(path);
     const QByteArray bytes = toBytes(rows);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // The records name the account and every item it applied for, like the database.
+    const bool written = file.open(QIODevice::WriteOnly) && PrivateFile::limitToOwner(file) &&
+                         file.write(bytes) == bytes.size() && file.commit();
     if (!written && error)
         *error = file.errorString();
     return written;

@@ -4,9 +4,9 @@
 
 #include "app/Globals.h"
 #include "app/PrivateFile.h"
+#include "app/ProgramFolders.h"
 #include "platform/Platform.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -288,7 +288,7 @@ QString RecordDatabase::defaultDataFolder()
 
 QString RecordDatabase::defaultProgramFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    return ProgramFolders::current().recordFallbackFolder();
 }
 
 QString RecordDatabase::dateText(const QDate& day)

@@ -29,7 +29,8 @@ public:
     static constexpr int UserDaysKept = 7;
     static QDate firstKeptDay(const QDate& today) { return today.addDays(-UserDaysKept); }
 
-    // Opens the database (data folder first, then the program folder), creates
+    // Opens the database (data folder first, then the program folder or, for
+    // an installed program, the user's state folder), creates
     // the tables and reads today's success count into G_SUCCESSCOUNT. An empty
     // data folder means the environment names none: only the program folder is tried.
     static bool initDatabase(const QString& dataFolder = defaultDataFolder(),

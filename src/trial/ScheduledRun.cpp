@@ -71,12 +71,13 @@ void ScheduledRun::slotAccountChanged(const QString& account)
     m_account = account;
     if (limitReached()) {
         qDebug().noquote() << QStringLiteral("自动运行:账号%1今日成功已达上限%2,不再试用")
-                                  .arg(account)
+                                  .arg(RecordSummary::accountText(account))
                                   .arg(G_MAIN_DAYLIMIT);
         endAccount();
         return;
     }
-    qDebug().noquote() << QStringLiteral("自动运行:账号%1开始自动试用").arg(account);
+    qDebug().noquote()
+        << QStringLiteral("自动运行:账号%1开始自动试用").arg(RecordSummary::accountText(account));
     // The account before may have ended categories that this one has not tried.
     restoreCategories();
     m_state = State::Walking;
@@ -125,7 +126,8 @@ void ScheduledRun::slotDeadline()
 
 void ScheduledRun::stopWalk(const QString& why)
 {
-    qDebug().noquote() << QStringLiteral("自动运行:账号%1结束:%2").arg(m_account, why);
+    qDebug().noquote()
+        << QStringLiteral("自动运行:账号%1结束:%2").arg(RecordSummary::accountText(m_account), why);
     m_deadline.stop();
     m_state = State::Stopping;
     m_stopPolls = 0;

@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/RecordNotifier.h"
+#include "persistence/RecordSummary.h"
+#include "ui/AccountNameDelegate.h"
 #include "ui/CHelpBrowser.h"
 #include "ui/RecordSummaryWdg.h"
 #include "widgets/DialogLook.h"
@@ -42,10 +44,20 @@ bool isWebAddress(const QUrl& url)
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+constexpr int kAccountColumn = 3;
+
 void addOnce(QComboBox* selector, const QString& text)
 {
     if (selector->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
         selector->addItem(text);
+}
+
+// Shown as the user knows the account; the records' own text is the item's
+// data, so that choosing it still finds them.
+void addAccountOnce(QComboBox* selector, const QString& recorded)
+{
+    if (selector->findData(recorded, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        selector->addItem(RecordSummary::accountText(recorded), recorded);
 }
 
 } // namespace
@@ -88,6 +100,7 @@ void CGaoJiFunDlg::buildLayout()
     m_successOnly->setChecked(true);
     m_recordsView = new QTableView(this);
     m_recordsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_recordsView->setItemDelegateForColumn(kAccountColumn, new AccountNameDelegate(this));
     m_summary = new RecordSummaryWdg(this);
 
     auto* topRow = new QHBoxLayout;
@@ -128,7 +141,7 @@ void CGaoJiFunDlg::fillSelectors()
         const QStringList parts = key.split(QLatin1Char('&'));
         if (parts.size() != 2 || parts.at(0).isEmpty() || parts.at(1).isEmpty())
             continue;
-        addOnce(m_userSelector, parts.at(0));
+        addAccountOnce(m_userSelector, parts.at(0));
         addOnce(m_dateSelector, parts.at(1));
     }
 }
@@ -136,8 +149,8 @@ void CGaoJiFunDlg::fillSelectors()
 void CGaoJiFunDlg::showRecords()
 {
     QSqlTableModel* previous = m_recordsModel;
-    m_recordsModel = RecordDatabase::userRecordModel(m_userSelector->currentText(),
-                                                     m_dateSelector->currentText(), this);
+    m_recordsModel =
+        RecordDatabase::userRecordModel(recordedUser(), m_dateSelector->currentText(), this);
     for (int i = 0; i < kHeaders.size(); ++i)
         m_recordsModel->setHeaderData(i + 1, Qt::Horizontal, kHeaders.at(i));
     m_recordsView->setModel(m_recordsModel);
@@ -149,8 +162,7 @@ void CGaoJiFunDlg::showRecords()
     // closes would only grow.
     delete previous;
     // Index 0 of each selector is its placeholder: nothing chosen.
-    m_summary->setChosen(m_userSelector->currentIndex() > 0 ? m_userSelector->currentText()
-                                                            : QString(),
+    m_summary->setChosen(m_userSelector->currentIndex() > 0 ? recordedUser() : QString(),
                          m_dateSelector->currentIndex() > 0
                              ? QDate::fromString(m_dateSelector->currentText(), Qt::ISODate)
                              : QDate());
@@ -216,7 +228,7 @@ QStringList CGaoJiFunDlg::checkedUrls(bool needsOtherLogin)
             "<font color='red' size=5><B>请登录到淘宝试用中心在同步</B><BR></font>"));
         return {};
     }
-    if (needsOtherLogin && m_userSelector->currentText() == G_ACCOUNTNAME) {
+    if (needsOtherLogin && recordedUser() == G_ACCOUNTNAME) {
         tell(QStringLiteral("<font color='red' size=5><B>不能同步当前账号！</B><BR></font>"));
         return {};
     }
@@ -239,7 +251,7 @@ void CGaoJiFunDlg::slotSyncAllClick()
 {
     const QStringList urls = checkedUrls(false);
     if (!urls.isEmpty())
-        emit sigSyncAllAccounts(urls, m_userSelector->currentText());
+        emit sigSyncAllAccounts(urls, recordedUser());
 }
 
 void CGaoJiFunDlg::slotSwitchClick()
@@ -262,9 +274,16 @@ void CGaoJiFunDlg::setAccounts(const QStringList& names)
         m_accountSelector->setCurrentIndex(kept);
 }
 
+QString CGaoJiFunDlg::recordedUser() const
+{
+    // The placeholder has no data; its own text matches no record.
+    const QVariant recorded = m_userSelector->currentData();
+    return recorded.isValid() ? recorded.toString() : m_userSelector->currentText();
+}
+
 void CGaoJiFunDlg::slotRefreshSelectors()
 {
-    const QString user = m_userSelector->currentText();
+    const QString user = recordedUser();
     const QString day = m_dateSelector->currentText();
     // One showing of the records at the end, not one per cleared list.
     {
@@ -273,7 +292,7 @@ void CGaoJiFunDlg::slotRefreshSelectors()
         m_userSelector->clear();
         m_dateSelector->clear();
         fillSelectors();
-        m_userSelector->setCurrentIndex(qMax(0, m_userSelector->findText(user)));
+        m_userSelector->setCurrentIndex(qMax(0, m_userSelector->findData(user)));
         m_dateSelector->setCurrentIndex(qMax(0, m_dateSelector->findText(day)));
     }
     showRecords();

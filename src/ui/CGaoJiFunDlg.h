@@ -69,6 +69,8 @@ private:
     // the records belong to.
     QStringList checkedUrls(bool needsOtherLogin);
     void showRecords();
+    // The chosen account as its records name it (the selector shows it decoded).
+    QString recordedUser() const;
     QStringList urlsToSync() const;
     void tell(const QString& text);
 

@@ -4,11 +4,13 @@
 #include "app/Globals.h"
 #include "app/QuitWatcher.h"
 #include "app/Startup.h"
+#include "app/Unattended.h"
 #include "automation/CMouseMove.h"
 #include "persistence/AccountList.h"
 #include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/RecordSummary.h"
 #include "trial/AccountSwitcher.h"
 #include "trial/AccountSyncRun.h"
 #include "trial/CPageButtonLocator.h"
@@ -60,14 +62,16 @@ void CShowWebMw::loadConfiguration()
 void CShowWebMw::exitForMissingConfig()
 {
     qDebug("配置文件不存在");
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"),
-                        QStringLiteral("<font color=red size=5>程序文件缺少,请重新安装程序</font>"),
-                        QMessageBox::NoButton);
+    const QString text =
+        QStringLiteral("<font color=red size=5>程序文件缺少,请重新安装程序</font>");
+    if (Unattended::isActive()) {
+        Unattended::tell(QStringLiteral("错误"), text);
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::NoButton);
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.exec();
     }
-    Startup::endProcess(-1);
+    Startup::endProcess(Unattended::startFailureExitCode());
 }
 
 void CShowWebMw::openRecordDatabase()
@@ -80,7 +84,7 @@ void CShowWebMw::openRecordDatabase()
                                            "请联系</BR>客服QQ:") +
                                 G_SHOW_QQ + QStringLiteral("解决</B></font>"),
                             this);
-    Startup::endProcess(-1);
+    Startup::endProcess(Unattended::startFailureExitCode());
 }
 
 void CShowWebMw::buildWindow()
@@ -170,7 +174,8 @@ void CShowWebMw::buildAutomaticTab()
         announceByHand(
             QStringLiteral("随机自动试用结束"),
             {QStringLiteral("%1: 本次成功%2")
-                 .arg(G_ACCOUNTNAME.isEmpty() ? QStringLiteral("当前账号") : G_ACCOUNTNAME)
+                 .arg(G_ACCOUNTNAME.isEmpty() ? QStringLiteral("当前账号")
+                                              : RecordSummary::accountText(G_ACCOUNTNAME))
                  .arg(m_zhiTab->successCount())});
     });
 }
@@ -263,8 +268,8 @@ void CShowWebMw::buildAccountSwitching()
             QStringLiteral("<font size=5>正在切换账号:%1...</font>").arg(name.toHtmlEscaped()));
     });
     connect(m_switcher, &AccountSwitcher::sigAccountChanged, this, [this](const QString& name) {
-        m_tipLabel->setText(
-            QStringLiteral("<font size=5>当前账号:%1</font>").arg(name.toHtmlEscaped()));
+        m_tipLabel->setText(QStringLiteral("<font size=5>当前账号:%1</font>")
+                                .arg(RecordSummary::accountText(name).toHtmlEscaped()));
     });
     connect(m_syncRun, &AccountSyncRun::sigProgress, this,
             [this](int index, int count, const QString& name) {

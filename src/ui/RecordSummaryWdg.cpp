@@ -26,6 +26,7 @@ const QStringList kTableHeaders = {QStringLiteral("账号"), QStringLiteral("成
 const QStringList kCsvHeaders = {QStringLiteral("名称"), QStringLiteral("地址"),
                                  QStringLiteral("账号"), QStringLiteral("日期"),
                                  QStringLiteral("时刻"), QStringLiteral("状态")};
+constexpr int kCsvAccountColumn = 2;
 
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment)
 {
@@ -104,7 +105,11 @@ std::pair<QDate, QDate> RecordSummaryWdg::range() const
 QList<QStringList> RecordSummaryWdg::exportRows() const
 {
     const auto [from, to] = m_day.isValid() ? std::pair{m_day, m_day} : range();
-    return QList<QStringList>{kCsvHeaders} + RecordDatabase::userRecords(from, to, m_account);
+    QList<QStringList> rows = RecordDatabase::userRecords(from, to, m_account);
+    // The account as the user knows it; the records keep the login cookie's text.
+    for (QStringList& row : rows)
+        row[kCsvAccountColumn] = RecordSummary::accountText(row.at(kCsvAccountColumn));
+    return QList<QStringList>{kCsvHeaders} + rows;
 }
 
 void RecordSummaryWdg::slotRefresh()

@@ -1,11 +1,18 @@
 #include "widgets/DialogLook.h"
 
+#include "app/Unattended.h"
+
 #include <QMessageBox>
 #include <QPalette>
 #include <QWidget>
 
 int DialogLook::showMessage(const QString& title, const QString& text, QWidget* parent)
 {
+    // Nobody would ever close the box.
+    if (Unattended::isActive()) {
+        Unattended::tell(title, text);
+        return QMessageBox::Ok;
+    }
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setStyleSheet(QStringLiteral("background-color:white"));

@@ -150,6 +150,7 @@ void TestProgramFolders::choice()
         QCOMPARE(folders.imageFolder(), bin() + "/image");
         QCOMPARE(folders.logBase(), bin() + "/pindor");
         QCOMPARE(folders.mailLogFile(), bin() + "/MailLog.txt");
+        QCOMPARE(folders.recordFallbackFolder(), bin());
         return;
     }
     QCOMPARE(folders.configFile(), config() + "/PindorS/cxauto.xdv");
@@ -158,6 +159,8 @@ void TestProgramFolders::choice()
     QCOMPARE(folders.imageFolder(), cache() + "/PindorS/image");
     QCOMPARE(folders.logBase(), state() + "/PindorS/pindor");
     QCOMPARE(folders.mailLogFile(), state() + "/PindorS/MailLog.txt");
+    // Records never go beside an installed program, not even when root may write there.
+    QCOMPARE(folders.recordFallbackFolder(), state() + "/PindorS");
 }
 
 void TestProgramFolders::xdgFolders_data()

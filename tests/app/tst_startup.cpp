@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -119,8 +120,13 @@ public:
     QProcess* start(QObject* owner, const QStringList& arguments = {},
                     bool readErrors = false) const
     {
+        return startWith(owner, arguments, readErrors, QProcessEnvironment::systemEnvironment());
+    }
+    // The same, from `env` (this installation's folders are set in it).
+    QProcess* startWith(QObject* owner, const QStringList& arguments, bool readErrors,
+                        QProcessEnvironment env) const
+    {
         auto* process = new QProcess(owner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", m_data.path());
         env.insert("XDG_RUNTIME_DIR", m_runtime.path());
         process->setProcessEnvironment(env);
@@ -178,6 +184,67 @@ private:
 
 constexpr int kStartTimeout = 20000;
 
+// An installed program: bin/pindor with the delivered files in
+// share/pindor, none beside the program, and a user with a home, XDG
+// folders and a runtime folder of their own.
+class InstalledCopy
+{
+public:
+    InstalledCopy()
+    {
+        QDir().mkpath(bin());
+        QDir().mkpath(share());
+        QFile::copy(QStringLiteral(PINDOR_PROGRAM), program());
+        QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::copy(QStringLiteral(PINDOR_DIST_CONFIG), share() + "/cxauto.xdv");
+        ProgramFolder::pointConfigAtClosedPort(share() + "/cxauto.xdv");
+        QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/geans.xde"), share() + "/geans.xde");
+    }
+
+    QString bin() const { return m_prefix.path() + "/bin"; }
+    QString share() const { return m_prefix.path() + "/share/pindor"; }
+    QString program() const { return bin() + "/pindor"; }
+    QString user(const QString& folder) const { return m_user.path() + "/" + folder; }
+
+    QProcess* start(QObject* owner, const QStringList& arguments = {}) const
+    {
+        auto* process = new QProcess(owner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", user("home"));
+        env.insert("XDG_CONFIG_HOME", user("config"));
+        env.insert("XDG_CACHE_HOME", user("cache"));
+        env.insert("XDG_STATE_HOME", user("state"));
+        env.insert("XDG_DATA_HOME", user("data"));
+        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(program(), arguments);
+        return process;
+    }
+
+    // Every file under the installation's prefix.
+    QStringList prefixFiles() const
+    {
+        QStringList files;
+        QDirIterator it(m_prefix.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        return files;
+    }
+
+private:
+    QTemporaryDir m_prefix;
+    QTemporaryDir m_user;
+    QTemporaryDir m_runtime;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -194,6 +261,12 @@ private slots:
     void commandLineMistakes();
     void platformPluginIsX11UnlessChosen_data();
     void platformPluginIsX11UnlessChosen();
+    void noDisplayEndsForLater_data();
+    void noDisplayEndsForLater();
+    void runShowsNoStartMessage_data();
+    void runShowsNoStartMessage();
+    void secondCopyLeavesTheRunningOnesFiles();
+    void installedProgramKeepsRecordsOutOfItsFolder();
 };
 
 void TestStartup::firstStartShowsTheWindow()
@@ -365,6 +438,128 @@ void TestStartup::platformPluginIsX11UnlessChosen()
     else
         qunsetenv("QT_QPA_PLATFORM");
     QCOMPARE(after, used);
+}
+
+void TestStartup::noDisplayEndsForLater_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("variables");
+    QTest::newRow("a run before the session") << QStringList{"--run", "automatic"} << QStringList();
+    QTest::newRow("by hand, DISPLAY empty") << QStringList() << QStringList{"DISPLAY="};
+    // X11 is asked for even on Wayland; without XWayland there is no display.
+    QTest::newRow("Wayland without XWayland")
+        << QStringList{"--run", "automatic"} << QStringList{"WAYLAND_DISPLAY=wayland-0"};
+}
+
+// Qt would abort without a display (a core dump, no line a scheduler could
+// read): the program ends first, with the temporary-failure code, having
+// touched nothing.
+void TestStartup::noDisplayEndsForLater()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, variables);
+    Installation installation;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    for (const QString& variable : variables)
+        env.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    QProcess* program = installation.startWith(this, arguments, true, env);
+    QVERIFY(program->waitForFinished(kStartTimeout));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 75);
+    QCOMPARE(QString::fromUtf8(program->readAllStandardError()).trimmed(),
+             QStringLiteral("pindor 找不到桌面显示(xcb 需要 DISPLAY)，本次启动结束"));
+    QVERIFY(!QFileInfo::exists(installation.dataFolder()));
+    QVERIFY(!QFileInfo::exists(installation.folder() + "/image"));
+}
+
+void TestStartup::runShowsNoStartMessage_data()
+{
+    QTest::addColumn<bool>("configMissing");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no configuration") << true << QStringLiteral("配置文件不存在")
+                                      << QStringLiteral("错误: 程序文件缺少,请重新安装程序");
+    QTest::newRow("no record database") << false << QStringLiteral("数据文件缺少")
+                                        << QStringLiteral("提示: 程序因计算机权限无法安装");
+}
+
+// A run nobody watches: what the start-up box would show goes to standard
+// error and the log, no window waits for a click, and the run ends with 1.
+void TestStartup::runShowsNoStartMessage()
+{
+    QFETCH(bool, configMissing);
+    QFETCH(QString, logLine);
+    QFETCH(QString, said);
+    Installation installation;
+    if (configMissing) {
+        QVERIFY(QFile::remove(installation.folder() + "/cxauto.xdv"));
+    } else {
+        QFile blocker(installation.dataFolder());
+        QVERIFY(QDir().mkpath(QFileInfo(installation.dataFolder()).path()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(QDir(installation.folder()).mkdir("mlauicens.dll"));
+    }
+    QProcess* program = installation.start(this, {"--run", "automatic"}, true);
+    // A box would keep it open until someone closed it.
+    QVERIFY(program->waitForFinished(kStartTimeout));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 1);
+    const QString errors = QString::fromUtf8(program->readAllStandardError());
+    QVERIFY2(errors.contains(said), qPrintable(errors));
+    const QString log = QString::fromUtf8(installation.log());
+    QVERIFY2(log.contains(logLine), qPrintable(log));
+    QVERIFY2(log.contains(said), qPrintable(log));
+}
+
+// The running copy's decoding page is its own working copy: a second start,
+// which leaves at once, must not replace it under the running one.
+void TestStartup::secondCopyLeavesTheRunningOnesFiles()
+{
+    InstalledCopy installed;
+    QProcess* first = installed.start(this);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(first->processId()).isEmpty(), kStartTimeout);
+    const QString page = installed.user("cache") + "/PindorS/geans.xde";
+    QVERIFY(QFileInfo::exists(page));
+    // As the running copy's answer finder leaves it.
+    {
+        QFile rewritten(page);
+        QVERIFY(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rewritten.write("<script>var code = \"in use\";</script>");
+    }
+    const QByteArray inUse = readAll(page);
+
+    QProcess* second = installed.start(this, {"--run", "automatic"});
+    QVERIFY(second->waitForFinished(kStartTimeout));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(readAll(page), inUse);
+    QCOMPARE(first->state(), QProcess::Running);
+    first->kill();
+    first->waitForFinished();
+}
+
+// Root may write the installed program's folder: records go to the user's
+// own folders all the same when the data folder cannot hold them.
+void TestStartup::installedProgramKeepsRecordsOutOfItsFolder()
+{
+    InstalledCopy installed;
+    const QStringList before = installed.prefixFiles();
+    // A file where the data folder must be.
+    QVERIFY(QDir().mkpath(installed.user("data")));
+    QFile blocker(installed.user("data") + "/PindorS");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QProcess* program = installed.start(this);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(program->processId()).isEmpty(), kStartTimeout);
+    const QString records = installed.user("state") + "/PindorS/mlauicens.dll";
+    QTRY_VERIFY(QFileInfo(records).size() > 0);
+    QVERIFY(TestSupport::onlyOwnerMayUse(records));
+    program->kill();
+    program->waitForFinished();
+    QCOMPARE(installed.prefixFiles(), before);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

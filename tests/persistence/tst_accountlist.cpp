@@ -55,6 +55,8 @@ private slots:
     void sameNameReplacesThePassword();
     void chosenAccountLogsInAutomatically();
     void unsealablePasswordKeepsTheStoredForm();
+    void handEditedNumbersKeepEveryAccount_data();
+    void handEditedNumbersKeepEveryAccount();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -193,6 +195,55 @@ void TestAccountList::unsealablePasswordKeepsTheStoredForm()
         {m_file}, {{QStringLiteral("New-Secret-5"), QStringLiteral("new password")},
                    {QStringLiteral("changed-pw"), QStringLiteral("changed password")}});
     QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(QLatin1Char('\n'))));
+}
+
+void TestAccountList::handEditedNumbersKeepEveryAccount_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::newRow("a gap: 0, 1, 3") << QList<int>{0, 1, 3};
+    QTest::newRow("starting at 1") << QList<int>{1, 2};
+    QTest::newRow("ten after two, not after one") << QList<int>{0, 2, 10};
+    QTest::newRow("written out of order") << QList<int>{5, 0, 3};
+}
+
+// Keys numbered by hand, with gaps: every account is read, in the order of
+// its number, each with its own password; a save keeps them all and numbers
+// them from 0 again.
+void TestAccountList::handEditedNumbersKeepEveryAccount()
+{
+    QFETCH(QList<int>, numbers);
+    QList<int> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    QList<Account> expected;
+    for (int number : sorted)
+        expected.append(
+            {QStringLiteral("账号%1").arg(number), QStringLiteral("pw-%1").arg(number)});
+    {
+        QSettings settings(m_file, QSettings::IniFormat);
+        for (int number : numbers) {
+            settings.setValue(QStringLiteral("accounts/name%1").arg(number),
+                              CConfig::encodeBase64Text(QStringLiteral("账号%1").arg(number)));
+            settings.setValue(QStringLiteral("accounts/passwd%1").arg(number),
+                              CConfig::protectedText(QStringLiteral("pw-%1").arg(number)));
+        }
+        // A password without its name is no account.
+        settings.setValue(QStringLiteral("accounts/passwd7"), CConfig::protectedText("stray"));
+    }
+
+    AccountList list = AccountList::read(m_file);
+    QCOMPARE(list.accounts(), expected);
+    list.add(QStringLiteral("新"), QStringLiteral("pw-new"));
+    QVERIFY(list.write(m_file));
+
+    expected.append({QStringLiteral("新"), QStringLiteral("pw-new")});
+    QCOMPARE(AccountList::read(m_file).accounts(), expected);
+    QStringList keys;
+    for (int i = 0; i < expected.size(); ++i)
+        keys << QStringLiteral("name%1").arg(i) << QStringLiteral("passwd%1").arg(i);
+    keys.sort();
+    QStringList written = groupKeys(m_file);
+    written.sort();
+    QCOMPARE(written, keys);
 }
 
 QTEST_GUILESS_MAIN(TestAccountList)

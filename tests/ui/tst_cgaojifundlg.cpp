@@ -3,10 +3,12 @@
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "ui/CGaoJiFunDlg.h"
+#include "ui/RecordSummaryWdg.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,10 +16,12 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlTableModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -65,6 +69,7 @@ private slots:
     void syncToEveryAccountSendsTheChosenDay_data();
     void syncToEveryAccountSendsTheChosenDay();
     void switchButtonAsksForTheChosenAccount();
+    void encodedAccountsShowAsTheUserKnowsThem();
 
 private:
     void choose(CGaoJiFunDlg& page, const QString& user, const QString& day);
@@ -387,6 +392,80 @@ void TestGaoJiFunDlg::switchButtonAsksForTheChosenAccount()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked.at(0).first().toString(), QStringLiteral("b"));
     QCOMPARE(asked.at(1).first().toString(), QStringLiteral("c"));
+}
+
+// A database written before names were shown decoded: its rows carry the
+// login cookie's percent-encoded name, and stay as they are. The page shows
+// the name as the user knows it and still finds the account's records.
+void TestGaoJiFunDlg::encodedAccountsShowAsTheUserKnowsThem()
+{
+    const QString name = QStringLiteral("探针一号");
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
+    QTemporaryDir older;
+    QVERIFY(older.isValid());
+    QVERIFY(QDir().mkpath(older.filePath("data")));
+    {
+        // The file as an older program left it: tbUser without its time column.
+        QSqlDatabase file = QSqlDatabase::addDatabase("QSQLITE", "older");
+        file.setDatabaseName(older.filePath("data/") + G_DBFILE);
+        QVERIFY(file.open());
+        QSqlQuery query(file);
+        QVERIFY(query.exec("create table tbUser(mid integer primary key autoincrement,"
+                           "mname vchar,murl vchar,muser vchar,mdate date,mstate vchar)"));
+        QVERIFY(query.prepare("insert into tbUser (mname, murl, muser, mdate, mstate) "
+                              "values (?, ?, ?, '2026-12-15', ?)"));
+        const QList<QStringList> rows = {{"杯子", "http://try/a", kApplied},
+                                         {"耳机", "http://try/b", kFailed}};
+        for (const QStringList& row : rows) {
+            query.addBindValue(row.at(0));
+            query.addBindValue(row.at(1));
+            query.addBindValue(encoded);
+            query.addBindValue(row.at(2));
+            QVERIFY(query.exec());
+        }
+        query.finish();
+        file.close();
+    }
+    QSqlDatabase::removeDatabase("older");
+    const auto reopen = qScopeGuard([this] {
+        RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path());
+        G_ACCOUNTNAME.clear();
+    });
+    QVERIFY(RecordDatabase::initDatabase(older.filePath("data"), older.path()));
+
+    CGaoJiFunDlg page;
+    QCOMPARE(entries(page.userSelector()), (QStringList{"请选择用户", name}));
+    choose(page, name, "2026-12-15");
+    QCOMPARE(page.recordsModel()->rowCount(), 2);
+    const QModelIndex account = page.recordsModel()->index(0, 3);
+    const auto* shown =
+        qobject_cast<QStyledItemDelegate*>(page.recordsView()->itemDelegateForIndex(account));
+    QVERIFY(shown);
+    QCOMPARE(shown->displayText(account.data(), QLocale()), name);
+
+    // The CSV names the account as shown; the rows themselves are unchanged.
+    const QList<QStringList> exported = page.summary()->exportRows();
+    QCOMPARE(exported.size(), 3);
+    QCOMPARE(exported.at(1).at(2), name);
+    QCOMPARE(exported.at(2).at(2), name);
+    QSqlQuery stored(G_DATABASE);
+    QVERIFY(stored.exec("select distinct muser from tbUser"));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), encoded);
+    QVERIFY(!stored.next());
+
+    // Logged in as that account (the cookie's form): the same account.
+    G_ACCOUNTNAME = encoded;
+    QVERIFY(messageOf([&page] { page.slotLoginClick(); }).contains("不能同步当前账号"));
+    QSignalSpy all(&page, &CGaoJiFunDlg::sigSyncAllAccounts);
+    page.syncAllButton()->click();
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.first().at(1).toString(), encoded);
+
+    // A record written meanwhile keeps the choice.
+    QVERIFY(RecordDatabase::addUserRecord("伞", "http://try/c", encoded, "2026-12-15", kApplied));
+    QCOMPARE(page.userSelector()->currentText(), name);
+    QCOMPARE(page.recordsModel()->rowCount(), 3);
 }
 
 QTEST_MAIN(TestGaoJiFunDlg)

@@ -1,6 +1,7 @@
 // Without cxauto.xdv the program ends at start with a critical box; the box
 // is the window's, the store only reports the missing file.
 #include "app/Globals.h"
+#include "app/Unattended.h"
 #include "persistence/CConfig.h"
 #include "ui/CShowWebMw.h"
 
@@ -17,12 +18,14 @@
 namespace {
 
 const char kMissingConfigMode[] = "--missing-config";
+const char kUnattended[] = "--unattended";
 
 // Child mode: the window's check of the store, with a timer that reports
 // what the box shows and presses its button, as the offscreen box never
 // closes itself.
-int runMissingConfig(const QString& folder)
+int runMissingConfig(const QString& folder, bool unattended)
 {
+    Unattended::setActive(unattended);
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -55,6 +58,7 @@ class TestMissingConfig : public QObject
 private slots:
     void missingFileEndsTheProcess_data();
     void missingFileEndsTheProcess();
+    void runNobodyWatchesShowsNoBox();
 };
 
 void TestMissingConfig::missingFileEndsTheProcess_data()
@@ -91,12 +95,31 @@ void TestMissingConfig::missingFileEndsTheProcess()
         QString::fromUtf8(child.readAllStandardError()).contains(QStringLiteral("配置文件不存在")));
 }
 
+// A run started by a scheduler: no box waits for a click that never comes;
+// its text goes to standard error (and the log), and the run ends with 1.
+void TestMissingConfig::runNobodyWatchesShowsNoBox()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(kMissingConfigMode), dir.path(), QLatin1String(kUnattended)});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QString());
+    const QString errors = QString::fromUtf8(child.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("配置文件不存在")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("错误: 程序文件缺少,请重新安装程序")),
+             qPrintable(errors));
+}
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() >= 3 && arguments.at(1) == QLatin1String(kMissingConfigMode))
-        return runMissingConfig(arguments.at(2));
+        return runMissingConfig(arguments.at(2), arguments.contains(QLatin1String(kUnattended)));
     TestMissingConfig test;
     return QTest::qExec(&test, argc, argv);
 }

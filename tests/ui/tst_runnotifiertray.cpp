@@ -1,11 +1,13 @@
-// The notice at the end of a run on a real X server: without a tray (openbox
-// has none) it is only logged; with a tray it shows as a message of the
-// program's tray icon.
+// The notice at the end of a run on a real X server, without a desktop
+// notification service: without a tray (openbox has none) it is only
+// logged; with a tray it shows as a message of the program's tray icon, and
+// the run may end only once the message has been shown for its time.
 #include "DebugCapture.h"
 #include "persistence/ConfigValues.h"
 #include "ui/RunNotifier.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -90,6 +92,8 @@ private slots:
 void TestRunNotifierTray::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // A desktop's own notification service would take the notice instead.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pindor-test-bus");
     // No summary mail here: the mailbox is not configured.
     G_MAIL_SUMMARY = 0;
 }
@@ -120,19 +124,31 @@ void TestRunNotifierTray::trayShowsTheNotice()
     QTest::qWait(500);
 
     RunNotifier notifier;
+    constexpr int kNoticeMs = 2500;
+    notifier.setNoticeMilliseconds(kNoticeMs);
     QSignalSpy announced(&notifier, &RunNotifier::sigAnnounced);
+    QElapsedTimer clock;
+    clock.start();
     notifier.announce(QStringLiteral("随机自动试用结束"),
                       {QStringLiteral("甲: 本次成功3"), QStringLiteral("丙: 本次成功0")});
-    QTRY_COMPARE(announced.size(), 1);
+    QTRY_VERIFY(shownBubble());
     QSystemTrayIcon* icon = notifier.trayIcon();
     QVERIFY(icon);
     QVERIFY(icon->isVisible());
     QVERIFY(!icon->icon().isNull());
-    QTRY_VERIFY(shownBubble());
     const QString texts = textsOf(shownBubble());
     QVERIFY2(texts.contains(QStringLiteral("随机自动试用结束")), qPrintable(texts));
     QVERIFY2(texts.contains(QStringLiteral("甲: 本次成功3")), qPrintable(texts));
     QVERIFY2(texts.contains(QStringLiteral("丙: 本次成功0")), qPrintable(texts));
+
+    // A run quits on sigAnnounced, and the message goes with the program:
+    // not before it has been shown for its time.
+    while (clock.elapsed() < kNoticeMs - 500)
+        QTest::qWait(50);
+    QVERIFY(shownBubble());
+    QVERIFY(announced.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 1, kNoticeMs + 5000);
+    QVERIFY(clock.elapsed() >= kNoticeMs);
 }
 
 QTEST_MAIN(TestRunNotifierTray)

@@ -156,8 +156,9 @@ void TestScheduledRun::automaticRunThenSync()
 
     const QString log = folder.log();
     for (const SiteAccount& account : accounts) {
+        // The log names the account as the user knows it, like the summary.
         QVERIFY2(log.contains(QStringLiteral("自动运行:账号%1结束:今日成功已达上限%2")
-                                  .arg(recordedName(account))
+                                  .arg(account.name)
                                   .arg(kDayLimit)),
                  qPrintable(log));
         const QString summary =
