@@ -9,6 +9,7 @@
 // With PINDOR_BENCH_TRACE=1 every debug line of the program goes to standard
 // error with the milliseconds since the last load report, for a breakdown.
 #include "ClickerThread.h"
+#include "PageShape.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
 #include "TabHost.h"
@@ -186,6 +187,51 @@ BENCHMARK(BM_WholeApplication)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// From F2 on a shown application page with its answer found to the verdict
+// recorded, on each shape of the practice centre's table (the argument is
+// the row), at the fast pace with the buttons found on the page.
+void BM_F2ToRecord(benchmark::State& state)
+{
+    const PageShape shape = PageShape::table().at(int(state.range(0)));
+    state.SetLabel(shape.name().toStdString());
+    G_MAIN_FAST = 1;
+    G_MAIN_LOCATE = 1;
+    for (auto _ : state) {
+        g_bench->site.clearRecords();
+        QElapsedTimer sinceLoad;
+        QEventLoop loop;
+        ButtonWatch watch(g_bench->tab, SiteCatalogue::item(2)->answer, &loop);
+        QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+        g_bench->tab->view()->load(g_bench->site.applicationUrl(2, shape));
+        if (!watch.lit())
+            loop.exec();
+        if (!watch.lit()) {
+            state.SkipWithError("the answer button never lit");
+            return;
+        }
+        // As a user would: the page has been read before the key is pressed.
+        QTest::qWait(1500);
+        QSignalSpy verdicts(g_bench->clicker, &CMouseMove::sigShouShenQFinish);
+        QElapsedTimer sinceF2;
+        sinceF2.start();
+        g_bench->tab->slotAnswerButton();
+        // The tab records the verdict before the spy, queued after it, hears it.
+        if (!verdicts.wait(kWaitMs) || !verdicts.first().first().toBool()) {
+            state.SkipWithError("the application failed");
+            return;
+        }
+        state.SetIterationTime(sinceF2.nsecsElapsed() / 1e9);
+    }
+    G_MAIN_FAST = 0;
+    G_MAIN_LOCATE = 0;
+}
+BENCHMARK(BM_F2ToRecord)
+    ->ArgName("shape")
+    ->DenseRange(0, int(PageShape::table().size()) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 bool setUp(Bench& bench)
 {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The automatic walk's soak on a private X server: bench/soak.sh [minutes] [locate] [fast]
-# (30 minutes, main/locate = 1 and main/fast = 1 unless told). Build first with scripts/build.
+# The automatic walk's soak on a private X server: bench/soak.sh [minutes] [locate] [fast] [links]
+# (30 minutes, main/locate = 1, main/fast = 1 and the list's links as ?id=N unless told;
+# links: query, path, relative, extra or script). Build first with scripts/build.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 display_file=$(mktemp)
@@ -20,4 +21,4 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 export QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
-build/bench/soak_automatic "${1:-30}" "${2:-1}" "${3:-1}"
+build/bench/soak_automatic "${1:-30}" "${2:-1}" "${3:-1}" "${4:-query}"

@@ -8,6 +8,7 @@
 // starts them; bench/soak.sh does all of it:
 //   bench/soak.sh 30 1 1        (minutes, main/locate, main/fast)
 // bench/walkrates.sh runs the grid and the list walk at both paces.
+#include "PageShape.h"
 #include "PickerKeys.h"
 #include "ProgramFolder.h"
 #include "RecordReader.h"
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <cstdio>
 
@@ -82,6 +84,10 @@ int main(int argc, char** argv)
     const int minutes = qMax(1, app.arguments().value(1, QStringLiteral("30")).toInt());
     const int locate = app.arguments().value(2, QStringLiteral("1")).toInt();
     const int fast = app.arguments().value(3, QStringLiteral("1")).toInt();
+    // The form of the list's item links (PageShape::Links: query, path,
+    // relative, extra, script).
+    const PageShape shape = PageShape::fromQuery(
+        QUrlQuery(QStringLiteral("links=") + app.arguments().value(4, QStringLiteral("query"))));
     XTestPointer pointer;
     TrialSite site;
     site.setEndless(true);
@@ -92,7 +98,7 @@ int main(int argc, char** argv)
 
     const QPoint origin = pageOrigin();
     ProgramFolder folder;
-    site.pointConfigAt(folder.configPath());
+    site.pointConfigAt(folder.configPath(), shape);
     folder.set("main/itemprefixes", site.itemPagePrefixes().first());
     folder.set("show/showzhi", 1);
     folder.set("main/renew", 1);

@@ -2,6 +2,7 @@
 // the test's X server: what it finds on the practice pages, the list, answer
 // and button it misses on others, and how it stops on a site that does not
 // answer or turns the login down. It must apply for nothing and keep no record.
+#include "PageShape.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
 #include "TrialSite.h"
@@ -229,6 +230,13 @@ void TestSiteCheck::missingParts_data()
         << listUrl(QStringLiteral("99999999")) << 0 << 0 << all << QString();
     QTest::newRow("past the last page")
         << listUrl(QStringLiteral("100"), 40) << 0 << 0 << all << QString();
+    // Cells drawn by the page's script, with no link to read.
+    PageShape cells;
+    cells.links = PageShape::Links::Script;
+    QString drawn = m_site.listTemplateUrl(cells);
+    drawn.replace(QStringLiteral("%speid%"), QStringLiteral("100"));
+    drawn.replace(QStringLiteral("%pageid%"), QStringLiteral("1"));
+    QTest::newRow("a list drawn without links") << drawn << 0 << 0 << all << QString();
     QTest::newRow("a page without a list")
         << m_site.url(QStringLiteral("/member/task.htm")).toString() << 0 << 0 << all << QString();
 }
