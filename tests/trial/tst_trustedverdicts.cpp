@@ -32,6 +32,8 @@ private slots:
     void deadApplyButtonIsNoSuccess();
     void appliesForItsOwnItemNotTheRelatedOne_data();
     void appliesForItsOwnItemNotTheRelatedOne();
+    void appliesOnPagesShapedOtherwise_data();
+    void appliesOnPagesShapedOtherwise();
 
 private:
     // Logs in by itself as kUser and shows `home` as its first page after
@@ -165,6 +167,42 @@ void TestTrustedVerdicts::appliesForItsOwnItemNotTheRelatedOne()
     QCOMPARE(m_site.applications().first().itemId, 1);
     QCOMPARE(recordsIn(folder),
              QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请成功").arg(related.toString())});
+}
+
+void TestTrustedVerdicts::appliesOnPagesShapedOtherwise_data()
+{
+    QTest::addColumn<int>("fast");
+    QTest::addColumn<QString>("shape");
+    // The centre a user met: a plain positioned panel, the success shown
+    // below the view, the item named by a number in its path.
+    QTest::newRow("plain block, success below the view, written pace")
+        << 0 << QStringLiteral("panel=block&success=below");
+    QTest::newRow("dialog element, success as a new document, fast pace")
+        << 1 << QStringLiteral("panel=dialog&success=page");
+}
+
+// With the delivered way of finding the buttons and no position measured,
+// a real application on a page shaped unlike the practice centre's own is
+// recorded a success, once.
+void TestTrustedVerdicts::appliesOnPagesShapedOtherwise()
+{
+    QFETCH(int, fast);
+    QFETCH(QString, shape);
+    ProgramFolder folder;
+    const QUrl page = m_site.url(QStringLiteral("/apply/1.htm?") + shape);
+    QProcess* program = startOn(folder, page, fast, 1, false);
+    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("答案是: 红色")), kWait);
+    QVERIFY(applyByF2(m_pointer, folder, kWait));
+    QTRY_VERIFY2_WITH_TIMEOUT(folder.log().contains(QStringLiteral("申请成功")) ||
+                                  folder.log().contains(QStringLiteral("申请失败")),
+                              qPrintable(folder.log().right(1500)), kWait);
+    m_pointer.click(kQuitButton);
+    QVERIFY(program->waitForFinished(kWait));
+
+    QCOMPARE(m_site.applications().size(), 1);
+    QCOMPARE(m_site.applications().first().itemId, 1);
+    QCOMPARE(recordsIn(folder),
+             QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请成功").arg(page.toString())});
 }
 
 QTEST_MAIN(TestTrustedVerdicts)
