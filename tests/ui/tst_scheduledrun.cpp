@@ -23,6 +23,8 @@ namespace {
 // Two accounts, two applications each, logins included.
 constexpr int kRunWait = 300000;
 constexpr int kDayLimit = 2;
+// Each wait of the signal's test, within the test function's own limit.
+constexpr int kSignalWait = 120000;
 const QString kMats = QStringLiteral("瑜伽垫&50014001");
 const QString kPoles = QStringLiteral("登山杖&50014002");
 
@@ -302,6 +304,8 @@ void TestScheduledRun::sigtermKeepsTheChoiceAndTellsTheSummary()
     ProgramFolder folder;
     prepare(folder, {account});
     folder.set("main/daylimit", 100);
+    m_site.setEndless(true);
+    const auto notEndless = qScopeGuard([this] { m_site.setEndless(false); });
     const QString endless = SiteCatalogue::endlessCategory().name + QLatin1Char('&') +
                             SiteCatalogue::endlessCategory().id;
     folder.set("deid/id0", kPoles);
@@ -313,13 +317,14 @@ void TestScheduledRun::sigtermKeepsTheChoiceAndTellsTheSummary()
     const auto stopProgram = qScopeGuard([program] { stop(program); });
     QVERIFY(program->waitForStarted());
     const QString ended = QStringLiteral("种类已结束:") + kPoles;
-    QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(ended), kRunWait);
+    QVERIFY2(QTest::qWaitFor([&] { return folder.log().contains(ended); }, kSignalWait),
+             qPrintable(folder.log().right(4000)));
     // On along the category that is left.
     const auto opened = [&folder, &ended] {
         const QString log = folder.log();
         return log.mid(log.indexOf(ended)).contains(QStringLiteral(" 打开:"));
     };
-    QTRY_VERIFY_WITH_TIMEOUT(opened(), kRunWait);
+    QVERIFY2(QTest::qWaitFor(opened, kSignalWait), qPrintable(folder.log().right(4000)));
     QCOMPARE(program->state(), QProcess::Running);
 
     program->terminate();
