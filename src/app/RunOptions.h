@@ -13,6 +13,8 @@ public:
     // The code a command line the program cannot follow ends with; the
     // parser's own default, 1, is what a run without any login returns.
     static constexpr int kUsageExitCode = 2;
+    // A run that cannot start now and may be tried again (EX_TEMPFAIL).
+    static constexpr int kTryLaterExitCode = 75;
 
     // `arguments` as the process got them, the program's path first.
     static RunOptions parse(const QStringList& arguments);

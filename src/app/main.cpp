@@ -2,6 +2,7 @@
 #include "app/DisplayCheck.h"
 #include "app/Globals.h"
 #include "app/ProgramFolders.h"
+#include "app/QuitOnSignal.h"
 #include "app/RunOptions.h"
 #include "app/Startup.h"
 #include "app/Unattended.h"
@@ -48,7 +49,8 @@ int main(int argc, char* argv[])
     const auto instanceGuard = platform::instance().acquireSingleInstance("pindor");
     if (!instanceGuard) {
         std::fputs("pindor 已在运行，本次启动结束\n", stderr);
-        return 0;
+        // A scheduler may try again later; a start by hand has nothing to retry.
+        return options.mode() == RunOptions::Mode::Window ? 0 : RunOptions::kTryLaterExitCode;
     }
     ProgramFolders::current().prepare();
     // The site check applies for nothing and keeps nothing but its
@@ -75,5 +77,7 @@ int main(int argc, char* argv[])
     UnattendedRun run(&window, options);
     if (unattended)
         run.start();
-    return app.exec();
+    // SIGTERM and SIGINT quit as the close button does.
+    QuitOnSignal::install();
+    return run.exitCodeAfter(app.exec());
 }

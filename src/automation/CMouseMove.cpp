@@ -191,6 +191,9 @@ void CMouseMove::finishOwedVerdict()
     });
     poll.start(20);
     loop.exec();
+    if (verdictOwed())
+        qDebug().noquote()
+            << QStringLiteral("退出前等待申请结果超时(finishOwedVerdict, %1毫秒)").arg(limitMs);
     // The verdict is queued to its tab; deliver it before the windows go.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
@@ -383,16 +386,29 @@ bool CMouseMove::ownsForeground()
     return !owner.isEmpty() && owner.toLower() == G_EXENAME.toLower();
 }
 
-void CMouseMove::waitOwnForeground()
+bool CMouseMove::waitOwnForeground()
 {
-    if (G_MAIN_FAST.load() == 1) {
-        while (!stopRequested() && !ownsForeground())
-            sleep(kFastPollMs);
-        return;
+    if (G_MAIN_FAST.load() == 1)
+        return waitForOwnWindow(QStringLiteral("waitOwnForeground"), kFastPollMs);
+    sleep(1000);
+    return waitForOwnWindow(QStringLiteral("waitOwnForeground"), 1000);
+}
+
+bool CMouseMove::waitForOwnWindow(const QString& wait, int pollMs)
+{
+    // Counted in pauses asked for: the same limit however long a pause takes.
+    int waitedMs = 0;
+    while (!stopRequested() && !ownsForeground()) {
+        if (waitedMs >= kForegroundWaitMs) {
+            qDebug().noquote() << QStringLiteral("等待本程序窗口到前台超时(%1, %2秒),放弃")
+                                      .arg(wait)
+                                      .arg(kForegroundWaitMs / 1000);
+            return false;
+        }
+        sleep(pollMs);
+        waitedMs += pollMs;
     }
-    do {
-        sleep(1000);
-    } while (!stopRequested() && !ownsForeground());
+    return !stopRequested();
 }
 
 int CMouseMove::captureSize(int left, int top, int width, int height, const QString& name)
@@ -556,8 +572,7 @@ bool CMouseMove::applySequence(Request request)
 {
     const bool fast = G_MAIN_FAST.load() == 1;
     const std::shared_ptr<CButtonLocator> page = locator(request);
-    waitOwnForeground();
-    if (stopRequested())
+    if (!waitOwnForeground())
         return false;
     watchPageOf(page);
     return applySteps(page, fast);
@@ -703,8 +718,8 @@ void CMouseMove::slotClickItem(const QPoint& screen, const QPoint& global, bool 
     // needs a moment to show.
     if (!fast || scrolled)
         sleep(fast ? kFastSettleMs : 1000);
-    while (!stopRequested() && !ownsForeground())
-        sleep(fast ? kFastPollMs : 1000);
+    if (!waitForOwnWindow(QStringLiteral("slotClickItem"), fast ? kFastPollMs : 1000))
+        return;
     CButtonLocator::Target target;
     target.screen = screen;
     target.global = global;
@@ -716,7 +731,7 @@ void CMouseMove::slotClickPostion(int x, int y)
     sleep(1000);
     // A list click lands on this program's page only: another window in
     // front would take it.
-    while (!stopRequested() && !ownsForeground())
-        sleep(G_MAIN_FAST.load() == 1 ? kFastPollMs : 1000);
-    clickAt(x, y);
+    if (waitForOwnWindow(QStringLiteral("slotClickPostion"),
+                         G_MAIN_FAST.load() == 1 ? kFastPollMs : 1000))
+        clickAt(x, y);
 }

@@ -70,8 +70,10 @@ public:
     // title's only writer, while this thread waits. False when nothing was
     // clicked (a stop, a quit, no window, no mode).
     bool clickAt(int x, int y);
-    // Returns once one of this program's windows is in front, or on a stop.
-    void waitOwnForeground();
+    // Returns once one of this program's windows is in front: true; false on
+    // a stop, or after kForegroundWaitMs of pauses with another window in
+    // front (the log names the wait).
+    bool waitOwnForeground();
     // Apply, wait for the screen to change, submit, wait again, close; with
     // G_MAIN_LOCATE on, each button where `request`'s page shows it and each
     // step confirmed by the page itself, and with G_MAIN_FAST on, at the
@@ -134,6 +136,9 @@ public:
     // tiles (an animation shows within them at any common frame rate).
     static constexpr int kPreparedLimitMs = 20000;
     static constexpr int kPreparedChecks = 3;
+    // How long a click waits for this program's window to come to the front
+    // before it is given up: nobody may be there to bring it back.
+    static constexpr int kForegroundWaitMs = 60000;
 
 public slots:
     void slotShouMoveMess();
@@ -159,6 +164,9 @@ private:
 
     void sleep(int milliseconds);
     bool quitting() const;
+    // Polls every `pollMs` until this program's window is in front, within
+    // kForegroundWaitMs; `wait` names the wait in the log line of its limit.
+    bool waitForOwnWindow(const QString& wait, int pollMs);
     // `global`: Qt's global coordinates rather than the main window's own
     // (window events) or the screen's (real pointer, always the screen's).
     bool clickAt(const QPoint& at, bool global, bool owesVerdict);

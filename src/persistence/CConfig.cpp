@@ -20,6 +20,7 @@ namespace {
 const QString kTitle = QStringLiteral("PindorV5.4.2");
 const QString kSupportQq = QStringLiteral("800100200");
 const int kDayLimit = 20;
+const int kRunMinutes = 120;
 const QString kMakerUrl = QStringLiteral("https://pindor.example.org");
 const QString kShouUrl = QStringLiteral("https://try.taobao.com/list.htm#!/search/?tab=2&page=1");
 const QString kLoginUrl = QStringLiteral("https://login.taobao.com/member/login.jhtml");
@@ -226,6 +227,9 @@ void CConfig::loadKeysAfterPositions(const QSettings& settings)
     // No limit at all would let an unattended run walk for ever.
     const int dayLimit = readNumber(settings, QStringLiteral("main/daylimit"), kDayLimit);
     G_MAIN_DAYLIMIT = dayLimit > 0 ? dayLimit : kDayLimit;
+    // The same for the run's time: a run nobody watches always ends.
+    const int runMinutes = readNumber(settings, QStringLiteral("main/runminutes"), kRunMinutes);
+    G_MAIN_RUNMINUTES = runMinutes > 0 ? runMinutes : kRunMinutes;
     G_MAIN_ITEMPREFIXES =
         readPrefixes(settings, QStringLiteral("main/itemprefixes"), kItemPrefixes);
     // Empty or missing: no item is kept closed by its title.

@@ -66,6 +66,8 @@ extern int G_MAIN_RENEW;
 // applications; the automatic tab warns there and a run that needs nobody
 // moves on to the next account.
 extern int G_MAIN_DAYLIMIT;
+// main/runminutes: how long a run that needs nobody may take, over all its accounts.
+extern int G_MAIN_RUNMINUTES;
 
 // main/includewords, main/excludewords: words separated by blanks or commas
 // that an item's title must hold (one of them), or must not.

@@ -1,5 +1,6 @@
 #include "persistence/RecordDatabase.h"
 
+#include "persistence/ItemKey.h"
 #include "persistence/RecordNotifier.h"
 
 #include "app/Globals.h"
@@ -179,22 +180,34 @@ bool RecordDatabase::addUnansweredItem(const QString& url, const QDateTime& when
 
 bool RecordDatabase::hasApplied(const QString& url, const QString& user, const QString& day)
 {
-    QSqlQuery query(G_DATABASE);
-    query.prepare(QStringLiteral("select 1 from tbUser where murl = ? and muser = ? and "
-                                 "mdate = ? and mstate = ? limit 1"));
-    for (const QString& value : {url, user, day, AppliedState})
-        query.addBindValue(value);
-    return query.exec() && query.next();
+    return hasAppliedWhere(url, QStringLiteral(" and mdate = ?"), {user, AppliedState, day});
 }
 
 bool RecordDatabase::hasAppliedAnyDay(const QString& url, const QString& user)
 {
+    return hasAppliedWhere(url, QString(), {user, AppliedState});
+}
+
+// Rows stay as they were written; both sides are compared by their key, so
+// a link, a redirect and an older row of the same item all match.
+bool RecordDatabase::hasAppliedWhere(const QString& url, const QString& condition,
+                                     const QVariantList& values)
+{
+    const QString key = ItemKey::of(url);
+    if (key.isEmpty())
+        return false;
     QSqlQuery query(G_DATABASE);
-    query.prepare(
-        QStringLiteral("select 1 from tbUser where murl = ? and muser = ? and mstate = ? limit 1"));
-    for (const QString& value : {url, user, AppliedState})
+    query.prepare(QStringLiteral("select murl from tbUser where muser = ? and mstate = ?") +
+                  condition);
+    for (const QVariant& value : values)
         query.addBindValue(value);
-    return query.exec() && query.next();
+    if (!query.exec())
+        return false;
+    while (query.next()) {
+        if (ItemKey::of(query.value(0).toString()) == key)
+            return true;
+    }
+    return false;
 }
 
 QString RecordDatabase::latestAppliedDay(const QStringList& users)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVariantList>
 
 #include <utility>
 
@@ -50,9 +51,10 @@ public:
                                  const QString& day, const QTime& at = QTime::currentTime());
     static bool addUnansweredItem(const QString& url,
                                   const QDateTime& when = QDateTime::currentDateTime());
-    // Whether `user` has a success record for `url` on `day`.
+    // Whether `user` has a success record for the item at `url` (by its
+    // ItemKey) on `day`.
     static bool hasApplied(const QString& url, const QString& user, const QString& day);
-    // Whether `user` has a success record for `url` on any day kept.
+    // The same on any day kept: older days are no longer known.
     static bool hasAppliedAnyDay(const QString& url, const QString& user);
     // The latest day on which one of `users` (an account's name in the forms
     // its records may carry) has a success record; empty without any.
@@ -81,6 +83,8 @@ private:
     static bool openFile(const QString& filePath);
     static bool isUsable();
     static bool isWritable();
+    static bool hasAppliedWhere(const QString& url, const QString& condition,
+                                const QVariantList& values);
     static void createTable(const QString& name, const QString& columns);
     static void addTimeColumn();
     static int readOrAddTodayRow(const QDate& today);

@@ -33,6 +33,7 @@ void AccountSwitcher::slotSwitchTo(const QString& name, const QString& password)
     // verdict, recorded under the account it was made for.
     m_manual->stopSync();
     m_state = State::Stopping;
+    m_verdictWaited.start();
     slotVerdictPoll();
 }
 
@@ -45,10 +46,15 @@ void AccountSwitcher::slotVerdictPoll()
 {
     if (m_state != State::Stopping)
         return;
-    if (verdictOwed()) {
+    if (verdictOwed() && m_verdictWaited.elapsed() < m_verdictWaitMs) {
         m_verdictPoll.start();
         return;
     }
+    // A clicker that never answers must not keep the next account waiting;
+    // its verdict, should it come, is still recorded for the account it was made for.
+    if (verdictOwed())
+        qDebug().noquote() << QStringLiteral("切换账号:等待申请结果超时(%1秒),不再等待")
+                                  .arg(m_verdictWaitMs / 1000.0);
     m_verdictPoll.stop();
     logOut();
 }

@@ -4,6 +4,7 @@
 // logs in with the chosen account.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,8 +27,11 @@ public:
 
     // How long the browser's removal of the cookies is waited for.
     static constexpr int kCookieWaitMs = 3000;
-    // How often a verdict still owed is looked for.
+    // How often a verdict still owed is looked for, and for how long at most.
     static constexpr int kVerdictPollMs = 100;
+    static constexpr int kVerdictWaitMs = 60000;
+    // Tests shorten the wait for a verdict; the program keeps kVerdictWaitMs.
+    void setVerdictWait(int milliseconds) { m_verdictWaitMs = milliseconds; }
 
     // Forgets every cookie of the view, in the browser and in its jar.
     static void clearCookies(CTrialView* view);
@@ -63,4 +67,6 @@ private:
     QString m_name;
     QString m_password;
     QTimer m_verdictPoll;
+    QElapsedTimer m_verdictWaited;
+    int m_verdictWaitMs = kVerdictWaitMs;
 };

@@ -163,10 +163,25 @@ void CShouSWdg::handleApplicationPage(const QString& html, const QUrl& address, 
     if (question.contains(TestDrive) && question.contains(VerificationCode)) {
         setTip(
             QStringLiteral("<font size=5 color=white>获取失败,需手动填写个人信息才可申请</font>"));
-        return;
+    } else {
+        qDebug("页面问题没有找到或者答案的网址非正常,因此进入下一条");
+        setTip(
+            QStringLiteral("<font color=white size=5>抱歉，软件未找到答案，自己查看下吧</font>"));
     }
-    qDebug("页面问题没有找到或者答案的网址非正常,因此进入下一条");
-    setTip(QStringLiteral("<font color=white size=5>抱歉，软件未找到答案，自己查看下吧</font>"));
+    skipUnanswered(address);
+}
+
+// A sync walk has nobody to answer by hand: the item is passed over, and
+// recorded so (once a day: the answer finder may have done it already), and
+// the walk goes on with the next address.
+void CShouSWdg::skipUnanswered(const QUrl& address)
+{
+    if (!m_syncMode)
+        return;
+    qDebug().noquote() << QStringLiteral("同步的网址没有答案,跳过:") + address.toString();
+    const ApplyRequest passed = TrialRecorder::requestFor(m_itemTitle, address);
+    TrialRecorder::saveSkipped(passed.title, passed.url, passed.account, passed.day);
+    moveSyncOn();
 }
 
 void CShouSWdg::slotAnswerButton()

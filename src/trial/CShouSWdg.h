@@ -74,6 +74,7 @@ private:
     bool overtaken(quint64 load) const { return load != m_loadSerial; }
     void requestApply();
     void countAlreadyApplied(const QString& html, const QUrl& address);
+    void skipUnanswered(const QUrl& address);
     void countResult(bool ok);
     void moveSyncOn();
     void startSyncAt(const QString& url);

@@ -110,6 +110,7 @@ void CZhiSWdg::slotZhiComm()
     m_answer.clear();
     // Asked for anew: the login gets its tries again.
     m_loginAttempts.restart();
+    walkFromTheStart();
     m_loginPending = true;
     m_walking = true;
     m_listUrl = QUrl(G_MAIN_LURL);
@@ -125,11 +126,18 @@ void CZhiSWdg::stopForAccountChange()
     m_loginAttempts.restart();
     m_successCount = 0;
     m_answer.clear();
-    resetWalk();
-    // The pages the account before has walked are new to the next one.
+    walkFromTheStart();
+    loadInView(QUrl(QStringLiteral("about:blank")));
+}
+
+void CZhiSWdg::walkFromTheStart()
+{
+    // The first cell with a count of 0, every category at its first page and
+    // none ended, every list item to do: the pages walked before are new to
+    // this walk, whoever walked them.
+    m_grid = WalkGrid(walkCells());
     m_categories.restart();
     m_listWalker->restart();
-    loadInView(QUrl(QStringLiteral("about:blank")));
 }
 
 void CZhiSWdg::endWalk()
@@ -363,10 +371,10 @@ void CZhiSWdg::reloadConfig()
 
 bool CZhiSWdg::dropCurrentCategory()
 {
-    QStringList left = G_DEIDLIST;
-    left.removeOne(m_currentCategory);
-    CConfig::storeList(QStringLiteral("deid/id"), G_DEIDLIST, left);
-    if (G_DEIDLIST.isEmpty())
+    // Kept by the walk alone: the user's choice in the file stays whole,
+    // however the run ends.
+    qDebug().noquote() << QStringLiteral("种类已结束:") + m_currentCategory;
+    if (!m_categories.drop(m_currentCategory))
         return false;
     reloadConfig();
     return true;
@@ -379,6 +387,7 @@ void CZhiSWdg::slotZhiShenQFinish(bool ok)
         qDebug("没有等待结果的申请,此结果不计");
         return;
     }
+    emit sigApplyVerdict(ok);
     if (ok) {
         ++m_successCount;
         qDebug().noquote() << QStringLiteral("最后结束时间:") +

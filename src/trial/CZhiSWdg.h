@@ -3,10 +3,11 @@
 // the clicker clicks the items at the configured grid, the tab answers each
 // application page and has the clicker apply, then goes back to the list.
 // After six items it moves on to the next list page of a random category,
-// whose walk starts at the first cell. An item this account applied for
-// today is not applied for again. With main/locate on, the walk reads the
-// list page instead (CListWalker) and opens its items one by one where
-// their links lie.
+// whose walk starts at the first cell. Every start, and every account, walks
+// from the first page of each chosen category; the categories that ended
+// are the walk's own to know, the user's choice is never rewritten. An item this account applied
+// for today is not applied for again. With main/locate on, the walk reads the list page instead
+// (CListWalker) and opens its items one by one where their links lie.
 #pragma once
 
 #include "CTabPage.h"
@@ -67,6 +68,8 @@ signals:
     void sigClickItem(const QPoint& screen, const QPoint& global, bool scrolled);
     // A walk ended: no chosen category is left, or the account change stopped it.
     void sigWalkEnded();
+    // The clicker's verdict on an application this tab asked for.
+    void sigApplyVerdict(bool ok);
 
 public slots:
     void slotStartButton();
@@ -108,6 +111,8 @@ private:
     bool openRandomList();
     void loadInView(const QUrl& url);
     void resetWalk();
+    // The next walk starts at its first cell, page and item.
+    void walkFromTheStart();
     // The walk's cells as the settings hold them now.
     static WalkGrid::Cells walkCells();
 

@@ -7,15 +7,16 @@
 
 QString CategoryDraw::next(QString* current)
 {
-    // Nothing chosen (the picker confirmed empty): no address rather than a
-    // division by zero.
-    if (G_DEIDLIST.isEmpty()) {
+    const QStringList choice = left();
+    // Nothing chosen (the picker confirmed empty), or everything ended: no
+    // address rather than a division by zero.
+    if (choice.isEmpty()) {
         if (current)
             current->clear();
         return {};
     }
-    const quint32 index = G_RANDOM.generate() % quint32(G_DEIDLIST.size());
-    const QString chosen = G_DEIDLIST.at(qsizetype(index));
+    const quint32 index = G_RANDOM.generate() % quint32(choice.size());
+    const QString chosen = choice.at(qsizetype(index));
     if (current)
         *current = chosen;
     const QString id = idOf(chosen);
@@ -37,4 +38,25 @@ QString CategoryDraw::idOf(const QString& chosen)
 {
     const qsizetype amp = chosen.indexOf(QLatin1Char('&'));
     return amp < 0 ? chosen : chosen.mid(amp + 1);
+}
+
+bool CategoryDraw::drop(const QString& category)
+{
+    if (!category.isEmpty() && !m_ended.contains(category))
+        m_ended.append(category);
+    return !left().isEmpty();
+}
+
+QStringList CategoryDraw::left() const
+{
+    QStringList choice = G_DEIDLIST;
+    for (const QString& ended : m_ended)
+        choice.removeAll(ended);
+    return choice;
+}
+
+void CategoryDraw::restart()
+{
+    m_history.clear();
+    m_ended.clear();
 }

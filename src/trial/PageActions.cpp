@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 
+#include <QDebug>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QWebEnginePage>
@@ -121,6 +122,9 @@ namespace {
 
 QString s_switchedName;
 QString s_switchedPassword;
+// The saved login as it was when the account was switched to.
+QString s_savedUser;
+QString s_savedPassword;
 
 } // namespace
 
@@ -128,17 +132,26 @@ void PageActions::setSwitchedAccount(const QString& name, const QString& passwor
 {
     s_switchedName = name;
     s_switchedPassword = name.isEmpty() ? QString() : password;
+    s_savedUser = name.isEmpty() ? QString() : G_MAIN_LGUSER;
+    s_savedPassword = name.isEmpty() ? QString() : G_MAIN_LGPASSWD;
 }
 
 QString PageActions::switchedAccount()
 {
+    // A saved login changed since (the settings dialog, the file) is what
+    // the user wants now: the switch is forgotten.
+    if (!s_switchedName.isEmpty() &&
+        (s_savedUser != G_MAIN_LGUSER || s_savedPassword != G_MAIN_LGPASSWD)) {
+        qDebug("保存的登录已更改,不再使用切换的账号");
+        setSwitchedAccount({}, {});
+    }
     return s_switchedName;
 }
 
 int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page,
                            LoginAttempts* attempts)
 {
-    const bool switched = !s_switchedName.isEmpty();
+    const bool switched = !switchedAccount().isEmpty();
     if ((!switched && G_MAIN_AUTOLOGIN != 1) || currentAddress != G_MAIN_LURL || !page)
         return 0;
     // The tab's own address says where it meant to be; the page may since

@@ -42,7 +42,8 @@ public:
     static void captureAccountName(QNetworkCookieJar* jar);
     // An account the user switched to logs in from then on in place of the
     // saved login, also with automatic login off: the user asked for it. An
-    // empty name goes back to the saved login. Kept in memory only.
+    // empty name goes back to the saved login, and so does a change of the
+    // saved login made since the switch. Kept in memory only.
     static void setSwitchedAccount(const QString& name, const QString& password);
     static QString switchedAccount();
 

@@ -2,7 +2,6 @@
 
 #include "AccountSwitcher.h"
 #include "CZhiSWdg.h"
-#include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordNotifier.h"
 #include "persistence/RecordSummary.h"
@@ -10,11 +9,16 @@
 #include <QDate>
 #include <QDebug>
 
+#include <climits>
+
 ScheduledRun::ScheduledRun(AccountSwitcher* switcher, CZhiSWdg* automatic, QObject* parent)
     : QObject(parent), m_switcher(switcher), m_automatic(automatic)
 {
-    m_deadline.setSingleShot(true);
+    for (QTimer* timer : {&m_deadline, &m_accountBound, &m_runBound})
+        timer->setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &ScheduledRun::slotDeadline);
+    connect(&m_accountBound, &QTimer::timeout, this, &ScheduledRun::slotAccountBound);
+    connect(&m_runBound, &QTimer::timeout, this, &ScheduledRun::slotRunBound);
     m_stopPoll.setInterval(kVerdictPollMs);
     connect(&m_stopPoll, &QTimer::timeout, this, &ScheduledRun::slotStopPoll);
     connect(switcher, &AccountSwitcher::sigAccountChanged, this, &ScheduledRun::slotAccountChanged);
@@ -22,6 +26,7 @@ ScheduledRun::ScheduledRun(AccountSwitcher* switcher, CZhiSWdg* automatic, QObje
     connect(switcher, &AccountSwitcher::sigLoginRefused, this, &ScheduledRun::slotLoginRefused,
             Qt::QueuedConnection);
     connect(automatic, &CZhiSWdg::sigWalkEnded, this, &ScheduledRun::slotWalkEnded);
+    connect(automatic, &CZhiSWdg::sigApplyVerdict, this, &ScheduledRun::slotVerdict);
     connect(RecordNotifier::instance(), &RecordNotifier::sigRecordWritten, this,
             &ScheduledRun::slotRecordWritten);
 }
@@ -37,9 +42,13 @@ bool ScheduledRun::start(const QList<Account>& accounts)
     if (isRunning() || accounts.isEmpty() || G_DEIDLIST.isEmpty() || !m_switcher || !m_automatic)
         return false;
     m_accounts = accounts;
-    m_categories = G_DEIDLIST;
     m_loggedIn = 0;
+    m_successes = 0;
     m_index = 0;
+    m_runOver = false;
+    m_runBoundMs = m_runBoundSet > 0 ? m_runBoundSet : qint64(G_MAIN_RUNMINUTES) * 60000;
+    m_runClock.start();
+    m_runBound.start(int(qMin<qint64>(m_runBoundMs, INT_MAX)));
     m_automatic->setUnattended(true);
     startAccount();
     return true;
@@ -47,10 +56,12 @@ bool ScheduledRun::start(const QList<Account>& accounts)
 
 void ScheduledRun::startAccount()
 {
+    if (m_runOver)
+        skipRemainingAccounts();
     if (m_index >= m_accounts.size()) {
         m_state = State::Idle;
         m_index = -1;
-        restoreCategories();
+        m_runBound.stop();
         m_automatic->setUnattended(false);
         emit sigFinished(m_loggedIn);
         return;
@@ -61,6 +72,14 @@ void ScheduledRun::startAccount()
     emit sigProgress(m_index + 1, int(m_accounts.size()), account.first);
     m_deadline.start(m_loginWaitMs);
     m_switcher->slotSwitchTo(account.first, account.second);
+}
+
+void ScheduledRun::skipRemainingAccounts()
+{
+    for (; m_index < m_accounts.size(); ++m_index) {
+        qDebug().noquote() << QStringLiteral("自动运行:账号%1未开始:%2")
+                                  .arg(m_accounts.at(m_index).first, runBoundText());
+    }
 }
 
 void ScheduledRun::slotAccountChanged(const QString& account)
@@ -76,12 +95,23 @@ void ScheduledRun::slotAccountChanged(const QString& account)
         endAccount();
         return;
     }
+    beginWalk(account);
+}
+
+void ScheduledRun::beginWalk(const QString& account)
+{
     qDebug().noquote()
         << QStringLiteral("自动运行:账号%1开始自动试用").arg(RecordSummary::accountText(account));
-    // The account before may have ended categories that this one has not tried.
-    restoreCategories();
     m_state = State::Walking;
+    m_failuresInARow = 0;
+    m_accountSucceeded = false;
     m_deadline.start(m_idleWaitMs);
+    // Its share of the time left; the last account has what is left, which
+    // the run's own bound ends.
+    const int accountsLeft = int(m_accounts.size()) - m_index;
+    const qint64 left = qMax<qint64>(0, m_runBoundMs - m_runClock.elapsed());
+    if (accountsLeft > 1)
+        m_accountBound.start(int(qMin<qint64>(left / accountsLeft, INT_MAX)));
     emit sigWalking(account);
     m_automatic->slotZhiComm();
 }
@@ -106,6 +136,23 @@ void ScheduledRun::slotRecordWritten()
         stopWalk(QStringLiteral("今日成功已达上限%1").arg(G_MAIN_DAYLIMIT));
 }
 
+void ScheduledRun::slotVerdict(bool ok)
+{
+    if (m_state == State::Idle)
+        return;
+    // A verdict owed while stopping still counts for the run.
+    if (ok) {
+        ++m_successes;
+        m_accountSucceeded = true;
+        m_failuresInARow = 0;
+        return;
+    }
+    if (m_state != State::Walking || m_accountSucceeded)
+        return;
+    if (++m_failuresInARow >= kFailuresInARow)
+        stopWalk(QStringLiteral("连续%1次申请失败,放弃此账号").arg(kFailuresInARow));
+}
+
 void ScheduledRun::slotWalkEnded()
 {
     // Only the tab's own end counts here; the run's stop comes while Stopping.
@@ -124,11 +171,36 @@ void ScheduledRun::slotDeadline()
     }
 }
 
+void ScheduledRun::slotAccountBound()
+{
+    if (m_state == State::Walking)
+        stopWalk(QStringLiteral("本账号的运行时间已用完,进入下一个账号"));
+}
+
+void ScheduledRun::slotRunBound()
+{
+    if (m_state == State::Idle)
+        return;
+    m_runOver = true;
+    qDebug().noquote() << QStringLiteral("自动运行:") + runBoundText();
+    if (m_state == State::Walking)
+        stopWalk(runBoundText());
+    else if (m_state == State::LoggingIn)
+        endAccount();
+    // Stopping: the stop under way ends the account, and with it the run.
+}
+
+QString ScheduledRun::runBoundText() const
+{
+    return QStringLiteral("运行时间已达上限%1分钟").arg(m_runBoundMs / 60000.0);
+}
+
 void ScheduledRun::stopWalk(const QString& why)
 {
     qDebug().noquote()
         << QStringLiteral("自动运行:账号%1结束:%2").arg(RecordSummary::accountText(m_account), why);
     m_deadline.stop();
+    m_accountBound.stop();
     m_state = State::Stopping;
     m_stopPolls = 0;
     // Not at once: the record that brought us here is still being handled.
@@ -137,9 +209,14 @@ void ScheduledRun::stopWalk(const QString& why)
 
 void ScheduledRun::slotStopPoll()
 {
-    // An application under way gets its verdict recorded first.
-    if (m_automatic->applyPending() && ++m_stopPolls * kVerdictPollMs < kVerdictWaitMs)
-        return;
+    // An application under way gets its verdict recorded first, within a limit.
+    if (m_automatic->applyPending()) {
+        if (++m_stopPolls * kVerdictPollMs < kVerdictWaitMs)
+            return;
+        qDebug().noquote() << QStringLiteral("自动运行:账号%1等待申请结果超时(%2秒),不再等待")
+                                  .arg(m_account)
+                                  .arg(kVerdictWaitMs / 1000);
+    }
     m_stopPoll.stop();
     m_automatic->stopForAccountChange();
     endAccount();
@@ -148,6 +225,7 @@ void ScheduledRun::slotStopPoll()
 void ScheduledRun::endAccount()
 {
     m_deadline.stop();
+    m_accountBound.stop();
     m_stopPoll.stop();
     ++m_index;
     startAccount();
@@ -161,10 +239,4 @@ bool ScheduledRun::limitReached() const
 int ScheduledRun::successesToday(const QString& account)
 {
     return RecordSummary::successesOn(account, QDate::currentDate());
-}
-
-void ScheduledRun::restoreCategories()
-{
-    if (G_DEIDLIST != m_categories)
-        CConfig::storeList(QStringLiteral("deid/id"), G_DEIDLIST, m_categories);
 }

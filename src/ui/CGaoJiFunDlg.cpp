@@ -242,6 +242,8 @@ QStringList CGaoJiFunDlg::checkedUrls(bool needsOtherLogin)
 
 void CGaoJiFunDlg::slotLoginClick()
 {
+    if (refusedDuringRun())
+        return;
     const QStringList urls = checkedUrls(true);
     if (!urls.isEmpty())
         emit sigSendUrlList(urls);
@@ -249,6 +251,8 @@ void CGaoJiFunDlg::slotLoginClick()
 
 void CGaoJiFunDlg::slotSyncAllClick()
 {
+    if (refusedDuringRun())
+        return;
     const QStringList urls = checkedUrls(false);
     if (!urls.isEmpty())
         emit sigSyncAllAccounts(urls, recordedUser());
@@ -256,6 +260,8 @@ void CGaoJiFunDlg::slotSyncAllClick()
 
 void CGaoJiFunDlg::slotSwitchClick()
 {
+    if (refusedDuringRun())
+        return;
     const QString name = m_accountSelector->currentText();
     if (name.isEmpty()) {
         tell(QStringLiteral("<font color='red' size=5><B>请先在功能设置里保存账号</B></font>"));
@@ -296,6 +302,15 @@ void CGaoJiFunDlg::slotRefreshSelectors()
         m_dateSelector->setCurrentIndex(qMax(0, m_dateSelector->findText(day)));
     }
     showRecords();
+}
+
+bool CGaoJiFunDlg::refusedDuringRun()
+{
+    const QString why = m_runUnderWay ? m_runUnderWay() : QString();
+    if (why.isEmpty())
+        return false;
+    tell(QStringLiteral("<font color='red' size=5><B>%1</B></font>").arg(why.toHtmlEscaped()));
+    return true;
 }
 
 void CGaoJiFunDlg::tell(const QString& text)

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QModelIndex;
@@ -34,6 +36,10 @@ public:
     // The saved accounts the user can switch to; the current one is kept
     // chosen when it is among them.
     void setAccounts(const QStringList& names);
+    // What a run under way says to a switch or sync asked for by hand: the
+    // button is refused with that text; empty lets it go ahead.
+    using RunCheck = std::function<QString()>;
+    void setRunCheck(RunCheck check) { m_runUnderWay = std::move(check); }
 
 signals:
     // The item addresses to replay, in the view's order, duplicates included.
@@ -73,6 +79,8 @@ private:
     QString recordedUser() const;
     QStringList urlsToSync() const;
     void tell(const QString& text);
+    // True, and the user told why, while a run does not allow it.
+    bool refusedDuringRun();
 
     QComboBox* m_userSelector = nullptr;
     QComboBox* m_dateSelector = nullptr;
@@ -86,4 +94,5 @@ private:
     QPushButton* m_switchButton = nullptr;
     QPushButton* m_syncAllButton = nullptr;
     RecordSummaryWdg* m_summary = nullptr;
+    RunCheck m_runUnderWay;
 };

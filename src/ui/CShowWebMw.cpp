@@ -156,6 +156,17 @@ void CShowWebMw::buildRecordsPage()
     connect(m_recordsPage, &CGaoJiFunDlg::sigSendUrlList, m_shouTab,
             &CShouSWdg::slotShouReceiveUrlList);
     connect(m_recordsPage, &CGaoJiFunDlg::sigSendUrlList, this, &CShowWebMw::slotQieHuan);
+    m_recordsPage->setRunCheck([this] { return runUnderWay(); });
+}
+
+QString CShowWebMw::runUnderWay() const
+{
+    // A switch by hand would log the run's account out under its walk.
+    if (m_unattended || (m_scheduledRun && m_scheduledRun->isRunning()))
+        return QStringLiteral("正在自动运行,请在运行结束后再切换账号或同步");
+    if (m_syncRun && m_syncRun->isRunning())
+        return QStringLiteral("正在同步到所有账号,请稍候");
+    return {};
 }
 
 void CShowWebMw::buildAutomaticTab()

@@ -42,6 +42,8 @@ public:
 
     // Nobody is at the screen: the closing messages of a run are not shown.
     void setUnattended(bool unattended) { m_unattended = unattended; }
+    // Why a switch or sync by hand must wait now; empty when it need not.
+    QString runUnderWay() const;
     // Every saved account but `source`, which records may name percent-encoded.
     QList<AccountSyncRun::Account> accountsOtherThan(const QString& source) const;
     // The accounts a run that needs nobody logs in with: the saved ones, or

@@ -281,11 +281,21 @@ QGroupBox* CSoftSetDlg::buildRunEndGroup()
 {
     m_summaryMail = new QCheckBox(QStringLiteral("运行结束后发送汇总邮件"));
     m_summaryMail->setObjectName(QStringLiteral("summaryMailBox"));
+    // A run that starts by itself ends by itself too, whatever its accounts do.
+    m_runMinutes = new QSpinBox;
+    m_runMinutes->setObjectName(QStringLiteral("runMinutesBox"));
+    m_runMinutes->setRange(1, 1440);
+    auto* boundRow = new QHBoxLayout;
+    boundRow->addWidget(new QLabel(QStringLiteral("自动运行最长")));
+    boundRow->addWidget(m_runMinutes);
+    boundRow->addWidget(new QLabel(QStringLiteral("分钟")));
+    boundRow->addStretch();
     auto* group = new QGroupBox(QStringLiteral("运行结束"));
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(m_summaryMail);
     // The mailbox itself is the one the mood mail uses.
     layout->addWidget(new QLabel(QStringLiteral("发到“有奖参与”里设置的邮箱")));
+    layout->addLayout(boundRow);
     return group;
 }
 
@@ -306,6 +316,7 @@ void CSoftSetDlg::fillFromMemory()
     m_walkWidth->setText(QString::number(G_POSTION_ZHI_W));
     m_walkHeight->setText(QString::number(G_POSTION_ZHI_H));
     m_dayLimit->setValue(G_MAIN_DAYLIMIT);
+    m_runMinutes->setValue(G_MAIN_RUNMINUTES);
     m_includeWords->setText(G_MAIN_INCLUDEWORDS);
     m_excludeWords->setText(G_MAIN_EXCLUDEWORDS);
 
@@ -371,6 +382,7 @@ bool CSoftSetDlg::storeSettings()
     CConfig::store(QStringLiteral("main/locate"), G_MAIN_LOCATE, m_locate->isChecked() ? 1 : 0);
     CConfig::store(QStringLiteral("main/fast"), G_MAIN_FAST, m_fast->isChecked() ? 1 : 0);
     CConfig::store(QStringLiteral("main/daylimit"), G_MAIN_DAYLIMIT, m_dayLimit->value());
+    CConfig::store(QStringLiteral("main/runminutes"), G_MAIN_RUNMINUTES, m_runMinutes->value());
     CConfig::store(QStringLiteral("main/includewords"), G_MAIN_INCLUDEWORDS,
                    m_includeWords->text().trimmed());
     CConfig::store(QStringLiteral("main/excludewords"), G_MAIN_EXCLUDEWORDS,

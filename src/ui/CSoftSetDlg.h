@@ -64,6 +64,7 @@ private:
     QLineEdit* m_walkWidth = nullptr;
     QLineEdit* m_walkHeight = nullptr;
     QSpinBox* m_dayLimit = nullptr;
+    QSpinBox* m_runMinutes = nullptr;
     QLineEdit* m_includeWords = nullptr;
     QLineEdit* m_excludeWords = nullptr;
     QLineEdit* m_user = nullptr;

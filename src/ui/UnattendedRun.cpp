@@ -1,5 +1,6 @@
 #include "ui/UnattendedRun.h"
 
+#include "app/QuitWatcher.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/RecordSummary.h"
 #include "trial/AccountSwitcher.h"
@@ -42,7 +43,21 @@ void UnattendedRun::start()
     m_window->setNoticesByHand(false);
     m_firstLoad = connect(m_window->manualTab()->view(), &CTrialView::pageLoadFinished, this,
                           &UnattendedRun::slotBegin);
+    // After the clicker's own wait for a verdict owed, made when the window was built.
+    connect(QuitWatcher::instance(), &QuitWatcher::quitBegun, this, &UnattendedRun::slotQuitBegun);
+    followSwitches();
     m_startWait.start(kStartWaitMs);
+}
+
+void UnattendedRun::followSwitches()
+{
+    AccountSwitcher* switcher = m_window->accountSwitcher();
+    connect(switcher, &AccountSwitcher::sigSwitchStarted, this,
+            [this](const QString& name) { m_roster.switchStarted(name); });
+    connect(switcher, &AccountSwitcher::sigAccountChanged, this,
+            [this](const QString& account) { m_roster.loggedIn(account); });
+    connect(switcher, &AccountSwitcher::sigLoginRefused, this,
+            [this](const QString& name) { m_roster.refused(name); });
 }
 
 void UnattendedRun::slotBegin()
@@ -58,13 +73,27 @@ void UnattendedRun::slotBegin()
         beginSync();
 }
 
+namespace {
+
+QStringList namesOf(const QList<AccountSyncRun::Account>& accounts)
+{
+    QStringList names;
+    for (const AccountSyncRun::Account& account : accounts)
+        names << account.first;
+    return names;
+}
+
+} // namespace
+
 void UnattendedRun::beginAutomatic()
 {
     ScheduledRun* run = m_window->scheduledRun();
     const QList<AccountSyncRun::Account> accounts = m_window->runAccounts();
     tell(QStringLiteral("自动运行开始:随机自动试用,%1个账号").arg(accounts.size()));
+    m_roster.setAccounts(namesOf(accounts));
+    m_codeSoFar = [this, run] { return m_roster.exitCode(run->successCount()); };
     connect(run, &ScheduledRun::sigFinished, this,
-            [this](int loggedIn) { finish(loggedIn > 0 ? 0 : 1, QStringLiteral("自动试用完成")); });
+            [this] { finish(m_codeSoFar(), QStringLiteral("自动试用完成")); });
     if (accounts.isEmpty()) {
         tell(QStringLiteral("自动运行:没有已保存的账号"));
         finish(1, QStringLiteral("自动试用未运行"));
@@ -95,31 +124,59 @@ void UnattendedRun::beginSync()
     }
     qDebug().noquote()
         << QStringLiteral("自动运行:同步%1的%2条记录(%3)").arg(source).arg(urls.size()).arg(day);
-    connect(m_window->accountSwitcher(), &AccountSwitcher::sigAccountChanged, this,
-            [this] { ++m_syncLogins; });
-    connect(m_window->accountSyncRun(), &AccountSyncRun::sigFinished, this,
-            [this] { finish(m_syncLogins > 0 ? 0 : 1, QStringLiteral("同步到所有账号完成")); });
-    m_window->accountSyncRun()->start(others, urls);
+    m_roster.setAccounts(namesOf(others));
+    AccountSyncRun* sync = m_window->accountSyncRun();
+    m_codeSoFar = [this, sync] {
+        int successes = 0;
+        for (const AccountSyncRun::Tally& tally : sync->tallies())
+            successes += tally.successes;
+        return m_roster.exitCode(successes);
+    };
+    connect(sync, &AccountSyncRun::sigFinished, this,
+            [this] { finish(m_codeSoFar(), QStringLiteral("同步到所有账号完成")); });
+    sync->start(others, urls);
 }
 
-QStringList UnattendedRun::todaySummary()
+QStringList UnattendedRun::todaySummary() const
 {
     const QDate today = QDate::currentDate();
-    return RecordSummary::lines(RecordSummary::byAccount(today, today));
+    return m_roster.summary(RecordSummary::byAccount(today, today));
+}
+
+bool UnattendedRun::tellEnd(int exitCode, const QString& title, QStringList* lines)
+{
+    if (m_told)
+        return false;
+    m_told = true;
+    m_exitCode = exitCode;
+    *lines = todaySummary();
+    tell(QStringLiteral("运行汇总(%1):").arg(title));
+    for (const QString& line : *lines)
+        tell(QStringLiteral("运行汇总:") + line);
+    tell(QStringLiteral("自动运行结束,退出码%1").arg(exitCode));
+    return true;
 }
 
 void UnattendedRun::finish(int exitCode, const QString& title)
 {
-    const QStringList lines = todaySummary();
-    qDebug().noquote() << QStringLiteral("运行汇总(%1):").arg(title);
-    for (const QString& line : lines)
-        qDebug().noquote() << QStringLiteral("运行汇总:") + line;
+    QStringList lines;
+    if (!tellEnd(exitCode, title, &lines))
+        return;
     m_window->showRunState(title);
-    tell(QStringLiteral("自动运行结束,退出码%1").arg(exitCode));
     // The program ends once the notice is shown and its mail sent or given up.
     RunNotifier* notifier = m_window->runNotifier();
     connect(
         notifier, &RunNotifier::sigAnnounced, qApp,
         [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
     notifier->announce(title, lines);
+}
+
+void UnattendedRun::slotQuitBegun()
+{
+    // Quit before the run's end: the clicker has recorded the verdict it
+    // owed by now; what was done is told, and the program ends with it.
+    QStringList lines;
+    const int code = m_codeSoFar ? m_codeSoFar() : 1;
+    if (tellEnd(code, QStringLiteral("自动运行被中断"), &lines))
+        qDebug("自动运行被中断,程序退出");
 }

@@ -2,16 +2,21 @@
 // is up it runs the automatic walk for every saved account, or the sync of
 // one account's latest day to all others; then it writes the day's summary
 // to the log, tells the user and ends the program: exit code 0, or 1 when
-// no account could log in or there was nothing to replay.
+// no account could log in, when nothing went through and a login was
+// refused, or when there was nothing to replay. Quitting before the end (the
+// close button, SIGTERM, SIGINT) writes the summary of what was done.
 #pragma once
 
 #include "app/RunOptions.h"
+#include "ui/RunRoster.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 class CShowWebMw;
 
@@ -28,15 +33,22 @@ public:
 
     static constexpr int kStartWaitMs = 15000;
 
-    // The summary of today's records, as the log and the notice get it.
-    static QStringList todaySummary();
+    // The summary of today's records and of every account of this run, as
+    // the log and the notice get it.
+    QStringList todaySummary() const;
+    // What the program ends with: the run's code once it has told one, else `loopResult`.
+    int exitCodeAfter(int loopResult) const { return m_told ? m_exitCode : loopResult; }
 
 private slots:
     void slotBegin();
+    void slotQuitBegun();
 
 private:
     void beginAutomatic();
     void beginSync();
+    void followSwitches();
+    // The summary to the log, the exit code to standard error; false when told already.
+    bool tellEnd(int exitCode, const QString& title, QStringList* lines);
     void finish(int exitCode, const QString& title);
 
     QPointer<CShowWebMw> m_window;
@@ -44,5 +56,9 @@ private:
     QTimer m_startWait;
     QMetaObject::Connection m_firstLoad;
     bool m_begun = false;
-    int m_syncLogins = 0;
+    bool m_told = false;
+    int m_exitCode = 0;
+    RunRoster m_roster;
+    // The exit code of the run so far, for a quit before its end.
+    std::function<int()> m_codeSoFar;
 };

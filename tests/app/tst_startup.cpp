@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 // Xlib's macros must come after every Qt header.
 #include "platform/x11/XDisplay.h"
 
@@ -293,13 +295,17 @@ void TestStartup::oneCopyPerDesktop()
     QProcess* first = installation.start(this);
     QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(first->processId()).isEmpty(), kStartTimeout);
 
-    // A scheduled start ends the same way, and says why on standard error.
-    for (const QStringList& arguments : {QStringList(), QStringList{"--run", "automatic"},
-                                         QStringList{"--run", "sync", "--from", "amy"}}) {
+    // A second start says why on standard error. By hand it is done (0); a
+    // scheduler is told to try again later (75).
+    const QList<std::pair<QStringList, int>> starts = {
+        {QStringList(), 0},
+        {QStringList{"--run", "automatic"}, 75},
+        {QStringList{"--run", "sync", "--from", "amy"}, 75}};
+    for (const auto& [arguments, exitCode] : starts) {
         QProcess* second = installation.start(this, arguments, true);
         QVERIFY(second->waitForFinished(kStartTimeout));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(second->exitCode(), exitCode);
         QCOMPARE(QString::fromUtf8(second->readAllStandardError()).trimmed(),
                  QStringLiteral("pindor 已在运行，本次启动结束"));
         QVERIFY(windowsOf(second->processId()).isEmpty());

@@ -45,6 +45,7 @@ void recordClickerLines(QtMsgType type, const QMessageLogContext& context, const
     if (type == QtDebugMsg && (message.contains(QLatin1String("wait ")) ||
                                message.contains(QLatin1String("pos is error")) ||
                                message.contains(QLatin1String(" changed tiles ")) ||
+                               message.contains(QStringLiteral("超时")) ||
                                message.contains(QStringLiteral("使用设置的位置")))) {
         QMutexLocker lock(&g_linesMutex);
         g_lines << message;
@@ -212,6 +213,8 @@ private slots:
     void waitsWhileAnotherProgramIsInFront();
     void lengthDecidesNothing_data();
     void lengthDecidesNothing();
+    void foregroundWaitEndsAtItsLimit_data();
+    void foregroundWaitEndsAtItsLimit();
     void clickPositionWaitsASecond();
     void clickPositionWaitsForOwnWindow();
     void realTimeSequence();
@@ -580,6 +583,58 @@ void TestMouseMove::waitsWhileAnotherProgramIsInFront()
     QVERIFY2(sleeps().size() >= 3, qPrintable(QString::number(sleeps().size())));
     QCOMPARE(sleeps(), QList<int>(sleeps().size(), 1000));
     QVERIFY(CMouseMove::ownsForeground());
+}
+
+void TestMouseMove::foregroundWaitEndsAtItsLimit_data()
+{
+    QTest::addColumn<QString>("wait");
+    QTest::addColumn<bool>("fast");
+    QTest::newRow("apply sequence") << "waitOwnForeground" << false;
+    QTest::newRow("apply sequence, fast") << "waitOwnForeground" << true;
+    QTest::newRow("list cell") << "slotClickPostion" << false;
+    QTest::newRow("list link") << "slotClickItem" << false;
+}
+
+// Nobody brings this program back to the front: each wait for it gives up
+// at its limit, says which wait it was, and clicks nothing.
+void TestMouseMove::foregroundWaitEndsAtItsLimit()
+{
+    QFETCH(QString, wait);
+    QFETCH(bool, fast);
+    QVERIFY(showWindow(kFullScreen));
+    useTargetPositions();
+    G_MAIN_FAST = fast ? 1 : 0;
+    QProcess other;
+    const auto stopOther = qScopeGuard([&] { stopProgram(other); });
+    QVERIFY(startOtherProgram(other));
+
+    CMouseMove clicker;
+    // The pauses are counted, not slept: the limit is a sum of pauses.
+    clicker.setSleeper([this](int ms) {
+        QMutexLocker lock(&m_sleepMutex);
+        m_sleeps << ms;
+    });
+    bool applied = false;
+    runInWorker([&] {
+        const QPoint target = m_window->applyCentre();
+        if (wait == QLatin1String("waitOwnForeground"))
+            applied = clicker.applySequence();
+        else if (wait == QLatin1String("slotClickPostion"))
+            clicker.slotClickPostion(target.x(), target.y());
+        else
+            clicker.slotClickItem(target, target, false);
+    });
+
+    int waited = 0;
+    for (int ms : sleeps())
+        waited += ms;
+    QVERIFY2(waited >= CMouseMove::kForegroundWaitMs, qPrintable(QString::number(waited)));
+    QVERIFY2(waited <= CMouseMove::kForegroundWaitMs + 2000, qPrintable(QString::number(waited)));
+    QCOMPARE(clickerLines().filter(QStringLiteral("超时")),
+             QStringList{QStringLiteral("等待本程序窗口到前台超时(%1, 60秒),放弃").arg(wait)});
+    QVERIFY(!applied);
+    QTest::qWait(kPauseMs);
+    QVERIFY(m_window->presses().isEmpty());
 }
 
 void TestMouseMove::lengthDecidesNothing_data()

@@ -55,6 +55,7 @@ QStringList currentValues()
                           G_MAIN_MOURL,
                           QString::number(G_MAIN_RENEW),
                           QString::number(G_MAIN_DAYLIMIT),
+                          QString::number(G_MAIN_RUNMINUTES),
                           CConfig::positionGroup(),
                           G_MAIN_INCLUDEWORDS,
                           G_MAIN_EXCLUDEWORDS};
@@ -708,7 +709,7 @@ void TestCConfig::deliveredFileMatchesDefaults()
         "main/waitwin",  "main/showcursor", "mail/address",  "mail/passwd",    "mail/save",
         "mail/clicknum", "mail/clickdate",  "main/shendiff", "main/autologin", "main/lguser",
         "main/lgpasswd", "main/shouurl",    "main/lurl",     "main/mourl",     "main/renew",
-        "main/daylimit"};
+        "main/daylimit", "main/runminutes"};
     const QStringList present = QSettings(delivered, QSettings::IniFormat).allKeys();
     for (const QString& key : keys)
         QVERIFY2(present.contains(key), qPrintable(key));
@@ -774,28 +775,37 @@ void TestCConfig::dayLimit_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("runMinutes");
 
     QFile delivered(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"));
     QVERIFY(delivered.open(QIODevice::ReadOnly));
-    QTest::newRow("delivered file") << delivered.readAll() << 20;
-    QTest::newRow("older file without the key") << QByteArray("[main]\nwaitwin=6\n") << 20;
-    QTest::newRow("set") << QByteArray("[main]\ndaylimit=2\n") << 2;
-    QTest::newRow("zero") << QByteArray("[main]\ndaylimit=0\n") << 20;
-    QTest::newRow("negative") << QByteArray("[main]\ndaylimit=-5\n") << 20;
-    QTest::newRow("no number") << QByteArray("[main]\ndaylimit=many\n") << 20;
+    QTest::newRow("delivered file") << delivered.readAll() << 20 << 120;
+    QTest::newRow("older file without the key") << QByteArray("[main]\nwaitwin=6\n") << 20 << 120;
+    QTest::newRow("set") << QByteArray("[main]\ndaylimit=2\n") << 2 << 120;
+    QTest::newRow("zero") << QByteArray("[main]\ndaylimit=0\n") << 20 << 120;
+    QTest::newRow("negative") << QByteArray("[main]\ndaylimit=-5\n") << 20 << 120;
+    QTest::newRow("no number") << QByteArray("[main]\ndaylimit=many\n") << 20 << 120;
+    QTest::newRow("run bound set") << QByteArray("[main]\nrunminutes=45\n") << 20 << 45;
+    QTest::newRow("run bound zero") << QByteArray("[main]\nrunminutes=0\n") << 20 << 120;
+    QTest::newRow("run bound negative") << QByteArray("[main]\nrunminutes=-1\n") << 20 << 120;
+    QTest::newRow("run bound no number") << QByteArray("[main]\nrunminutes=long\n") << 20 << 120;
 }
 
-// A limit of none would keep an unattended run on its first account.
+// A limit of none would keep an unattended run on its first account, and a
+// run bound of none would let it go on for ever.
 void TestCConfig::dayLimit()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, limit);
+    QFETCH(int, runMinutes);
     QVERIFY(!writeConfig(content).isEmpty());
     G_MAIN_DAYLIMIT = 7;
+    G_MAIN_RUNMINUTES = 7;
     CConfig config(nullptr, m_dir->path());
     config.setScreenSize(1280, 800);
     config.loadConfig();
     QCOMPARE(G_MAIN_DAYLIMIT, limit);
+    QCOMPARE(G_MAIN_RUNMINUTES, runMinutes);
 }
 
 void TestCConfig::filterWords_data()

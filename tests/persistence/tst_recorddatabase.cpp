@@ -570,6 +570,13 @@ void TestRecordDatabase::hasApplied_data()
                                               << "2024-03-10" << false;
     QTest::newRow("statement text as account") << item << "x' or '1'='1"
                                                << "2024-03-10" << false;
+    QTest::newRow("tracking parameters and a fragment")
+        << "http://t/apply.htm?spm=a1.b2&id=7&from=list#detail"
+        << "o'neil"
+        << "2024-03-10" << true;
+    QTest::newRow("parameters a redirect added") << "http://T:80/apply.htm?id=7&sku=3"
+                                                 << "o'neil"
+                                                 << "2024-03-10" << true;
 }
 
 // The walk asks this before applying: only this account's own success on
@@ -597,26 +604,41 @@ void TestRecordDatabase::hasAppliedAnyDay_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("user");
+    QTest::addColumn<QDate>("cleanedOn");
     QTest::addColumn<bool>("applied");
     const QString item = QStringLiteral("http://t/apply.htm?id=7&a='b'");
-    QTest::newRow("success days ago") << item << "o'neil" << true;
+    const QDate none;
+    QTest::newRow("success days ago") << item << "o'neil" << none << true;
     QTest::newRow("only failures")
-        << QStringLiteral("http://t/apply.htm?id=9") << "o'neil" << false;
-    QTest::newRow("only skipped") << QStringLiteral("http://t/apply.htm?id=10") << "o'neil"
+        << QStringLiteral("http://t/apply.htm?id=9") << "o'neil" << none << false;
+    QTest::newRow("only skipped") << QStringLiteral("http://t/apply.htm?id=10") << "o'neil" << none
                                   << false;
     QTest::newRow("another account's success")
-        << QStringLiteral("http://t/apply.htm?id=8") << "o'neil" << false;
+        << QStringLiteral("http://t/apply.htm?id=8") << "o'neil" << none << false;
     QTest::newRow("the address as a pattern") << "http://t/apply.htm?id=_%"
-                                              << "o'neil" << false;
-    QTest::newRow("statement text as account") << item << "x' or '1'='1" << false;
+                                              << "o'neil" << none << false;
+    QTest::newRow("statement text as account") << item << "x' or '1'='1" << none << false;
+    // The list link against the address the page was recorded at, both ways.
+    QTest::newRow("the list's link of a recorded item")
+        << "http://t/apply.htm?spm=a1.b2&id=7&from=list#detail"
+        << "o'neil" << none << true;
+    QTest::newRow("a plain link of an item recorded with tracking") << "http://t/apply.htm?id=11"
+                                                                    << "o'neil" << none << true;
+    QTest::newRow("the same number on another page") << "http://t/item.htm?id=7"
+                                                     << "o'neil" << none << false;
+    QTest::newRow("a success no longer kept") << item << "o'neil" << QDate(2024, 3, 12) << false;
+    QTest::newRow("a success on the first day kept")
+        << item << "o'neil" << QDate(2024, 3, 11) << true;
 }
 
 // The list walk asks this before opening an item: this account's success for
-// that very address on any day kept counts, a failure does not.
+// that item on any day kept counts, a failure does not; what is older than
+// the days kept is no longer known.
 void TestRecordDatabase::hasAppliedAnyDay()
 {
     QFETCH(QString, url);
     QFETCH(QString, user);
+    QFETCH(QDate, cleanedOn);
     QFETCH(bool, applied);
 
     QVERIFY(start());
@@ -627,6 +649,10 @@ void TestRecordDatabase::hasAppliedAnyDay()
     RecordDatabase::addSkippedRecord("t", "http://t/apply.htm?id=10", "o'neil", "2024-03-10");
     RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
                                   RecordDatabase::AppliedState);
+    RecordDatabase::addUserRecord("t", "http://t/apply.htm?spm=x&id=11&from=y", "o'neil",
+                                  "2024-03-10", RecordDatabase::AppliedState);
+    if (cleanedOn.isValid())
+        RecordDatabase::cleanOldRecords(cleanedOn);
     QCOMPARE(RecordDatabase::hasAppliedAnyDay(url, user), applied);
 }
 

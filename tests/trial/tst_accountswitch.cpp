@@ -15,6 +15,7 @@
 #include "persistence/RecordDatabase.h"
 #include "trial/AccountSwitcher.h"
 #include "trial/AccountSyncRun.h"
+#include "trial/CPageButtonLocator.h"
 #include "trial/CShouSWdg.h"
 #include "trial/CTrialView.h"
 #include "trial/CZhiSWdg.h"
@@ -68,6 +69,9 @@ private slots:
     void syncToEveryAccountWalksTheAccountsInOrder();
     void syncGoesOnPastARefusedLogin();
     void scheduledRunGivesUpAWalkWithoutProgress();
+    void scheduledRunSharesItsTimeAndEndsAtItsBound();
+    void aVerdictThatTakesTooLongHoldsTheSwitchNoLonger();
+    void aChangedSavedLoginReplacesTheSwitchedAccount();
     void aRefusedLoginIsSentAtMostTwice_data();
     void aRefusedLoginIsSentAtMostTwice();
 
@@ -360,6 +364,118 @@ void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
                               kWait);
     QCOMPARE(userRows(), before);
     QCOMPARE(G_DEIDLIST, QStringList{category});
+}
+
+// Two accounts whose walks make no progress and no record, with a long idle
+// bound: the first walk ends at its share of the run's time, the second at
+// the run's own bound, and the run ends there.
+void TestAccountSwitch::scheduledRunSharesItsTimeAndEndsAtItsBound()
+{
+    G_MAIN_MOURL = m_site.listTemplateUrl();
+    G_DEIDLIST = {QStringLiteral("瑜伽垫&50014001")};
+    G_MAIN_LOCATE = 0;
+    m_automatic->setListPause(200);
+    const auto restore = qScopeGuard([this] {
+        m_automatic->setListPause(CZhiSWdg::kListPauseMs);
+        G_DEIDLIST.clear();
+    });
+    DebugCapture debug;
+    ScheduledRun run(m_switcher, m_automatic);
+    constexpr int kRunMs = 15000;
+    run.setWaits(kWait, 10 * kWait);
+    run.setRunBound(kRunMs);
+    QSignalSpy walking(&run, &ScheduledRun::sigWalking);
+    QSignalSpy finished(&run, &ScheduledRun::sigFinished);
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(run.start({{QStringLiteral("acct-h"), QStringLiteral("pw-h")},
+                       {QStringLiteral("acct-i"), QStringLiteral("pw-i")}}));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 3 * kWait);
+
+    // Each walked, and nothing ran much past the bound.
+    QCOMPARE(walking.size(), 2);
+    QCOMPARE(finished.first().first().toInt(), 2);
+    QVERIFY2(clock.elapsed() < kRunMs + 5000, qPrintable(QString::number(clock.elapsed())));
+    const QStringList lines = debug.lines();
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(
+                 QStringLiteral("自动运行:账号acct-h结束:本账号的运行时间已用完,进入下一个账号")),
+             qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("自动运行:账号acct-i结束:运行时间已达上限0.25分钟")),
+             qPrintable(all));
+    QVERIFY(!all.contains(QStringLiteral("没有新的记录")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_automatic->view()->url(), QUrl(QStringLiteral("about:blank")),
+                              kWait);
+}
+
+// The clicker is still at work on an application (a dead apply button, its
+// verdict a few seconds away) when a switch is asked for: the switch waits
+// for it no longer than its limit, says so, and goes on; the verdict, when
+// it comes, is recorded for the account that applied.
+void TestAccountSwitch::aVerdictThatTakesTooLongHoldsTheSwitchNoLonger()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!G_ACCOUNTNAME.isEmpty(), kWait);
+    const QString before = G_ACCOUNTNAME;
+    G_MAIN_LOCATE = 1;
+    m_clicker->setLocator(CMouseMove::Request::Manual,
+                          std::make_shared<CPageButtonLocator>(m_manual->view()));
+    const auto restore = qScopeGuard([this] {
+        G_MAIN_LOCATE = 0;
+        m_clicker->setLocator(CMouseMove::Request::Manual, nullptr);
+        m_switcher->setVerdictWait(AccountSwitcher::kVerdictWaitMs);
+    });
+    ClickerThread::aimAtSiteButtons(m_manual->view());
+    QSignalSpy finished(m_manual->view(), &CTrialView::pageLoadFinished);
+    const QUrl dead = m_site.applicationUrl(3, QStringLiteral("dead"));
+    m_manual->view()->load(dead);
+    QVERIFY(finished.wait(kWait));
+    QTRY_VERIFY_WITH_TIMEOUT(m_manual->answerButton()->isEnabled(), kWait);
+    DebugCapture debug;
+    bool owedAtLogout = false;
+    QObject context;
+    connect(m_switcher, &AccountSwitcher::sigLoggedOut, &context,
+            [&] { owedAtLogout = m_manual->applyPending(); });
+    QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
+
+    m_manual->slotAnswerButton();
+    QVERIFY(m_manual->applyPending());
+    m_switcher->setVerdictWait(1000);
+    m_switcher->slotSwitchTo(QStringLiteral("acct-j"), QStringLiteral("pw-j"));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);
+
+    QVERIFY(owedAtLogout);
+    QVERIFY2(debug.lines().contains(QStringLiteral("切换账号:等待申请结果超时(1秒),不再等待")),
+             qPrintable(debug.lines().join(QLatin1Char('\n'))));
+    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("acct-j"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_manual->applyPending(), kWait);
+    QCOMPARE(userRows().last(),
+             dead.toString() + QLatin1Char('|') + before + QStringLiteral("|申请失败"));
+}
+
+// A saved login changed after a switch (as the settings dialog stores it)
+// is the one the next login sends: the switched account is forgotten.
+void TestAccountSwitch::aChangedSavedLoginReplacesTheSwitchedAccount()
+{
+    const auto restore = qScopeGuard([] {
+        G_MAIN_LGUSER = QStringLiteral("first");
+        G_MAIN_LGPASSWD = QStringLiteral("first-pw");
+    });
+    QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
+    m_switcher->slotSwitchTo(QStringLiteral("acct-k"), QStringLiteral("pw-k"));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);
+    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("acct-k"));
+
+    G_MAIN_LGUSER = QStringLiteral("saved-l");
+    G_MAIN_LGPASSWD = QStringLiteral("pw-l");
+    AccountSwitcher::clearCookies(m_manual->view());
+    G_ACCOUNTNAME.clear();
+    m_manual->restartLogin();
+
+    QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("saved-l"), kWait);
+    QCOMPARE(m_site.logins().last().user, QStringLiteral("saved-l"));
+    QCOMPARE(m_site.logins().last().password, QStringLiteral("pw-l"));
+    QVERIFY(PageActions::switchedAccount().isEmpty());
 }
 
 void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice_data()

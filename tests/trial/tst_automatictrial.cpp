@@ -165,10 +165,16 @@ void TestAutomaticTrial::walksChosenCategoriesUntilAllHaveEnded()
     QCOMPARE(clicks.at(6), origin);
     QVERIFY(log.contains(QStringLiteral("o_cat_id=50014001&page=2")));
 
-    // Nothing chosen is left in the file.
+    // Both categories ended for this walk; the file keeps what was ticked.
     QSettings settings(folder.configPath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("deid"));
-    QVERIFY(settings.childKeys().isEmpty());
+    QStringList chosen;
+    for (const QString& key : settings.childKeys())
+        chosen << settings.value(key).toString();
+    QStringList ticked = {kPoles, kMats};
+    chosen.sort();
+    ticked.sort();
+    QCOMPARE(chosen, ticked);
     settings.endGroup();
     QVERIFY(settings.contains(QStringLiteral("species/typename5")));
 

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 class TestCategoryDraw : public QObject
@@ -19,6 +20,7 @@ private slots:
     void drawsFromTheSeededGenerator();
     void nothingChosen();
     void historyBelongsToOneDraw();
+    void endedCategoriesAreTheWalksOwn();
 };
 
 void TestCategoryDraw::next_data()
@@ -115,6 +117,37 @@ void TestCategoryDraw::historyBelongsToOneDraw()
     first.restart();
     QCOMPARE(first.next(nullptr), QStringLiteral("73001:1"));
     QCOMPARE(second.next(nullptr), QStringLiteral("73001:2"));
+}
+
+// A category that ended is drawn no more in this walk, and the user's
+// choice stays as it was; a restart draws from the whole choice again.
+void TestCategoryDraw::endedCategoriesAreTheWalksOwn()
+{
+    G_MAIN_MOURL = QStringLiteral("%speid%:%pageid%");
+    const QStringList chosen = {QStringLiteral("甲&74001"), QStringLiteral("乙&74002")};
+    G_DEIDLIST = chosen;
+    CategoryDraw draw;
+    QVERIFY(draw.drop(chosen.first()));
+    QCOMPARE(draw.left(), QStringList{chosen.last()});
+    for (int page = 1; page <= 5; ++page) {
+        QString current;
+        QCOMPARE(draw.next(&current), QStringLiteral("74002:%1").arg(page));
+        QCOMPARE(current, chosen.last());
+    }
+    // Ending one twice changes nothing.
+    QVERIFY(draw.drop(chosen.first()));
+    QVERIFY(!draw.drop(chosen.last()));
+    QString current = QStringLiteral("unset");
+    QVERIFY(draw.next(&current).isEmpty());
+    QVERIFY(current.isEmpty());
+    QCOMPARE(G_DEIDLIST, chosen);
+
+    draw.restart();
+    QCOMPARE(draw.left(), chosen);
+    QSet<QString> drawn;
+    for (int i = 0; i < 20; ++i)
+        drawn << draw.next(nullptr).section(QLatin1Char(':'), 0, 0);
+    QCOMPARE(drawn, (QSet<QString>{QStringLiteral("74001"), QStringLiteral("74002")}));
 }
 
 QTEST_GUILESS_MAIN(TestCategoryDraw)

@@ -249,7 +249,8 @@ void TestListReading::walksEachPageWhole()
     QVERIFY(lines.filter(QStringLiteral("列表页没有试用品:"))
                 .first()
                 .contains(QStringLiteral("page=%1").arg(pages + 1)));
-    QVERIFY(G_DEIDLIST.isEmpty());
+    // The category ended for this walk only: the choice stays.
+    QCOMPARE(G_DEIDLIST, QStringList{category});
 
     // What the user saw: the place of each item, and why one was passed over.
     QStringList tipTexts;

@@ -76,6 +76,7 @@ private slots:
     void keywordSearch();
     void syncWalk();
     void syncWalkFollowsTheKeywordFilter();
+    void syncWalkPassesOverItemsWithoutAnswer();
 
 private:
     bool loadAndWaitForHandler(const QUrl& url);
@@ -496,6 +497,37 @@ void TestShouSWdg::syncWalkFollowsTheKeywordFilter()
     QCOMPARE(userRows(),
              before +
                  QStringList{QStringLiteral("Pindor 瑜伽垫 3号|%1|bob|申请成功").arg(list.at(2))});
+}
+
+// Nobody answers by hand in a sync walk: an item whose answer is not found
+// (nor the test drive's) is recorded as skipped and the walk goes on at once.
+void TestShouSWdg::syncWalkPassesOverItemsWithoutAnswer()
+{
+    aimAtTheSiteButtons();
+    const QStringList before = userRows();
+    const int applied = m_site.applications().size();
+    const QStringList list = {m_site.applicationUrl(13).toString(),
+                              m_site.applicationUrl(17).toString(),
+                              m_site.applicationUrl(23).toString()};
+    DebugCapture capture;
+    m_tab->slotShouReceiveUrlList(list);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tab->isSyncing() && m_tab->syncList().isEmpty(), 3 * kWait);
+    QTRY_COMPARE(m_site.applications().size(), applied + 1);
+    QCOMPARE(m_site.applications().last().itemId, 23);
+    const QStringList rows = {QStringLiteral("Pindor 晴雨伞|%1|bob|已跳过").arg(list.at(0)),
+                              QStringLiteral("Pindor 新车试驾|%1|bob|已跳过").arg(list.at(1)),
+                              QStringLiteral("Pindor 瑜伽垫 4号|%1|bob|申请成功").arg(list.at(2))};
+    // One skipped row per item and day: an earlier visit today may have
+    // written it already.
+    QStringList expected = before;
+    for (const QString& row : rows) {
+        if (!before.contains(row))
+            expected << row;
+    }
+    QCOMPARE(userRows(), expected);
+    const QStringList lines = DebugCapture::lines();
+    QCOMPARE(lines.count(QStringLiteral("同步的网址没有答案,跳过:") + list.at(0)), 1);
+    QCOMPARE(lines.count(QStringLiteral("同步的网址没有答案,跳过:") + list.at(1)), 1);
 }
 
 QTEST_MAIN(TestShouSWdg)

@@ -160,6 +160,7 @@ private slots:
     void settingsConfirmedRestartTheGridOnTheNextPage();
     void emptyChoiceLoadsNothing();
     void accountChangeEndsTheWalkOnce();
+    void nextWalkStartsAtTheFirstCellAndPage();
     void limitTipAfterTwentySuccessesAndTheDayCountIsShared();
     void failedLoadGoesBackOnce();
     void walkOpensNoItemTwice();
@@ -298,11 +299,13 @@ void TestZhiSWdg::walksTheGridAndStopsWhenAllHaveEnded()
     QCOMPARE(m_tab->successCount(), 6);
     QVERIFY(m_host->countLabel()->text().contains(QStringLiteral("成功次数:6")));
 
-    // The ended category left the file's choice.
+    // The ended category is the walk's own to know: the user's choice, in
+    // the file and in memory, is as it was made.
     QSettings settings(m_config->configFile(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("deid"));
-    QVERIFY(settings.childKeys().isEmpty());
-    QVERIFY(G_DEIDLIST.isEmpty());
+    QCOMPARE(settings.childKeys(), QStringList{QStringLiteral("id0")});
+    QCOMPARE(settings.value(QStringLiteral("id0")).toString(), kMats);
+    QCOMPARE(G_DEIDLIST, QStringList{kMats});
 }
 
 void TestZhiSWdg::settingsConfirmedRestartTheGridOnTheNextPage()
@@ -362,6 +365,28 @@ void TestZhiSWdg::accountChangeEndsTheWalkOnce()
     QCOMPARE(ended.size(), 1);
 }
 
+// The walk after an account change begins where the first one did: its
+// first cell, on the category's first page, however far the walk before got.
+void TestZhiSWdg::nextWalkStartsAtTheFirstCellAndPage()
+{
+    choose({kOutdoors});
+    m_tab->slotZhiComm();
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 3, 2 * kWait);
+    QVERIFY(m_clicker->clickedPages.first().contains("page=1"));
+    m_tab->stopForAccountChange();
+    // Whatever the stand-in still had under way for the first walk.
+    QTest::qWait(1000);
+    m_clicker->clicks.clear();
+    m_clicker->clickedPages.clear();
+
+    m_tab->slotZhiComm();
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, 2 * kWait);
+    QCOMPARE(m_clicker->clicks.first(), QPoint(kX0, kY0));
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clickedPages.size(), 1, kWait);
+    QVERIFY2(m_clicker->clickedPages.first().contains("page=1"),
+             qPrintable(m_clicker->clickedPages.first()));
+}
+
 // The manual tab's successes of the morning stay in today's count: each
 // automatic success adds one to it, while the tab shows its own run.
 void TestZhiSWdg::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
@@ -377,11 +402,10 @@ void TestZhiSWdg::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
     QSignalSpy finished(m_tab->view(), &CTrialView::pageLoadFinished);
     m_tab->slotOpenUrl(neutral);
     QVERIFY(finished.wait(kWait));
-    // One item, opened under 21 addresses: the records tell them apart.
+    // 21 items of the endless category, each applied for once.
     for (int i = 1; i <= 21; ++i) {
         const qsizetype loadsBefore = finished.size();
-        m_tab->slotOpenUrl(
-            QUrl(m_site.applicationUrl(1).toString() + "&visit=" + QString::number(i)));
+        m_tab->slotOpenUrl(m_site.applicationUrl(SiteCatalogue::kEndlessFirstId + 700 + i));
         QTRY_COMPARE_WITH_TIMEOUT(m_tab->successCount(), i, kWait);
         // Back on the neutral page, loaded: the next visit does not cut its
         // way back short, as no walk would.

@@ -331,10 +331,11 @@ void TestCSoftSetDlg::windowAsBuilt()
         "{随机自动试用设置", "(", "鼠标初始化位置", "X:", "[edit]", "Y:", "[edit]", ")", "(",
         "鼠标每次移动值:", "宽度:", "[edit]", "高度:", "[edit]", ")", "(", "每日上限", "[spin]",
         "个成功申请/账号", ")", "随机试用设置使用文档", "}", "{运行结束", "运行结束后发送汇总邮件",
-        "发到“有奖参与”里设置的邮箱", "}", ")", "(", "{过滤", "(", "只申请标题含有:", "[edit]", ")",
-        "(", "不申请标题含有:", "[edit]", ")", "留空则不过滤；自动试用和多账户同步都按此过滤", "}",
-        "{自动登录淘宝", "(", "用户名:", "[edit]", ")", "(", "密码:", "[edit]", ")",
-        "保存信息，下次自动登录。", "注意:如淘宝提示验证码，请手动输入", "}", ")", ")", "确定"};
+        "发到“有奖参与”里设置的邮箱", "(", "自动运行最长", "[spin]", "分钟", ")", "}", ")", "(",
+        "{过滤", "(", "只申请标题含有:", "[edit]", ")", "(", "不申请标题含有:", "[edit]", ")",
+        "留空则不过滤；自动试用和多账户同步都按此过滤", "}", "{自动登录淘宝", "(",
+        "用户名:", "[edit]", ")", "(", "密码:", "[edit]", ")", "保存信息，下次自动登录。",
+        "注意:如淘宝提示验证码，请手动输入", "}", ")", ")", "确定"};
     QStringList texts;
     collectTexts(dialog->layout(), texts);
     QCOMPARE(texts, expected);
@@ -648,40 +649,52 @@ void TestCSoftSetDlg::filterWords()
 
 void TestCSoftSetDlg::dayLimit_data()
 {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<int>("inMemory");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("stored");
-    QTest::newRow("default lowered") << 20 << QStringLiteral("2") << 2;
-    QTest::newRow("raised") << 5 << QStringLiteral("120") << 120;
-    QTest::newRow("zero is not a limit") << 20 << QStringLiteral("0") << 20;
+    const QString day = QStringLiteral("main/daylimit");
+    const QString run = QStringLiteral("main/runminutes");
+    QTest::newRow("default lowered") << "dayLimitBox" << day << 20 << QStringLiteral("2") << 2;
+    QTest::newRow("raised") << "dayLimitBox" << day << 5 << QStringLiteral("120") << 120;
+    QTest::newRow("zero is not a limit") << "dayLimitBox" << day << 20 << QStringLiteral("0") << 20;
+    QTest::newRow("run bound lowered")
+        << "runMinutesBox" << run << 120 << QStringLiteral("30") << 30;
+    QTest::newRow("run bound raised")
+        << "runMinutesBox" << run << 120 << QStringLiteral("600") << 600;
+    QTest::newRow("zero is no run bound")
+        << "runMinutesBox" << run << 45 << QStringLiteral("0") << 45;
 }
 
 // The box shows the limit in memory; typed digits and "确定" store it in the
 // file and in memory, and the next load reads it back.
 void TestCSoftSetDlg::dayLimit()
 {
+    QFETCH(QString, box);
+    QFETCH(QString, key);
     QFETCH(int, inMemory);
     QFETCH(QString, typed);
     QFETCH(int, stored);
-    G_MAIN_DAYLIMIT = inMemory;
+    int& memory = key == QLatin1String("main/daylimit") ? G_MAIN_DAYLIMIT : G_MAIN_RUNMINUTES;
+    memory = inMemory;
     CSoftSetDlg* dialog = openDialog();
     QVERIFY(dialog);
-    auto* box = child<QSpinBox>(dialog, "dayLimitBox");
-    QVERIFY(box);
-    QCOMPARE(box->value(), inMemory);
-    box->selectAll();
-    QTest::keyClicks(box, typed);
+    auto* field = child<QSpinBox>(dialog, box.toLatin1().constData());
+    QVERIFY(field);
+    QCOMPARE(field->value(), inMemory);
+    field->selectAll();
+    QTest::keyClicks(field, typed);
     // An entry the box cannot take leaves the value it had.
-    box->interpretText();
+    field->interpretText();
 
     pressSure();
 
-    QCOMPARE(G_MAIN_DAYLIMIT, stored);
-    QCOMPARE(fileValues(m_config->configFile()).value(QStringLiteral("main/daylimit")),
-             QString::number(stored));
-    G_MAIN_DAYLIMIT = 1;
+    QCOMPARE(memory, stored);
+    QCOMPARE(fileValues(m_config->configFile()).value(key), QString::number(stored));
+    memory = 1;
     m_config->loadConfig();
-    QCOMPARE(G_MAIN_DAYLIMIT, stored);
+    QCOMPARE(memory, stored);
 }
 
 void TestCSoftSetDlg::autoLoginOffKeepsTheLogin()

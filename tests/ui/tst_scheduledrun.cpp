@@ -23,7 +23,10 @@ namespace {
 // Two accounts, two applications each, logins included.
 constexpr int kRunWait = 300000;
 constexpr int kDayLimit = 2;
+// Each wait of the signal's test, within the test function's own limit.
+constexpr int kSignalWait = 120000;
 const QString kMats = QStringLiteral("瑜伽垫&50014001");
+const QString kPoles = QStringLiteral("登山杖&50014002");
 
 // The name as records carry it: the login cookie's form. The summary
 // shows it decoded, as the user knows it.
@@ -54,6 +57,9 @@ private slots:
     void automaticRunThenSync();
     void noAccountLogsIn();
     void syncWithoutRecordsEndsAtOnce();
+    void refusedAndNothingToDoEndsWithOne();
+    void everyApplyFailingGivesTheAccountUp();
+    void sigtermKeepsTheChoiceAndTellsTheSummary();
 
 private:
     // A program folder on the centre: the mats chosen, `accounts` saved
@@ -236,6 +242,105 @@ void TestScheduledRun::syncWithoutRecordsEndsAtOnce()
                  QStringLiteral("自动运行:账号%1没有可同步的成功记录").arg(accounts.first().name)),
              qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码1")));
+}
+
+// One account's login is refused, the other finds only closed trials: nothing
+// was applied for and a login was refused, so the run exits 1; the summary
+// names both accounts although neither has a record today.
+void TestScheduledRun::refusedAndNothingToDoEndsWithOne()
+{
+    SiteAccount wrong = SiteCatalogue::accounts().first();
+    wrong.password += QStringLiteral("-not");
+    const SiteAccount idle = SiteCatalogue::accounts().at(1);
+    ProgramFolder folder;
+    prepare(folder, {wrong, idle});
+    // Every pole's trial has closed.
+    folder.set("deid/id0", kPoles);
+
+    QCOMPARE(runToTheEnd(folder, {"--run", "automatic"}), 1);
+
+    QVERIFY(m_site.applications().isEmpty());
+    const QString log = folder.log();
+    QVERIFY2(log.contains(QStringLiteral("运行汇总:%1: 登录失败").arg(wrong.name)),
+             qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("运行汇总:%1: 成功0 失败0 跳过0").arg(idle.name)),
+             qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("自动运行结束,退出码1")));
+    QCOMPARE(chosenCategories(folder.configPath()), QStringList{kPoles});
+}
+
+// The apply position misses the button, so every application fails: the
+// account is given up after five failures in a row, and says so.
+void TestScheduledRun::everyApplyFailingGivesTheAccountUp()
+{
+    const SiteAccount account = SiteCatalogue::accounts().first();
+    ProgramFolder folder;
+    prepare(folder, {account});
+    // The grid walk, and an apply position on the page's empty left margin.
+    folder.set("main/locate", 0);
+    folder.set("main/waitwin", 1);
+    const QString group = QStringLiteral("postion%1%2/").arg(1280).arg(800);
+    folder.set(group + "main_x", m_pageOrigin.x() + 40);
+    folder.set(group + "main_y", m_pageOrigin.y() + 600);
+
+    QCOMPARE(runToTheEnd(folder, {"--run", "automatic"}), 0);
+
+    QVERIFY(m_site.applications().isEmpty());
+    const QString log = folder.log();
+    QVERIFY2(log.contains(QStringLiteral("自动运行:账号%1结束:连续5次申请失败,放弃此账号")
+                              .arg(recordedName(account))),
+             qPrintable(log));
+    // The sixth item of the page is never tried.
+    QCOMPARE(log.count(QStringLiteral("wait shenqsize")), 5);
+    QVERIFY(!log.contains(QStringLiteral("所选择的种类已经结束")));
+    QVERIFY(log.contains(QStringLiteral("运行汇总:%1: 成功0 失败0 跳过0").arg(account.name)));
+}
+
+// Ended by SIGTERM in the middle of its walk, after one chosen category
+// has ended: the run quits as its close button would, tells its summary and
+// exit code, and the chosen categories are as the user chose them.
+void TestScheduledRun::sigtermKeepsTheChoiceAndTellsTheSummary()
+{
+    const SiteAccount account = SiteCatalogue::accounts().first();
+    ProgramFolder folder;
+    prepare(folder, {account});
+    folder.set("main/daylimit", 100);
+    m_site.setEndless(true);
+    const auto notEndless = qScopeGuard([this] { m_site.setEndless(false); });
+    const QString endless = SiteCatalogue::endlessCategory().name + QLatin1Char('&') +
+                            SiteCatalogue::endlessCategory().id;
+    folder.set("deid/id0", kPoles);
+    folder.set("deid/id1", endless);
+    const QStringList chosen = chosenCategories(folder.configPath());
+    QCOMPARE(chosen.size(), 2);
+
+    QProcess* program = folder.start(this, {"--run", "automatic"});
+    const auto stopProgram = qScopeGuard([program] { stop(program); });
+    QVERIFY(program->waitForStarted());
+    const QString ended = QStringLiteral("种类已结束:") + kPoles;
+    QVERIFY2(QTest::qWaitFor([&] { return folder.log().contains(ended); }, kSignalWait),
+             qPrintable(folder.log().right(4000)));
+    // On along the category that is left.
+    const auto opened = [&folder, &ended] {
+        const QString log = folder.log();
+        return log.mid(log.indexOf(ended)).contains(QStringLiteral(" 打开:"));
+    };
+    QVERIFY2(QTest::qWaitFor(opened, kSignalWait), qPrintable(folder.log().right(4000)));
+    QCOMPARE(program->state(), QProcess::Running);
+
+    program->terminate();
+    QVERIFY(program->waitForFinished(60000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+
+    QCOMPARE(chosenCategories(folder.configPath()), chosen);
+    const QString log = folder.log();
+    const qsizetype signalled = log.indexOf(QStringLiteral("收到信号15"));
+    QVERIFY2(signalled >= 0, qPrintable(log));
+    const QString after = log.mid(signalled);
+    QVERIFY2(after.contains(QStringLiteral("运行汇总(自动运行被中断):")), qPrintable(after));
+    QVERIFY(after.contains(QStringLiteral("运行汇总:%1: ").arg(account.name)));
+    QVERIFY(after.contains(QStringLiteral("自动运行结束,退出码0")));
 }
 
 QTEST_MAIN(TestScheduledRun)

@@ -5,6 +5,7 @@
 #include "persistence/ConfigValues.h"
 #include "trial/AccountSyncRun.h"
 #include "trial/CShouSWdg.h"
+#include "ui/CGaoJiFunDlg.h"
 #include "ui/CShowWebMw.h"
 #include "ui/CSoftSetDlg.h"
 #include "ui/CTitleWidget.h"
@@ -24,6 +25,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
@@ -80,6 +82,7 @@ private slots:
     void everyHandFailureOpensAnotherSettingsDialog();
     void endOfSyncIsAnnounced_data();
     void endOfSyncIsAnnounced();
+    void handSwitchWaitsForAnUnattendedRun();
 
 private:
     QLabel* coordinateLabel() const;
@@ -255,6 +258,29 @@ int main(int argc, char* argv[])
     if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit)
         return 1;
     return run.exitCode();
+}
+
+// A run from the command line owns the accounts until it ends: the records
+// page's switch button is refused with the window's reason.
+void TestShowWebMw::handSwitchWaitsForAnUnattendedRun()
+{
+    QVERIFY(m_window->runUnderWay().isEmpty());
+    m_window->setUnattended(true);
+    const auto restore = qScopeGuard([this] { m_window->setUnattended(false); });
+    QCOMPARE(m_window->runUnderWay(),
+             QStringLiteral("正在自动运行,请在运行结束后再切换账号或同步"));
+    m_window->recordsPage()->setAccounts({QStringLiteral("someone")});
+    QSignalSpy asked(m_window->recordsPage(), &CGaoJiFunDlg::sigSwitchAccount);
+    QString shown;
+    QTimer::singleShot(300, this, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->done(0);
+        }
+    });
+    m_window->recordsPage()->switchButton()->click();
+    QVERIFY2(shown.contains(m_window->runUnderWay()), qPrintable(shown));
+    QCOMPARE(asked.size(), 0);
 }
 
 #include "tst_showwebmw.moc"
