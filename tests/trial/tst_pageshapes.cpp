@@ -156,8 +156,10 @@ void TestPageShapes::initTestCase()
     m_clicker->setLocator(CMouseMove::Request::Automatic,
                           std::make_shared<CPageButtonLocator>(m_automatic->view()));
     QVERIFY(m_host->showAndWait());
-    // The manual tab logs in by itself.
+    // The manual tab logs in by itself and shows its list; a load started
+    // later would overtake that one.
     QTRY_COMPARE_WITH_TIMEOUT(m_manual->view()->url().toString(), m_site.manualListUrl(), kWait);
+    QTest::qWait(1500);
 }
 
 void TestPageShapes::init()
@@ -215,10 +217,17 @@ void TestPageShapes::aim(const PageShape& shape, int locate)
 
 bool TestPageShapes::applyByHand(const QUrl& page)
 {
-    QSignalSpy finished(m_manual->view(), &CTrialView::pageLoadFinished);
-    m_manual->view()->load(page);
-    if (!finished.wait(kWait) ||
-        !QTest::qWaitFor([this] { return m_manual->answerButton()->isEnabled(); }, kWait))
+    CTrialView* view = m_manual->view();
+    QSignalSpy finished(view, &CTrialView::pageLoadFinished);
+    view->load(page);
+    // A load still under way when this one began reports its end too.
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return !finished.isEmpty() && view->url() == page &&
+                   m_manual->answerButton()->isEnabled();
+        },
+        kWait);
+    if (!shown)
         return false;
     QSignalSpy verdicts(m_clicker, &CMouseMove::sigShouShenQFinish);
     m_manual->slotAnswerButton();

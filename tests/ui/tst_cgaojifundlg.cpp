@@ -468,47 +468,49 @@ void TestGaoJiFunDlg::encodedAccountsShowAsTheUserKnowsThem()
     QVERIFY(RecordDatabase::addUserRecord("伞", "http://try/c", encoded, "2026-12-15", kApplied));
     QCOMPARE(page.userSelector()->currentText(), name);
     QCOMPARE(page.recordsModel()->rowCount(), 3);
-    void TestGaoJiFunDlg::handButtonsWaitForARunUnderWay_data()
-    {
-        QTest::addColumn<int>("button");
-        QTest::newRow("sync to the account logged in") << 0;
-        QTest::newRow("sync to every account") << 1;
-        QTest::newRow("switch account") << 2;
-    }
+}
 
-    // While a run is under way, a switch or a sync by hand would log its account
-    // out under its walk: the button says why and asks for nothing; once the run
-    // is over the same press goes through.
-    void TestGaoJiFunDlg::handButtonsWaitForARunUnderWay()
-    {
-        QFETCH(int, button);
-        G_ACCOUNTNAME = "bob";
-        CGaoJiFunDlg page;
-        page.setAccounts({"a", "b"});
-        choose(page, "alice", "2026-12-15");
-        QSignalSpy one(&page, &CGaoJiFunDlg::sigSendUrlList);
-        QSignalSpy all(&page, &CGaoJiFunDlg::sigSyncAllAccounts);
-        QSignalSpy switched(&page, &CGaoJiFunDlg::sigSwitchAccount);
-        const auto press = [&page, button] {
-            if (button == 0)
-                page.slotLoginClick();
-            else if (button == 1)
-                page.syncAllButton()->click();
-            else
-                page.switchButton()->click();
-        };
-        const QString why = QStringLiteral("正在自动运行,请在运行结束后再切换账号或同步");
-        bool running = true;
-        page.setRunCheck([&running, &why] { return running ? why : QString(); });
+void TestGaoJiFunDlg::handButtonsWaitForARunUnderWay_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("sync to the account logged in") << 0;
+    QTest::newRow("sync to every account") << 1;
+    QTest::newRow("switch account") << 2;
+}
 
-        QCOMPARE(messageOf(press),
-                 QStringLiteral("提示|<font color='red' size=5><B>%1</B></font>").arg(why));
-        QCOMPARE(one.size() + all.size() + switched.size(), 0);
+// While a run is under way, a switch or a sync by hand would log its account
+// out under its walk: the button says why and asks for nothing; once the run
+// is over the same press goes through.
+void TestGaoJiFunDlg::handButtonsWaitForARunUnderWay()
+{
+    QFETCH(int, button);
+    G_ACCOUNTNAME = "bob";
+    CGaoJiFunDlg page;
+    page.setAccounts({"a", "b"});
+    choose(page, "alice", "2026-12-15");
+    QSignalSpy one(&page, &CGaoJiFunDlg::sigSendUrlList);
+    QSignalSpy all(&page, &CGaoJiFunDlg::sigSyncAllAccounts);
+    QSignalSpy switched(&page, &CGaoJiFunDlg::sigSwitchAccount);
+    const auto press = [&page, button] {
+        if (button == 0)
+            page.slotLoginClick();
+        else if (button == 1)
+            page.syncAllButton()->click();
+        else
+            page.switchButton()->click();
+    };
+    const QString why = QStringLiteral("正在自动运行,请在运行结束后再切换账号或同步");
+    bool running = true;
+    page.setRunCheck([&running, &why] { return running ? why : QString(); });
 
-        running = false;
-        press();
-        QCOMPARE(one.size() + all.size() + switched.size(), 1);
-    }
+    QCOMPARE(messageOf(press),
+             QStringLiteral("提示|<font color='red' size=5><B>%1</B></font>").arg(why));
+    QCOMPARE(one.size() + all.size() + switched.size(), 0);
 
-    QTEST_MAIN(TestGaoJiFunDlg)
+    running = false;
+    press();
+    QCOMPARE(one.size() + all.size() + switched.size(), 1);
+}
+
+QTEST_MAIN(TestGaoJiFunDlg)
 #include "tst_cgaojifundlg.moc"
