@@ -39,15 +39,26 @@ void ClickerThread::serve(CZhiSWdg* tab) const
     QObject::connect(m_clicker, &CMouseMove::sigZhiShenQFinish, tab, &CZhiSWdg::slotZhiShenQFinish);
 }
 
-void ClickerThread::aimAtSiteButtons(const QWidget* view)
+void ClickerThread::aimAtSiteButtons(const QWidget* view, const PageShape& shape)
 {
     const QPoint apply = view->mapToGlobal(SitePages::ApplyCentre);
-    const QPoint submit = view->mapToGlobal(SitePages::SubmitCentre);
-    const QPoint close = view->mapToGlobal(SitePages::CloseCentre);
+    const QPoint submit = view->mapToGlobal(SitePages::submitCentre(shape.panel));
+    QPoint close = SitePages::closeCentre(shape.panel, shape.success);
+    // A mark off the first screen, or none: the user measured some spot.
+    if (close.isNull() || !view->rect().contains(close))
+        close = kNoButton;
+    close = view->mapToGlobal(close);
     G_POSTION_MAIN_X = apply.x();
     G_POSTION_MAIN_Y = apply.y();
     G_POSTION_TIBTN_X = submit.x();
     G_POSTION_TIBTN_Y = submit.y();
     G_POSTION_TICLOSE_X = close.x();
     G_POSTION_TICLOSE_Y = close.y();
+}
+
+void ClickerThread::aimAtNothing(const QWidget* view)
+{
+    const QPoint nothing = view->mapToGlobal(kNoButton);
+    G_POSTION_MAIN_X = G_POSTION_TIBTN_X = G_POSTION_TICLOSE_X = nothing.x();
+    G_POSTION_MAIN_Y = G_POSTION_TIBTN_Y = G_POSTION_TICLOSE_Y = nothing.y();
 }

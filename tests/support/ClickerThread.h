@@ -2,6 +2,9 @@
 // way the main window wires it.
 #pragma once
 
+#include "PageShape.h"
+
+#include <QPoint>
 #include <QThread>
 
 class CMouseMove;
@@ -23,8 +26,12 @@ public:
     void serve(CZhiSWdg* tab) const;
 
     // The apply, submit and close positions on the practice centre's
-    // buttons as `view` shows its page.
-    static void aimAtSiteButtons(const QWidget* view);
+    // buttons as `view` shows its page in `shape`.
+    static void aimAtSiteButtons(const QWidget* view, const PageShape& shape = {});
+    // All three positions on a spot of `view` where no button lies.
+    static void aimAtNothing(const QWidget* view);
+    // That spot: the left edge of the page, half way down.
+    static constexpr QPoint kNoButton{4, 400};
 
 private:
     QThread m_thread;

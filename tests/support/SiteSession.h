@@ -5,10 +5,13 @@
 
 #include "TrialSite.h"
 #include "app/Globals.h"
+#include "persistence/CConfig.h"
 #include "persistence/ConfigValues.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QString>
 
 namespace SiteSession {
@@ -26,6 +29,25 @@ inline void autoLogin(const TrialSite& site, const QString& user, const QString&
     G_MAIN_LGUSER = user;
     G_MAIN_LGPASSWD = password;
     G_MAIN_SHOWCURSOR = 1;
+}
+
+// A copy of the delivered configuration `delivered` in `folder`, pointed at
+// the centre and logging in by itself as `user`; its path, or an empty one
+// when it cannot be written.
+inline QString writeConfig(const QString& delivered, const QString& folder, const TrialSite& site,
+                           const QString& user, const QString& password)
+{
+    const QString ini = CConfig::fileIn(folder);
+    if (!QFile::copy(delivered, ini))
+        return {};
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    site.pointConfigAt(ini);
+    QSettings settings(ini, QSettings::IniFormat);
+    settings.setValue("main/autologin", 1);
+    settings.setValue("main/lguser", QString::fromLatin1(user.toUtf8().toBase64()));
+    settings.setValue("main/lgpasswd", CConfig::protectedText(password));
+    settings.setValue("main/itemprefixes", site.itemPagePrefixes().first());
+    return ini;
 }
 
 } // namespace SiteSession

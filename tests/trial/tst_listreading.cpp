@@ -7,6 +7,7 @@
 #include "MessageWatcher.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
+#include "SiteSession.h"
 #include "TabHost.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
@@ -97,16 +98,12 @@ void TestListReading::initTestCase()
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
     qputenv("XDG_DATA_HOME", m_folder.filePath("data").toUtf8());
-    const QString ini = CConfig::fileIn(m_folder.path());
-    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), ini));
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    m_site.pointConfigAt(ini);
+    const QString ini =
+        SiteSession::writeConfig(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), m_folder.path(),
+                                 m_site, kUser, QStringLiteral("secret"));
+    QVERIFY(!ini.isEmpty());
     {
         QSettings settings(ini, QSettings::IniFormat);
-        settings.setValue("main/autologin", 1);
-        settings.setValue("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
-        settings.setValue("main/lgpasswd", CConfig::protectedText(QStringLiteral("secret")));
-        settings.setValue("main/itemprefixes", m_site.itemPagePrefixes().first());
         settings.setValue("main/showcursor", 1);
         settings.setValue("main/locate", 1);
         settings.setValue("main/fast", 1);

@@ -10,6 +10,7 @@
 #include "RecordReader.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
+#include "SiteSession.h"
 #include "TabHost.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
@@ -123,16 +124,12 @@ void TestPageShapes::initTestCase()
 {
     QVERIFY(m_site.start());
     qputenv("XDG_DATA_HOME", m_folder.filePath("data").toUtf8());
-    const QString ini = CConfig::fileIn(m_folder.path());
-    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), ini));
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    m_site.pointConfigAt(ini);
+    const QString ini =
+        SiteSession::writeConfig(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), m_folder.path(),
+                                 m_site, kUser, QStringLiteral("secret"));
+    QVERIFY(!ini.isEmpty());
     {
         QSettings settings(ini, QSettings::IniFormat);
-        settings.setValue("main/autologin", 1);
-        settings.setValue("main/lguser", QString::fromLatin1(kUser.toUtf8().toBase64()));
-        settings.setValue("main/lgpasswd", CConfig::protectedText(QStringLiteral("secret")));
-        settings.setValue("main/itemprefixes", m_site.itemPagePrefixes().first());
         settings.setValue("main/showcursor", 1);
         settings.setValue("main/fast", pace());
         settings.setValue("main/waitwin", 2);
@@ -192,27 +189,10 @@ void TestPageShapes::useLocate(int locate)
 
 void TestPageShapes::aim(const PageShape& shape, int locate)
 {
-    const QWidget* view = m_manual->view();
-    if (locate) {
-        // The left edge of the view, half way down: nothing there.
-        const QPoint nothing = view->mapToGlobal(QPoint(4, 400));
-        G_POSTION_MAIN_X = G_POSTION_TIBTN_X = G_POSTION_TICLOSE_X = nothing.x();
-        G_POSTION_MAIN_Y = G_POSTION_TIBTN_Y = G_POSTION_TICLOSE_Y = nothing.y();
-        return;
-    }
-    const QPoint apply = view->mapToGlobal(SitePages::ApplyCentre);
-    const QPoint submit = view->mapToGlobal(SitePages::submitCentre(shape.panel));
-    QPoint close = SitePages::closeCentre(shape.panel, shape.success);
-    // A mark off the first screen, or none: the user measured some spot.
-    if (close.isNull() || !view->rect().contains(close))
-        close = QPoint(4, 400);
-    close = view->mapToGlobal(close);
-    G_POSTION_MAIN_X = apply.x();
-    G_POSTION_MAIN_Y = apply.y();
-    G_POSTION_TIBTN_X = submit.x();
-    G_POSTION_TIBTN_Y = submit.y();
-    G_POSTION_TICLOSE_X = close.x();
-    G_POSTION_TICLOSE_Y = close.y();
+    if (locate)
+        ClickerThread::aimAtNothing(m_manual->view());
+    else
+        ClickerThread::aimAtSiteButtons(m_manual->view(), shape);
 }
 
 bool TestPageShapes::applyByHand(const QUrl& page)

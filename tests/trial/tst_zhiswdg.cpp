@@ -6,6 +6,7 @@
 #include "MessageWatcher.h"
 #include "RecordReader.h"
 #include "SiteCatalogue.h"
+#include "SiteSession.h"
 #include "TabHost.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
@@ -185,16 +186,12 @@ void TestZhiSWdg::initTestCase()
 {
     QVERIFY(m_site.start());
     qputenv("XDG_DATA_HOME", m_folder.filePath("data").toUtf8());
-    const QString ini = CConfig::fileIn(m_folder.path());
-    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), ini));
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    m_site.pointConfigAt(ini);
+    const QString ini =
+        SiteSession::writeConfig(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), m_folder.path(),
+                                 m_site, QStringLiteral("carol"), QStringLiteral("secret"));
+    QVERIFY(!ini.isEmpty());
     {
         QSettings settings(ini, QSettings::IniFormat);
-        settings.setValue("main/autologin", 1);
-        settings.setValue("main/lguser", QString::fromLatin1(QByteArray("carol").toBase64()));
-        settings.setValue("main/lgpasswd", CConfig::protectedText(QStringLiteral("secret")));
-        settings.setValue("main/itemprefixes", m_site.itemPagePrefixes().first());
         // The grid walk; the walk by the list's items has a test of its own.
         settings.setValue("main/locate", 0);
     }
