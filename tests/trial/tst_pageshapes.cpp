@@ -44,6 +44,7 @@ namespace {
 
 constexpr int kWait = 40000;
 constexpr int kWalkWait = 100000;
+constexpr int kVerdictWait = 90000;
 const QString kHostTitle = QStringLiteral("Pindor page shapes host");
 const QString kUser = QStringLiteral("shaper");
 const QString kAllEnded =
@@ -100,6 +101,8 @@ private:
     // The configured positions on the shape's buttons, or, where the
     // buttons are to be found on the page, on a spot where none lies.
     void aim(const PageShape& shape, int locate);
+    // The manual tab shows `page` with its answer found.
+    bool showPage(const QUrl& page);
     // The manual tab applies for the item of `page` as F2 does; its verdict.
     bool applyByHand(const QUrl& page);
     // The centre takes an application of `kUser` for each item, so that its
@@ -195,23 +198,30 @@ void TestPageShapes::aim(const PageShape& shape, int locate)
         ClickerThread::aimAtSiteButtons(m_manual->view(), shape);
 }
 
-bool TestPageShapes::applyByHand(const QUrl& page)
+bool TestPageShapes::showPage(const QUrl& page)
 {
     CTrialView* view = m_manual->view();
-    QSignalSpy finished(view, &CTrialView::pageLoadFinished);
-    view->load(page);
-    // A load still under way when this one began reports its end too.
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            return !finished.isEmpty() && view->url() == page &&
-                   m_manual->answerButton()->isEnabled();
-        },
-        kWait);
-    if (!shown)
+    // A load the machine's load held past the page's limit is tried once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSignalSpy finished(view, &CTrialView::pageLoadFinished);
+        view->load(page);
+        // A load still under way when this one began reports its end too.
+        const bool loaded =
+            QTest::qWaitFor([&] { return !finished.isEmpty() && view->url() == page; }, kWait);
+        if (loaded && finished.last().first().toBool())
+            return QTest::qWaitFor([this] { return m_manual->answerButton()->isEnabled(); }, kWait);
+    }
+    return false;
+}
+
+bool TestPageShapes::applyByHand(const QUrl& page)
+{
+    if (!showPage(page))
         return false;
     QSignalSpy verdicts(m_clicker, &CMouseMove::sigShouShenQFinish);
     m_manual->slotAnswerButton();
-    if (!verdicts.wait(kWait))
+    // Beyond the clicker's own limits, so that the log says which wait ended.
+    if (!verdicts.wait(kVerdictWait))
         return false;
     return verdicts.first().first().toBool();
 }
@@ -252,9 +262,12 @@ void TestPageShapes::deadButtonFailsOnEveryShape_data()
 {
     QTest::addColumn<PageShape>("shape");
     QTest::addColumn<int>("locate");
-    for (PageShape::Panel panel :
-         {PageShape::Panel::Overlay, PageShape::Panel::Fixed, PageShape::Panel::Block,
-          PageShape::Panel::Dialog, PageShape::Panel::Flow}) {
+    // The dead button opens no panel, so its form cannot matter: the written
+    // pace, which waits its seconds for nothing, tries two of them.
+    QList<PageShape::Panel> panels{PageShape::Panel::Overlay, PageShape::Panel::Flow};
+    if (pace())
+        panels << PageShape::Panel::Fixed << PageShape::Panel::Block << PageShape::Panel::Dialog;
+    for (PageShape::Panel panel : panels) {
         PageShape shape;
         shape.panel = panel;
         shape.variant = PageShape::Variant::Dead;
