@@ -110,7 +110,7 @@ const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabel
     var submits = newlyShown(withLabel(submitLabels));
     if (submits.length)
       state.submits = submits;
-    return kind === 'dialog' ? submits.length > 0 : pointAt(submits, false);
+    return kind === 'dialog' ? {fresh: fresh, shown: submits.length > 0} : pointAt(submits, false);
   }
   if (kind === 'close')
     return pointAt(newlyShown(withLabel(closeLabels)), false);
@@ -229,15 +229,25 @@ std::optional<CButtonLocator::Target> CPageButtonLocator::locate(Button button)
     std::optional<Target> target = targetFromAnswer(found, geometryOf(m_view));
     if (!target || !viewOwnsPoint(m_view, target->global))
         return std::nullopt;
+    // The submit button lies in the document shown now: only a document
+    // after it tells the submit went through.
+    if (button == Button::Submit)
+        m_documentChanged = false;
     return target;
 }
 
 CButtonLocator::Answer CPageButtonLocator::confirms(Evidence evidence)
 {
     if (evidence == Evidence::DialogOpen) {
+        const QVariantMap open = ask(QStringLiteral("dialog"), Button::Submit).toMap();
+        if (open.value(QStringLiteral("shown")).toBool())
+            return Answer::Yes;
+        // Another document without a submit button: the view went elsewhere
+        // (a switch, a link), which no panel of this item explains.
+        m_documentChanged =
+            m_documentChanged || (m_applyAnswered && open.value(QStringLiteral("fresh")).toBool());
         // A panel whose button reads otherwise is no evidence against it.
-        return ask(QStringLiteral("dialog"), Button::Submit).toBool() ? Answer::Yes
-                                                                      : Answer::Unknown;
+        return m_documentChanged ? Answer::No : Answer::Unknown;
     }
     const QVariantMap shown = ask(QStringLiteral("submitted"), Button::Submit).toMap();
     if (shown.isEmpty())

@@ -61,6 +61,7 @@ private:
     QPointer<QWebEngineView> m_view;
     // This sequence's apply button was asked for and the page answered.
     bool m_applyAnswered = false;
-    // Since then the page has shown another document.
+    // Since then (or since the submit button was found) the page has shown
+    // another document.
     bool m_documentChanged = false;
 };

@@ -66,6 +66,7 @@ private slots:
     void lyingPageIsAppliedForAtItsRealButton();
     void pageShowsEvidence_data();
     void pageShowsEvidence();
+    void anotherDocumentIsNoPanel();
     void untrustedAnswers_data();
     void untrustedAnswers();
     void pointUnderAnotherWindowOfTheProgram();
@@ -339,6 +340,21 @@ void TestPageButtonLocator::pageShowsEvidence()
     QTRY_COMPARE(locator.confirms(Evidence::Submitted), Answer::Yes);
     QCOMPARE(m_site.applications().size(), 1);
     m_site.clearRecords();
+}
+
+// The view goes elsewhere after the apply click (an account switch, a link):
+// the screen changes a lot, but no panel of this item opened.
+void TestPageButtonLocator::anotherDocumentIsNoPanel()
+{
+    using Answer = CButtonLocator::Answer;
+    QVERIFY(loadAndWait(m_view->page(), m_site.applicationUrl(1, QStringLiteral("dead"))));
+    CPageButtonLocator locator(m_view);
+    QVERIFY(locator.locate(Button::Apply));
+    QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::Unknown);
+    QVERIFY(loadAndWait(m_view->page(), m_site.url(QStringLiteral("/my.htm"))));
+    QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::No);
+    // Asked again, the document it left its state in is still no panel.
+    QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::No);
 }
 
 void TestPageButtonLocator::untrustedAnswers_data()

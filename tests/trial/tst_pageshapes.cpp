@@ -174,6 +174,10 @@ void TestPageShapes::init()
 void TestPageShapes::cleanup()
 {
     m_automatic->stopForAccountChange();
+    // The dead page's banner keeps the view drawing; the next row's load
+    // starts from a still page.
+    m_manual->view()->load(QUrl(QStringLiteral("about:blank")));
+    QTest::qWait(200);
 }
 
 void TestPageShapes::cleanupTestCase()
