@@ -588,7 +588,7 @@ bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fa
     if (apply && apply->scrolled)
         sleep(kFastSettleMs);
     // A scroll moved what the prepared look saw.
-    std::optional<Baseline> prepared = takePrepared();
+    std::optional<Baseline> prepared = takePrepared(QStringLiteral("mainsize"));
     if (apply && apply->scrolled)
         prepared.reset();
     const Baseline baseline = fast && prepared ? *prepared : look(QStringLiteral("mainsize"), fast);
@@ -607,7 +607,7 @@ bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fa
     // the fast pace tries a quick look with what moved before the click.
     std::optional<Baseline> quick;
     if (fast && !(submit && submit->scrolled))
-        quick = quickLook(baseline.moving);
+        quick = quickLook(baseline.moving, QString());
     const Baseline afterApply = quick ? *quick : look(QString(), fast);
     // From this click on the verdict is owed, also to a program that quits.
     if (!clickButton(submit, G_POSTION_TIBTN_X.load(), G_POSTION_TIBTN_Y.load(), true))
@@ -682,13 +682,13 @@ void CMouseMove::prepareLook(Request request)
     m_prepared = std::move(prepared);
 }
 
-std::optional<CMouseMove::Baseline> CMouseMove::takePrepared()
+std::optional<CMouseMove::Baseline> CMouseMove::takePrepared(const QString& name)
 {
     std::optional<Prepared> prepared;
     std::swap(prepared, m_prepared);
     if (!prepared || prepared->watched != m_watched || prepared->age.elapsed() > kPreparedLimitMs)
         return std::nullopt;
-    std::optional<Baseline> quick = quickLook(prepared->base.moving);
+    std::optional<Baseline> quick = quickLook(prepared->base.moving, name);
     // Beyond the answer written meanwhile, the page must still be the one
     // the prepared look saw: a scroll, which moves its moving tiles
     // elsewhere, changes most of the picture.
@@ -698,12 +698,15 @@ std::optional<CMouseMove::Baseline> CMouseMove::takePrepared()
     return quick;
 }
 
-std::optional<CMouseMove::Baseline> CMouseMove::quickLook(const CScreenFingerprint::Mask& moving)
+std::optional<CMouseMove::Baseline> CMouseMove::quickLook(const CScreenFingerprint::Mask& moving,
+                                                          const QString& name)
 {
     Baseline base{fingerprint(QString()), moving};
     for (int look = 1; look < kPreparedChecks; ++look) {
         sleep(kFastPollMs);
-        const CScreenFingerprint print = fingerprint(QString());
+        // The last look is the one kept, as the settled look keeps its last.
+        const CScreenFingerprint print =
+            fingerprint(look + 1 == kPreparedChecks ? name : QString());
         if (print.isNull() || base.print.isNull() || print.changedTiles(base.print, moving) != 0)
             return std::nullopt;
         base.print = print;

@@ -201,9 +201,11 @@ private:
     void prepareLook(Request request);
     // The fast reference from `moving`, where kPreparedChecks quick looks
     // agree outside it; nothing where the screen is still moving.
-    std::optional<Baseline> quickLook(const CScreenFingerprint::Mask& moving);
+    // A non-empty `name` keeps the last look as image/<name>.png with the
+    // log marker on.
+    std::optional<Baseline> quickLook(const CScreenFingerprint::Mask& moving, const QString& name);
     // The prepared look, where it was taken for the page watched now.
-    std::optional<Baseline> takePrepared();
+    std::optional<Baseline> takePrepared(const QString& name);
     bool waitForLook(const QString& name, const Baseline& baseline, bool fast,
                      const Check& confirmed);
     void settle(int writtenMs, bool fast);
