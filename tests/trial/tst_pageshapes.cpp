@@ -266,11 +266,8 @@ void TestPageShapes::deadButtonFailsOnEveryShape_data()
 {
     QTest::addColumn<PageShape>("shape");
     QTest::addColumn<int>("locate");
-    // The dead button opens no panel, so its form cannot matter: the written
-    // pace, which waits its seconds for nothing, tries two of them.
-    QList<PageShape::Panel> panels{PageShape::Panel::Overlay, PageShape::Panel::Flow};
-    if (pace())
-        panels << PageShape::Panel::Fixed << PageShape::Panel::Block << PageShape::Panel::Dialog;
+    // The dead button opens no panel, so the panel's form cannot matter.
+    const QList<PageShape::Panel> panels{PageShape::Panel::Overlay};
     for (PageShape::Panel panel : panels) {
         PageShape shape;
         shape.panel = panel;

@@ -287,8 +287,9 @@ void TestScheduledRun::everyApplyFailingGivesTheAccountUp()
 
     QVERIFY(m_site.applications().isEmpty());
     const QString log = folder.log();
+    // The log names the account as the user knows it.
     QVERIFY2(log.contains(QStringLiteral("自动运行:账号%1结束:连续5次申请失败,放弃此账号")
-                              .arg(recordedName(account))),
+                              .arg(account.name)),
              qPrintable(log));
     // The sixth item of the page is never tried.
     QCOMPARE(log.count(QStringLiteral("wait shenqsize")), 5);
