@@ -688,6 +688,11 @@ std::optional<CMouseMove::Baseline> CMouseMove::takePrepared(const QString& name
     std::swap(prepared, m_prepared);
     if (!prepared || prepared->watched != m_watched || prepared->age.elapsed() > kPreparedLimitMs)
         return std::nullopt;
+    // Much on the move then was the page still drawing, which would hide
+    // the panel's opening later: the look before the click is taken anew.
+    if (kPreparedMovingShare * CScreenFingerprint::countSet(prepared->base.moving) >
+        prepared->base.print.tileCount())
+        return std::nullopt;
     std::optional<Baseline> quick = quickLook(prepared->base.moving, name);
     // Beyond the answer written meanwhile, the page must still be the one
     // the prepared look saw: a scroll, which moves its moving tiles

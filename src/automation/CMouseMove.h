@@ -136,6 +136,9 @@ public:
     // tiles (an animation shows within them at any common frame rate).
     static constexpr int kPreparedLimitMs = 20000;
     static constexpr int kPreparedChecks = 3;
+    // At most one tile in this many may have moved by itself in a prepared
+    // look: an animation, not a page still drawing.
+    static constexpr int kPreparedMovingShare = 8;
     // How long a click waits for this program's window to come to the front
     // before it is given up: nobody may be there to bring it back.
     static constexpr int kForegroundWaitMs = 60000;
