@@ -1,8 +1,10 @@
 // The practice centre's table of page shapes, walked by the tabs with the
 // real clicker and pointer at the pace PINDOR_SHAPES_FAST names (0 written,
 // 1 fast), with the buttons configured or found on the page: on every shape a
-// real application is recorded 申请成功 exactly once, a dead apply button
-// beside an animation 申请失败, and the list walk opens every item once.
+// real application is recorded 申请成功 exactly once, and the list walk opens
+// every item once. (A dead apply button beside an animation opens no panel,
+// whatever its form: tst_trustedverdicts runs it as a process at both paces
+// and both settings.)
 // A shape newly met on a site is added to PageShape::table().
 #include "ClickerThread.h"
 #include "MessageWatcher.h"
@@ -92,8 +94,6 @@ private slots:
     void cleanupTestCase();
     void appliesOnEveryShape_data();
     void appliesOnEveryShape();
-    void deadButtonFailsOnEveryShape_data();
-    void deadButtonFailsOnEveryShape();
     void listWalkOpensEveryItemOnce_data();
     void listWalkOpensEveryItemOnce();
 
@@ -174,10 +174,6 @@ void TestPageShapes::init()
 void TestPageShapes::cleanup()
 {
     m_automatic->stopForAccountChange();
-    // The dead page's banner keeps the view drawing; the next row's load
-    // starts from a still page.
-    m_manual->view()->load(QUrl(QStringLiteral("about:blank")));
-    QTest::qWait(200);
 }
 
 void TestPageShapes::cleanupTestCase()
@@ -260,41 +256,6 @@ void TestPageShapes::appliesOnEveryShape()
     QCOMPARE(m_site.applications().first().itemId, 1);
     QCOMPARE(m_site.applications().first().answer, SiteCatalogue::item(1)->answer);
     QTRY_COMPARE(statesOf(page), QStringList{QStringLiteral("申请成功")});
-}
-
-void TestPageShapes::deadButtonFailsOnEveryShape_data()
-{
-    QTest::addColumn<PageShape>("shape");
-    QTest::addColumn<int>("locate");
-    // The dead button opens no panel, so the panel's form cannot matter.
-    const QList<PageShape::Panel> panels{PageShape::Panel::Overlay};
-    for (PageShape::Panel panel : panels) {
-        PageShape shape;
-        shape.panel = panel;
-        shape.variant = PageShape::Variant::Dead;
-        for (int locate : {0, 1}) {
-            const QString name = shape.name() + QStringLiteral(", ") + paceName() +
-                                 (locate ? QStringLiteral(", buttons on the page")
-                                         : QStringLiteral(", configured buttons"));
-            QTest::newRow(qPrintable(name)) << shape << locate;
-        }
-    }
-}
-
-// The apply button takes the click and does nothing, beside a banner that
-// never stops moving: nothing was applied for, so nothing may be a success.
-void TestPageShapes::deadButtonFailsOnEveryShape()
-{
-    QFETCH(PageShape, shape);
-    QFETCH(int, locate);
-    useLocate(locate);
-    m_host->setCurrentTab(m_manual);
-    aim(shape, 0);
-    const QUrl page = m_site.applicationUrl(1, shape);
-
-    QVERIFY(!applyByHand(page));
-    QVERIFY(m_site.applications().isEmpty());
-    QTRY_COMPARE(statesOf(page), QStringList{QStringLiteral("申请失败")});
 }
 
 void TestPageShapes::applyAtTheSite(const QList<int>& items)
