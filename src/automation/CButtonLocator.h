@@ -20,7 +20,10 @@ public:
         DialogOpen,
         // After the submit click: the submit button is gone or hidden, a
         // close mark or a success text newly shows, or the document changed.
-        Submitted
+        Submitted,
+        // After the submit click: the view shows another document, so no
+        // panel is left to close.
+        DocumentLeft
     };
 
     // The page's word on a step. Unknown leaves the verdict to the screen;

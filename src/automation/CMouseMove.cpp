@@ -614,6 +614,20 @@ bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fa
         return false;
     const bool ok = waitForLook(QStringLiteral("sucessSize"), afterApply, fast,
                                 pageShows(page, Evidence::Submitted));
+    if (ok && pageLeftDocument(page)) {
+        // The panel went with its document: a click at the configured close
+        // position would land on whatever the new document shows there.
+        qDebug() << "sucessSize new document";
+        if (!fast && !quitting())
+            settle(2000, fast);
+        return ok;
+    }
+    closeConfirmation(page, ok, fast);
+    return ok;
+}
+
+void CMouseMove::closeConfirmation(const std::shared_ptr<CButtonLocator>& page, bool ok, bool fast)
+{
     // Fast pacing on a located page waits for the close mark itself rather
     // than a fixed pause, within the same limit.
     const bool watchClose = fast && G_MAIN_LOCATE.load() == 1 && page;
@@ -623,22 +637,31 @@ bool CMouseMove::applySteps(const std::shared_ptr<CButtonLocator>& page, bool fa
         if (watchClose) {
             close = pollCloseMark(page, true);
             if (!close)
-                tellFallback(page, Button::Close);
+                tellFallback(page, CButtonLocator::Button::Close);
         } else {
             settle(1000, fast);
-            close = locateButton(page, Button::Close);
+            close = locateButton(page, CButtonLocator::Button::Close);
         }
         closedMark = close.has_value();
         clickButton(close, G_POSTION_TICLOSE_X.load(), G_POSTION_TICLOSE_Y.load());
     }
     // A quitting program owes the verdict now; the pause is for the next item.
     if (quitting())
-        return ok;
+        return;
     if (watchClose && closedMark)
         pollCloseMark(page, false);
     else
         settle(2000, fast);
-    return ok;
+}
+
+bool CMouseMove::pageLeftDocument(const std::shared_ptr<CButtonLocator>& page)
+{
+    if (G_MAIN_LOCATE.load() != 1 || !page)
+        return false;
+    auto answer = std::make_shared<CButtonLocator::Answer>(CButtonLocator::Answer::No);
+    runOnGuiThread(
+        [answer, page] { *answer = page->confirms(CButtonLocator::Evidence::DocumentLeft); });
+    return *answer == CButtonLocator::Answer::Yes;
 }
 
 void CMouseMove::deliver(bool ok, void (CMouseMove::*signal)(bool))
@@ -691,15 +714,23 @@ std::optional<CMouseMove::Baseline> CMouseMove::takePrepared(const QString& name
     // Much on the move then was the page still drawing, which would hide
     // the panel's opening later: the look before the click is taken anew.
     if (kPreparedMovingShare * CScreenFingerprint::countSet(prepared->base.moving) >
-        prepared->base.print.tileCount())
+        prepared->base.print.tileCount()) {
+        qDebug() << "prepared look taken while the page drew";
         return std::nullopt;
+    }
     std::optional<Baseline> quick = quickLook(prepared->base.moving, name);
+    if (!quick) {
+        qDebug() << "prepared look: the page moves";
+        return std::nullopt;
+    }
     // Beyond the answer written meanwhile, the page must still be the one
     // the prepared look saw: a scroll, which moves its moving tiles
     // elsewhere, changes most of the picture.
-    if (quick && 4 * quick->print.changedTiles(prepared->base.print, prepared->base.moving) >
-                     quick->print.tileCount())
+    if (4 * quick->print.changedTiles(prepared->base.print, prepared->base.moving) >
+        quick->print.tileCount()) {
+        qDebug() << "prepared look: the page is another";
         return std::nullopt;
+    }
     return quick;
 }
 
@@ -712,8 +743,17 @@ std::optional<CMouseMove::Baseline> CMouseMove::quickLook(const CScreenFingerpri
         // The last look is the one kept, as the settled look keeps its last.
         const CScreenFingerprint print =
             fingerprint(look + 1 == kPreparedChecks ? name : QString());
-        if (print.isNull() || base.print.isNull() || print.changedTiles(base.print, moving) != 0)
+        if (print.isNull() || base.print.isNull())
             return std::nullopt;
+        // The answer just written showing, or a caret's blink, is no page on
+        // the move: it joins what moves by itself; more is the page drawing.
+        const int changed = print.changedTiles(base.print, base.moving);
+        if (changed > kQuickLookSmallTiles) {
+            qDebug() << "quick look" << look << "changed tiles" << changed;
+            return std::nullopt;
+        }
+        if (changed > 0)
+            print.addChangesTo(base.print, &base.moving);
         base.print = print;
     }
     return base;

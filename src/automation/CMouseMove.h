@@ -103,6 +103,12 @@ public:
     // as image/<name>.png. A failed capture is no change.
     bool waitForFastChange(const QString& name, const Baseline& baseline, CScreenFingerprint* last,
                            const Check& confirmed = {});
+    // The fast reference from `moving`, where kPreparedChecks quick looks
+    // agree outside it, up to kQuickLookSmallTiles changed tiles a look,
+    // which join the moving ones; nothing where the screen is still moving.
+    // A non-empty `name` keeps the last look as image/<name>.png with the
+    // log marker on.
+    std::optional<Baseline> quickLook(const CScreenFingerprint::Mask& moving, const QString& name);
     // The watched rectangle's fingerprint; with the log marker on and a name,
     // also kept as image/<name>.png.
     CScreenFingerprint fingerprint(const QString& name);
@@ -139,6 +145,9 @@ public:
     // At most one tile in this many may have moved by itself in a prepared
     // look: an animation, not a page still drawing.
     static constexpr int kPreparedMovingShare = 8;
+    // Tiles a quick look lets change: the answer just written drawing, a
+    // caret's blink; half of what makes a change, so a panel still counts.
+    static constexpr int kQuickLookSmallTiles = kFastChangedTiles / 2;
     // How long a click waits for this program's window to come to the front
     // before it is given up: nobody may be there to bring it back.
     static constexpr int kForegroundWaitMs = 60000;
@@ -202,17 +211,17 @@ private:
     // The reference before a click: settled, as both paces compare by tiles.
     Baseline look(const QString& name, bool fast);
     void prepareLook(Request request);
-    // The fast reference from `moving`, where kPreparedChecks quick looks
-    // agree outside it; nothing where the screen is still moving.
-    // A non-empty `name` keeps the last look as image/<name>.png with the
-    // log marker on.
-    std::optional<Baseline> quickLook(const CScreenFingerprint::Mask& moving, const QString& name);
     // The prepared look, where it was taken for the page watched now.
     std::optional<Baseline> takePrepared(const QString& name);
     bool waitForLook(const QString& name, const Baseline& baseline, bool fast,
                      const Check& confirmed);
     void settle(int writtenMs, bool fast);
     bool applySteps(const std::shared_ptr<CButtonLocator>& page, bool fast);
+    // After the submit click: closes the confirmation (on success) and waits
+    // for the page before the next item.
+    void closeConfirmation(const std::shared_ptr<CButtonLocator>& page, bool ok, bool fast);
+    // Whether the page says the submit click took the view to another document.
+    bool pageLeftDocument(const std::shared_ptr<CButtonLocator>& page);
     // The verdict goes out, then the debt is cleared.
     void deliver(bool ok, void (CMouseMove::*signal)(bool));
 

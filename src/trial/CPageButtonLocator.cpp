@@ -249,6 +249,8 @@ CButtonLocator::Answer CPageButtonLocator::confirms(Evidence evidence)
         // A panel whose button reads otherwise is no evidence against it.
         return m_documentChanged ? Answer::No : Answer::Unknown;
     }
+    if (evidence == Evidence::DocumentLeft)
+        return m_documentChanged ? Answer::Yes : Answer::No;
     const QVariantMap shown = ask(QStringLiteral("submitted"), Button::Submit).toMap();
     if (shown.isEmpty())
         return Answer::Unknown;

@@ -107,20 +107,30 @@ QStringList waitLines(const QString& name, int attempts)
 class StandInPage : public CButtonLocator
 {
 public:
-    StandInPage(Answer dialogShown, Answer submitted, const QRect& rect)
-        : m_dialogShown(dialogShown), m_submitted(submitted), m_rect(rect)
+    StandInPage(Answer dialogShown, Answer submitted, Answer documentLeft, const QRect& rect)
+        : m_dialogShown(dialogShown), m_submitted(submitted), m_documentLeft(documentLeft),
+          m_rect(rect)
     {
     }
     std::optional<Target> locate(Button) override { return std::nullopt; }
     Answer confirms(Evidence evidence) override
     {
-        return evidence == Evidence::DialogOpen ? m_dialogShown : m_submitted;
+        switch (evidence) {
+        case Evidence::DialogOpen:
+            return m_dialogShown;
+        case Evidence::Submitted:
+            return m_submitted;
+        case Evidence::DocumentLeft:
+            break;
+        }
+        return m_documentLeft;
     }
     QRect screenRect() override { return m_rect; }
 
 private:
     Answer m_dialogShown;
     Answer m_submitted;
+    Answer m_documentLeft;
     QRect m_rect;
 };
 
@@ -146,7 +156,10 @@ public:
         target.screen = target.global = m_window->mapToGlobal(m_window->closeCentre());
         return target;
     }
-    Answer confirms(Evidence) override { return Answer::Yes; }
+    Answer confirms(Evidence evidence) override
+    {
+        return evidence == Evidence::DocumentLeft ? Answer::No : Answer::Yes;
+    }
     QRect screenRect() override { return {}; }
 
 private:
@@ -224,6 +237,8 @@ private slots:
     void fastTimeLimit();
     void fastChangeEndsTheWait();
     void fastSmallChangeIsNoChange();
+    void quickLookLetsASmallChangeShow_data();
+    void quickLookLetsASmallChangeShow();
     void ignoresWhatMovesByItself_data();
     void ignoresWhatMovesByItself();
     void locatedPageMustConfirm_data();
@@ -884,6 +899,53 @@ void TestMouseMove::fastSmallChangeIsNoChange()
              qPrintable(QString::number(tiles)));
 }
 
+void TestMouseMove::quickLookLetsASmallChangeShow_data()
+{
+    QTest::addColumn<QRect>("spot");
+    QTest::addColumn<bool>("still");
+    QTest::newRow("the answer written into its field") << QRect(1000, 600, 60, 30) << true;
+    QTest::newRow("the page still drawing") << QRect(300, 200, 500, 300) << false;
+}
+
+// The look before the apply click may see the answer just written show up:
+// that is no page on the move, while a page still drawing is.
+void TestMouseMove::quickLookLetsASmallChangeShow()
+{
+    QFETCH(QRect, spot);
+    QFETCH(bool, still);
+    QVERIFY(showWindow(kFullScreen));
+    G_MAIN_FAST = 1;
+    QWidget shown(nullptr, Qt::ToolTip);
+    shown.setAttribute(Qt::WA_ShowWithoutActivating);
+    shown.setAutoFillBackground(true);
+    shown.setPalette(QPalette(QColor(200, 0, 0)));
+    shown.setGeometry(spot);
+
+    CMouseMove clicker;
+    int sleeps = 0;
+    clicker.setSleeper(shortSleeper([&] {
+        if (++sleeps != 1)
+            return;
+        QMetaObject::invokeMethod(
+            &shown,
+            [&shown] {
+                shown.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&shown));
+                QTest::qWait(200);
+            },
+            Qt::BlockingQueuedConnection);
+    }));
+    std::optional<CMouseMove::Baseline> look;
+    runInWorker([&] { look = clicker.quickLook(CScreenFingerprint::Mask(), QString()); });
+
+    QCOMPARE(look.has_value(), still);
+    if (still) {
+        const int moving = CScreenFingerprint::countSet(look->moving);
+        QVERIFY2(moving > 0 && moving <= CMouseMove::kQuickLookSmallTiles,
+                 qPrintable(QString::number(moving)));
+    }
+}
+
 void TestMouseMove::ignoresWhatMovesByItself_data()
 {
     QTest::addColumn<bool>("buttonWorks");
@@ -928,19 +990,25 @@ void TestMouseMove::locatedPageMustConfirm_data()
     QTest::addColumn<int>("fast");
     QTest::addColumn<Answer>("dialogShown");
     QTest::addColumn<Answer>("submitted");
+    QTest::addColumn<Answer>("documentLeft");
     QTest::addColumn<QStringList>("presses");
     const QStringList all{"apply", "submit", "close"};
+    const QStringList noClose{"apply", "submit"};
     for (int fast : {0, 1}) {
         const QString pace =
             fast ? QStringLiteral(", fast pace") : QStringLiteral(", written pace");
         const auto row = [&](const QString& name) -> QTestData& {
             return QTest::newRow(qPrintable(name + pace)) << fast;
         };
-        row("confirmed") << Answer::Yes << Answer::Yes << all;
-        row("no word either way: the screen decides") << Answer::Unknown << Answer::Unknown << all;
-        row("no dialog on the page") << Answer::No << Answer::Yes << QStringList{"apply"};
-        row("not submitted on the page")
-            << Answer::Yes << Answer::No << QStringList{"apply", "submit"};
+        row("confirmed") << Answer::Yes << Answer::Yes << Answer::No << all;
+        row("no word either way: the screen decides")
+            << Answer::Unknown << Answer::Unknown << Answer::No << all;
+        row("no dialog on the page")
+            << Answer::No << Answer::Yes << Answer::No << QStringList{"apply"};
+        row("not submitted on the page") << Answer::Yes << Answer::No << Answer::No << noClose;
+        // The configured close position would land on the new document.
+        row("submitted to another document: nothing to close")
+            << Answer::Yes << Answer::Yes << Answer::Yes << noClose;
     }
 }
 
@@ -954,6 +1022,7 @@ void TestMouseMove::locatedPageMustConfirm()
     QFETCH(int, fast);
     QFETCH(Answer, dialogShown);
     QFETCH(Answer, submitted);
+    QFETCH(Answer, documentLeft);
     QFETCH(QStringList, presses);
     QVERIFY(showWindow(kFullScreen));
     useTargetPositions();
@@ -966,7 +1035,7 @@ void TestMouseMove::locatedPageMustConfirm()
     CMouseMove clicker;
     clicker.setSleeper(fast ? recordingSleeper() : shortSleeper());
     clicker.setLocator(CMouseMove::Request::Automatic,
-                       std::make_shared<StandInPage>(dialogShown, submitted, page));
+                       std::make_shared<StandInPage>(dialogShown, submitted, documentLeft, page));
     const bool confirmed = dialogShown != Answer::No && submitted != Answer::No;
     bool ok = !confirmed;
     runInWorker([&] { ok = clicker.applySequence(CMouseMove::Request::Automatic); });

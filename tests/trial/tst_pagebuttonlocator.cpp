@@ -292,14 +292,15 @@ void TestPageButtonLocator::pageShowsEvidence_data()
 {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("working page") << "" << true;
-    QTest::newRow("dead apply button beside an animation") << "variant=dead" << false;
-    QTest::newRow("panel in a fixed layer") << "panel=fixed" << true;
-    QTest::newRow("panel as a plain positioned block") << "panel=block" << true;
-    QTest::newRow("panel as a dialog element") << "panel=dialog" << true;
-    QTest::newRow("form opening in the page's flow") << "panel=flow" << true;
-    QTest::newRow("success below the view") << "panel=block&success=below" << true;
-    QTest::newRow("success as a new document") << "panel=flow&success=page" << true;
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("working page") << "" << true << false;
+    QTest::newRow("dead apply button beside an animation") << "variant=dead" << false << false;
+    QTest::newRow("panel in a fixed layer") << "panel=fixed" << true << false;
+    QTest::newRow("panel as a plain positioned block") << "panel=block" << true << false;
+    QTest::newRow("panel as a dialog element") << "panel=dialog" << true << false;
+    QTest::newRow("form opening in the page's flow") << "panel=flow" << true << false;
+    QTest::newRow("success below the view") << "panel=block&success=below" << true << false;
+    QTest::newRow("success as a new document") << "panel=flow&success=page" << true << true;
 }
 
 // What the page shows after each click, asked before and after it, on each
@@ -310,6 +311,7 @@ void TestPageButtonLocator::pageShowsEvidence()
     using Answer = CButtonLocator::Answer;
     QFETCH(QString, shape);
     QFETCH(bool, opens);
+    QFETCH(bool, leaves);
     QVERIFY(loadAndWait(m_view->page(), m_site.url(QStringLiteral("/apply.htm?id=1&") + shape)));
     QTest::qWait(300);
     m_site.clearRecords();
@@ -338,6 +340,11 @@ void TestPageButtonLocator::pageShowsEvidence()
     QCOMPARE(locator.confirms(Evidence::Submitted), Answer::No);
     QVERIFY(clickAt(submit->screen));
     QTRY_COMPARE(locator.confirms(Evidence::Submitted), Answer::Yes);
+    // Only another document leaves no panel to close.
+    if (leaves)
+        QTRY_COMPARE(locator.confirms(Evidence::DocumentLeft), Answer::Yes);
+    else
+        QCOMPARE(locator.confirms(Evidence::DocumentLeft), Answer::No);
     QCOMPARE(m_site.applications().size(), 1);
     m_site.clearRecords();
 }
