@@ -13,8 +13,8 @@
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
-#include "trial/CTrialView.h"
-#include "trial/CZhiSWdg.h"
+#include "trial/AutomaticTrialTab.h"
+#include "trial/TrialView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +60,8 @@ void BM_ListLoadToClickBeyondPause(benchmark::State& state)
 {
     int i = 0;
     for (auto _ : state) {
-        const qint64 ms = g_walk.clicks.at(i) - g_walk.listLoads.at(i) - CZhiSWdg::kListPauseMs;
+        const qint64 ms =
+            g_walk.clicks.at(i) - g_walk.listLoads.at(i) - AutomaticTrialTab::kListPauseMs;
         state.SetIterationTime(ms / 1e3);
         ++i;
     }
@@ -82,37 +83,37 @@ bool walk(TrialSite& site)
 
     ClickerThread clickerThread;
     TabHost host(G_WINDOWTITLE);
-    auto* tab = new CZhiSWdg(&host);
+    auto* tab = new AutomaticTrialTab(&host);
     host.addTab(tab, QStringLiteral("随机自动试用"));
     clickerThread.serve(tab);
     if (!host.showAndWait())
         return false;
     QTest::qWait(1000);
 
-    CTrialView* view = tab->view();
+    TrialView* view = tab->view();
     ClickerThread::aimAtSiteButtons(view);
     const QPoint firstCell = view->mapToGlobal(SitePages::FirstCellCentre);
-    G_POSTION_ZHI_X = firstCell.x();
-    G_POSTION_ZHI_Y = firstCell.y();
-    G_POSTION_ZHI_W = SitePages::CellWidth;
-    G_POSTION_ZHI_H = SitePages::CellHeight;
+    G_POSITION_LIST_X = firstCell.x();
+    G_POSITION_LIST_Y = firstCell.y();
+    G_POSITION_LIST_W = SitePages::CellWidth;
+    G_POSITION_LIST_H = SitePages::CellHeight;
     // As a confirmed settings dialog: the walk starts at these cells.
     tab->slotSettingsChanged();
 
     QElapsedTimer sinceStart;
     sinceStart.start();
     QEventLoop loop;
-    QObject::connect(view, &CTrialView::pageLoadFinished, &loop, [&] {
+    QObject::connect(view, &TrialView::pageLoadFinished, &loop, [&] {
         if (view->url().fragment().contains(QStringLiteral("o_cat_id=")))
             g_walk.listLoads << sinceStart.elapsed();
     });
-    QObject::connect(tab, &CZhiSWdg::sigClickPostion, &loop, [&] {
+    QObject::connect(tab, &AutomaticTrialTab::sigClickPosition, &loop, [&] {
         g_walk.clicks << sinceStart.elapsed();
         if (g_walk.clicks.size() > kCycles)
             loop.quit();
     });
     QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
-    tab->slotZhiComm();
+    tab->slotCategoriesChosen();
     loop.exec();
     return g_walk.clicks.size() > kCycles && g_walk.listLoads.size() >= kCycles;
 }

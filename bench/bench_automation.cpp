@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "app/Globals.h"
 #include "app/Startup.h"
-#include "automation/CMouseMove.h"
+#include "automation/Clicker.h"
 #include "persistence/ConfigValues.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +28,7 @@ constexpr int kSequenceLimitMs = 120000;
 void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // The sequence runs on a worker thread while this one keeps the window painting.
-bool runSequence(CMouseMove& clicker)
+bool runSequence(Clicker& clicker)
 {
     bool ok = false;
     TestSupport::runInWorker([&] { ok = clicker.applySequence(); }, kSequenceLimitMs);
@@ -37,11 +37,11 @@ bool runSequence(CMouseMove& clicker)
 
 void BM_CaptureSize(benchmark::State& state)
 {
-    CMouseMove clicker;
+    Clicker clicker;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(clicker.captureSize(CMouseMove::kWatchLeft, CMouseMove::kWatchTop,
-                                                     CMouseMove::kWatchWidth,
-                                                     CMouseMove::kWatchHeight, "benchsize"));
+        benchmark::DoNotOptimize(clicker.captureSize(Clicker::kWatchLeft, Clicker::kWatchTop,
+                                                     Clicker::kWatchWidth, Clicker::kWatchHeight,
+                                                     "benchsize"));
     }
 }
 BENCHMARK(BM_CaptureSize)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -49,11 +49,11 @@ BENCHMARK(BM_CaptureSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same without the file, to tell the write's share.
 void BM_CaptureSizeNoFile(benchmark::State& state)
 {
-    CMouseMove clicker;
+    Clicker clicker;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(clicker.captureSize(CMouseMove::kWatchLeft, CMouseMove::kWatchTop,
-                                                     CMouseMove::kWatchWidth,
-                                                     CMouseMove::kWatchHeight, QString()));
+        benchmark::DoNotOptimize(clicker.captureSize(Clicker::kWatchLeft, Clicker::kWatchTop,
+                                                     Clicker::kWatchWidth, Clicker::kWatchHeight,
+                                                     QString()));
     }
 }
 BENCHMARK(BM_CaptureSizeNoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -79,19 +79,19 @@ std::unique_ptr<TargetWindow> showTarget()
     if (!QTest::qWaitForWindowActive(window.get()))
         return nullptr;
     QTest::qWait(300);
-    G_POSTION_MAIN_X = window->applyCentre().x();
-    G_POSTION_MAIN_Y = window->applyCentre().y();
-    G_POSTION_TIBTN_X = window->submitCentre().x();
-    G_POSTION_TIBTN_Y = window->submitCentre().y();
-    G_POSTION_TICLOSE_X = window->closeCentre().x();
-    G_POSTION_TICLOSE_Y = window->closeCentre().y();
+    G_POSITION_MAIN_X = window->applyCentre().x();
+    G_POSITION_MAIN_Y = window->applyCentre().y();
+    G_POSITION_TIBTN_X = window->submitCentre().x();
+    G_POSITION_TIBTN_Y = window->submitCentre().y();
+    G_POSITION_TICLOSE_X = window->closeCentre().x();
+    G_POSITION_TICLOSE_Y = window->closeCentre().y();
     return window;
 }
 
 // Time of a successful sequence minus the pauses it is told to take.
 void BM_ApplySequenceOverhead(benchmark::State& state)
 {
-    CMouseMove clicker;
+    Clicker clicker;
     std::atomic<qint64> slept{0};
     clicker.setSleeper([&slept](int ms) {
         QElapsedTimer timer;

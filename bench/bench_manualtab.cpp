@@ -15,12 +15,12 @@
 #include "TabHost.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
-#include "automation/CMouseMove.h"
+#include "automation/Clicker.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
-#include "trial/CPageButtonLocator.h"
-#include "trial/CShouSWdg.h"
-#include "trial/CTrialView.h"
+#include "trial/ManualTrialTab.h"
+#include "trial/PageButtonLocator.h"
+#include "trial/TrialView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,9 +47,9 @@ struct Bench
     TrialSite site;
     QTemporaryDir folder;
     ClickerThread clickerThread;
-    CMouseMove* clicker = clickerThread.clicker();
+    Clicker* clicker = clickerThread.clicker();
     TabHost host{QStringLiteral("Pindor bench")};
-    CShouSWdg* tab = nullptr;
+    ManualTrialTab* tab = nullptr;
 };
 
 Bench* g_bench = nullptr;
@@ -67,7 +67,7 @@ void traceMessage(QtMsgType, const QMessageLogContext&, const QString& message)
 class ButtonWatch : public QObject
 {
 public:
-    ButtonWatch(CShouSWdg* tab, QString answer, QEventLoop* loop)
+    ButtonWatch(ManualTrialTab* tab, QString answer, QEventLoop* loop)
         : m_tab(tab), m_answer(std::move(answer)), m_loop(loop)
     {
         tab->answerButton()->installEventFilter(this);
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    CShouSWdg* m_tab;
+    ManualTrialTab* m_tab;
     QString m_answer;
     QEventLoop* m_loop;
     bool m_lit = false;
@@ -100,7 +100,7 @@ private:
 // report that the page has loaded to the button lighting.
 bool openItem(int itemId, QElapsedTimer& sinceStart, qint64* untilLit = nullptr)
 {
-    CShouSWdg* tab = g_bench->tab;
+    ManualTrialTab* tab = g_bench->tab;
     QEventLoop loop;
     ButtonWatch watch(tab, SiteCatalogue::item(itemId)->answer, &loop);
     QElapsedTimer sinceLoaded;
@@ -153,7 +153,7 @@ void BM_WholeApplication(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer sinceLoad;
         qint64 loadedToLit = 0;
-        QSignalSpy verdicts(g_bench->clicker, &CMouseMove::sigShouShenQFinish);
+        QSignalSpy verdicts(g_bench->clicker, &Clicker::sigApplyFinished);
         if (!openItem(items[next++ % std::size(items)], sinceLoad, &loadedToLit)) {
             state.SkipWithError("the answer button never lit");
             return;
@@ -161,7 +161,7 @@ void BM_WholeApplication(benchmark::State& state)
         const qint64 lit = sinceLoad.nsecsElapsed();
         engineSeconds += (lit - loadedToLit) / 1e9;
         g_bench->tab->slotAnswerButton();
-        if (!verdicts.wait(kWaitMs) || !verdicts.first().first().toBool()) {
+        if (!verdicts.wait(kWaitMs) || !verdicts.first().at(1).toBool()) {
             state.SkipWithError("the application failed");
             return;
         }
@@ -212,12 +212,12 @@ void BM_F2ToRecord(benchmark::State& state)
         }
         // As a user would: the page has been read before the key is pressed.
         QTest::qWait(1500);
-        QSignalSpy verdicts(g_bench->clicker, &CMouseMove::sigShouShenQFinish);
+        QSignalSpy verdicts(g_bench->clicker, &Clicker::sigApplyFinished);
         QElapsedTimer sinceF2;
         sinceF2.start();
         g_bench->tab->slotAnswerButton();
         // The tab records the verdict before the spy, queued after it, hears it.
-        if (!verdicts.wait(kWaitMs) || !verdicts.first().first().toBool()) {
+        if (!verdicts.wait(kWaitMs) || !verdicts.first().at(1).toBool()) {
             state.SkipWithError("the application failed");
             return;
         }
@@ -246,11 +246,11 @@ bool setUp(Bench& bench)
     G_MAIN_WAITWIN = 6;
     G_MAIN_SHENDIFF = 1000;
 
-    bench.tab = new CShouSWdg(&bench.host);
+    bench.tab = new ManualTrialTab(&bench.host);
     bench.host.addTab(bench.tab, QStringLiteral("手动试用"));
     bench.clickerThread.serve(bench.tab);
-    bench.clicker->setLocator(CMouseMove::Request::Manual,
-                              std::make_shared<CPageButtonLocator>(bench.tab->view()));
+    bench.clicker->setLocator(Clicker::Request::Manual,
+                              std::make_shared<PageButtonLocator>(bench.tab->view()));
     if (!bench.host.showAndWait())
         return false;
     QTest::qWait(2000);

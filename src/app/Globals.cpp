@@ -8,7 +8,7 @@ const QString G_DBFILE = QStringLiteral("mlauicens.dll");
 const QString G_SOURCELIB = QStringLiteral("gsourc.dll");
 const QString G_ANSWERFILE = QStringLiteral("geans.xde");
 const QString G_ERRTABLE = QStringLiteral("tberrans");
-CConfig* G_CONFIG = nullptr;
+ConfigStore* G_CONFIG = nullptr;
 QSqlDatabase G_DATABASE;
 int G_SUCCESSCOUNT = 0;
 QString G_LOGFILE;

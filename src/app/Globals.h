@@ -5,7 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-class CConfig;
+class ConfigStore;
 
 extern int G_SCREENWIDTH;
 extern int G_SCREENHEIGHT;
@@ -15,7 +15,7 @@ extern const QString G_DBFILE;
 extern const QString G_SOURCELIB;
 extern const QString G_ANSWERFILE;
 extern const QString G_ERRTABLE;
-extern CConfig* G_CONFIG;
+extern ConfigStore* G_CONFIG;
 extern QSqlDatabase G_DATABASE;
 extern int G_SUCCESSCOUNT;
 extern QString G_LOGFILE;

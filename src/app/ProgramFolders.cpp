@@ -163,3 +163,12 @@ QString ProgramFolders::xdgFolder(const QProcessEnvironment& environment, const 
         home = QDir::homePath();
     return QDir::cleanPath(home + fallbackUnderHome);
 }
+
+bool ProgramFolders::logProgramFolderAccess()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const bool writable = QFileInfo(folder).isWritable();
+    qDebug() << (writable ? "program folder is writable:" : "program folder is not writable:")
+             << folder;
+    return writable;
+}

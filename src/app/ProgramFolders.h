@@ -22,6 +22,9 @@ public:
     static const ProgramFolders& current();
     // Whether this user may make files in `folder` (a read-only mount stops root too).
     static bool isWritableFolder(const QString& folder);
+    // Says in the log whether the program folder is writable for this user;
+    // it changes no access rights.
+    static bool logProgramFolderAccess();
 
     // Creates what the chosen layout needs: in per-user folders, the user's
     // configuration is copied from the delivered one unless it is there

@@ -8,7 +8,7 @@
 #include "app/Unattended.h"
 #include "platform/Platform.h"
 #include "trial/TrialCatalogue.h"
-#include "ui/CShowWebMw.h"
+#include "ui/MainWindow.h"
 #include "ui/SiteCheckRun.h"
 #include "ui/UnattendedRun.h"
 
@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
     // The window's configuration load may refresh the catalogue.
     TrialCatalogue::installRefresh();
     const bool unattended = options.mode() != RunOptions::Mode::Window;
-    CShowWebMw window(nullptr, options.mode() == RunOptions::Mode::Automatic);
+    MainWindow window(nullptr, options.mode() == RunOptions::Mode::Automatic);
     window.showFullScreen();
     window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     UnattendedRun run(&window, options);

@@ -1,6 +1,6 @@
 #include "mail/SummaryMail.h"
 
-#include "mail/CJiangX.h"
+#include "mail/MailHosts.h"
 #include "mail/Smtp.h"
 #include "persistence/ConfigValues.h"
 
@@ -29,7 +29,7 @@ bool SummaryMail::isWanted()
     const QString address = G_MAIL_ADDRESS.trimmed();
     if (G_MAIL_SUMMARY != 1 || address.isEmpty() || G_MAIL_PASSWD.trimmed().isEmpty())
         return false;
-    return !CJiangX::mailHostFor(address).isEmpty() &&
+    return !MailHosts::forAddress(address).isEmpty() &&
            Smtp::isSendable(ownMailbox(), {ownMailbox()}, subjectFor(QDate::currentDate()));
 }
 
@@ -61,7 +61,7 @@ bool SummaryMail::send(const QStringList& lines)
         return false;
     m_started = true;
     const QString address = G_MAIL_ADDRESS.trimmed();
-    const QString host = CJiangX::mailHostFor(address);
+    const QString host = MailHosts::forAddress(address);
     qDebug().noquote() << "summary mail through" << host;
     m_smtp = new Smtp(host, QString::number(G_MAIL_SMTPPORT), address, G_MAIL_PASSWD.trimmed(),
                       ownMailbox(), {ownMailbox()}, subjectFor(QDate::currentDate()),

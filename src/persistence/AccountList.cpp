@@ -1,6 +1,6 @@
 #include "persistence/AccountList.h"
 
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -44,7 +44,7 @@ QHash<QString, QString> storedForms(QSettings& settings)
     QHash<QString, QString> forms;
     settings.beginGroup(kGroup);
     for (int i : storedIndices(settings)) {
-        const QString name = CConfig::decodeBase64Text(settings.value(nameKey(i)).toString());
+        const QString name = ConfigStore::decodeBase64Text(settings.value(nameKey(i)).toString());
         forms.insert(name, settings.value(passwordKey(i)).toString());
     }
     settings.endGroup();
@@ -59,11 +59,11 @@ AccountList AccountList::read(const QString& file)
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(kGroup);
     for (int i : storedIndices(settings)) {
-        const QString name = CConfig::decodeBase64Text(settings.value(nameKey(i)).toString());
+        const QString name = ConfigStore::decodeBase64Text(settings.value(nameKey(i)).toString());
         if (name.isEmpty() || list.indexOf(name) >= 0)
             continue;
         list.m_accounts.append(
-            {name, CConfig::passwordFrom(settings.value(passwordKey(i)).toString())});
+            {name, ConfigStore::passwordFrom(settings.value(passwordKey(i)).toString())});
     }
     settings.endGroup();
     return list;
@@ -79,11 +79,11 @@ bool AccountList::write(const QString& file) const
     for (int i = 0; i < size(); ++i) {
         const Account& account = m_accounts.at(i);
         QString sealed;
-        if (!CConfig::sealPassword(account.password, &sealed)) {
+        if (!ConfigStore::sealPassword(account.password, &sealed)) {
             allSealed = false;
             sealed = before.value(account.name);
         }
-        settings.setValue(nameKey(i), CConfig::encodeBase64Text(account.name));
+        settings.setValue(nameKey(i), ConfigStore::encodeBase64Text(account.name));
         settings.setValue(passwordKey(i), sealed);
     }
     settings.endGroup();
@@ -93,10 +93,10 @@ bool AccountList::write(const QString& file) const
 bool AccountList::chooseAutoLogin(const QString& file, const Account& account)
 {
     QString sealed;
-    if (!CConfig::sealPassword(account.password, &sealed))
+    if (!ConfigStore::sealPassword(account.password, &sealed))
         return false;
     QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("main/lguser"), CConfig::encodeBase64Text(account.name));
+    settings.setValue(QStringLiteral("main/lguser"), ConfigStore::encodeBase64Text(account.name));
     settings.setValue(QStringLiteral("main/lgpasswd"), sealed);
     return true;
 }

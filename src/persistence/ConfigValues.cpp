@@ -12,16 +12,16 @@ std::atomic<int> G_MAIN_FAST{0};
 
 int G_POSITION_WIDTH = 0;
 int G_POSITION_HEIGHT = 0;
-std::atomic<int> G_POSTION_MAIN_X{0};
-std::atomic<int> G_POSTION_MAIN_Y{0};
-std::atomic<int> G_POSTION_TIBTN_X{0};
-std::atomic<int> G_POSTION_TIBTN_Y{0};
-std::atomic<int> G_POSTION_TICLOSE_X{0};
-std::atomic<int> G_POSTION_TICLOSE_Y{0};
-std::atomic<int> G_POSTION_ZHI_X{0};
-std::atomic<int> G_POSTION_ZHI_Y{0};
-std::atomic<int> G_POSTION_ZHI_W{0};
-std::atomic<int> G_POSTION_ZHI_H{0};
+std::atomic<int> G_POSITION_MAIN_X{0};
+std::atomic<int> G_POSITION_MAIN_Y{0};
+std::atomic<int> G_POSITION_TIBTN_X{0};
+std::atomic<int> G_POSITION_TIBTN_Y{0};
+std::atomic<int> G_POSITION_TICLOSE_X{0};
+std::atomic<int> G_POSITION_TICLOSE_Y{0};
+std::atomic<int> G_POSITION_LIST_X{0};
+std::atomic<int> G_POSITION_LIST_Y{0};
+std::atomic<int> G_POSITION_LIST_W{0};
+std::atomic<int> G_POSITION_LIST_H{0};
 
 QString G_MAIL_ADDRESS;
 QString G_MAIL_PASSWD;

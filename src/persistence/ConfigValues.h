@@ -1,5 +1,5 @@
 // The settings of cxauto.xdv as the whole process sees them, one value per
-// key, named after the key. CConfig loads them; a writer of a key also sets
+// key, named after the key. ConfigStore loads them; a writer of a key also sets
 // its value here. The ints that the clicker's worker thread reads are atomic.
 #pragma once
 
@@ -24,16 +24,16 @@ extern std::atomic<int> G_MAIN_FAST;
 // The group "postion" + width + height that the last load chose.
 extern int G_POSITION_WIDTH;
 extern int G_POSITION_HEIGHT;
-extern std::atomic<int> G_POSTION_MAIN_X;
-extern std::atomic<int> G_POSTION_MAIN_Y;
-extern std::atomic<int> G_POSTION_TIBTN_X;
-extern std::atomic<int> G_POSTION_TIBTN_Y;
-extern std::atomic<int> G_POSTION_TICLOSE_X;
-extern std::atomic<int> G_POSTION_TICLOSE_Y;
-extern std::atomic<int> G_POSTION_ZHI_X;
-extern std::atomic<int> G_POSTION_ZHI_Y;
-extern std::atomic<int> G_POSTION_ZHI_W;
-extern std::atomic<int> G_POSTION_ZHI_H;
+extern std::atomic<int> G_POSITION_MAIN_X;
+extern std::atomic<int> G_POSITION_MAIN_Y;
+extern std::atomic<int> G_POSITION_TIBTN_X;
+extern std::atomic<int> G_POSITION_TIBTN_Y;
+extern std::atomic<int> G_POSITION_TICLOSE_X;
+extern std::atomic<int> G_POSITION_TICLOSE_Y;
+extern std::atomic<int> G_POSITION_LIST_X;
+extern std::atomic<int> G_POSITION_LIST_Y;
+extern std::atomic<int> G_POSITION_LIST_W;
+extern std::atomic<int> G_POSITION_LIST_H;
 
 extern QString G_MAIL_ADDRESS;
 extern QString G_MAIL_PASSWD;

@@ -3,7 +3,7 @@
 #include "SiteAddresses.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +39,7 @@ QString protectedFor(const QString& dataFolder, const QString& password)
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
     const bool hadPrevious = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataFolder));
-    const QString sealed = CConfig::protectedText(password);
+    const QString sealed = ConfigStore::protectedText(password);
     if (hadPrevious)
         qputenv("XDG_DATA_HOME", previous);
     else
@@ -63,7 +63,7 @@ QString PracticeFolder::dataFolder() const
 
 QString PracticeFolder::configFile() const
 {
-    return CConfig::fileIn(programFolder());
+    return ConfigStore::fileIn(programFolder());
 }
 
 bool PracticeFolder::prepare(const QString& programSource, const SiteAddresses& site,
@@ -105,7 +105,7 @@ bool PracticeFolder::writeConfig(const SiteAddresses& site, const QSize& screen,
     settings.setValue(QStringLiteral("main/itemprefixes"), site.itemPagePrefixes());
     settings.setValue(QStringLiteral("show/showzhi"), 1);
     settings.setValue(QStringLiteral("main/locate"), 1);
-    const QStringList species = speciesEntries();
+    const QStringList species = categoryEntries();
     for (int i = 0; i < species.size(); ++i)
         settings.setValue(QStringLiteral("species/typename%1").arg(i), species.at(i));
     writeLogin(settings);
@@ -122,7 +122,7 @@ void PracticeFolder::writeLogin(QSettings& settings) const
 {
     const SiteAccount& account = SiteCatalogue::accounts().first();
     settings.setValue(QStringLiteral("main/autologin"), 1);
-    settings.setValue(QStringLiteral("main/lguser"), CConfig::encodeBase64Text(account.name));
+    settings.setValue(QStringLiteral("main/lguser"), ConfigStore::encodeBase64Text(account.name));
     settings.setValue(QStringLiteral("main/lgpasswd"),
                       protectedFor(dataFolder(), account.password));
 }
@@ -169,7 +169,7 @@ void PracticeFolder::carryRecords(const SiteAddresses& site) const
     QSqlDatabase::removeDatabase(connection);
 }
 
-QStringList PracticeFolder::speciesEntries()
+QStringList PracticeFolder::categoryEntries()
 {
     QStringList entries;
     for (const SiteGroup& group : SiteCatalogue::groups()) {

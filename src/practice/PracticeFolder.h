@@ -32,7 +32,7 @@ public:
 
     // The category entries of the practice centre, in the stored form
     // "group&id^name&id,name&id,".
-    static QStringList speciesEntries();
+    static QStringList categoryEntries();
     // Where the manual tab's page starts inside a window that covers the
     // available area; the practice positions are the centre's button
     // positions moved by it.

@@ -1,10 +1,10 @@
 #include "AccountSwitcher.h"
 
-#include "CShouSWdg.h"
-#include "CTrialView.h"
-#include "CZhiSWdg.h"
-#include "MyCookieJar.h"
+#include "AutomaticTrialTab.h"
+#include "ManualTrialTab.h"
 #include "PageActions.h"
+#include "TrialCookieJar.h"
+#include "TrialView.h"
 #include "app/Globals.h"
 
 #include <QDebug>
@@ -12,13 +12,14 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-AccountSwitcher::AccountSwitcher(CShouSWdg* manual, CZhiSWdg* automatic, QObject* parent)
+AccountSwitcher::AccountSwitcher(ManualTrialTab* manual, AutomaticTrialTab* automatic,
+                                 QObject* parent)
     : QObject(parent), m_manual(manual), m_automatic(automatic)
 {
     m_verdictPoll.setInterval(kVerdictPollMs);
     connect(&m_verdictPoll, &QTimer::timeout, this, &AccountSwitcher::slotVerdictPoll);
-    connect(manual, &CShouSWdg::sigLoggedIn, this, &AccountSwitcher::slotLoggedIn);
-    connect(manual, &CShouSWdg::sigLoginRefused, this, &AccountSwitcher::slotLoginRefused);
+    connect(manual, &ManualTrialTab::sigLoggedIn, this, &AccountSwitcher::slotLoggedIn);
+    connect(manual, &ManualTrialTab::sigLoginRefused, this, &AccountSwitcher::slotLoginRefused);
 }
 
 void AccountSwitcher::slotSwitchTo(const QString& name, const QString& password)
@@ -94,7 +95,7 @@ void AccountSwitcher::slotLoginRefused()
     emit sigLoginRefused(m_name);
 }
 
-void AccountSwitcher::clearCookies(CTrialView* view)
+void AccountSwitcher::clearCookies(TrialView* view)
 {
     if (!view)
         return;

@@ -10,9 +10,9 @@
 #include <QString>
 #include <QTimer>
 
-class CShouSWdg;
-class CTrialView;
-class CZhiSWdg;
+class ManualTrialTab;
+class TrialView;
+class AutomaticTrialTab;
 
 class AccountSwitcher : public QObject
 {
@@ -20,7 +20,8 @@ class AccountSwitcher : public QObject
 
 public:
     // `automatic` may be null: the program runs without that tab.
-    AccountSwitcher(CShouSWdg* manual, CZhiSWdg* automatic, QObject* parent = nullptr);
+    AccountSwitcher(ManualTrialTab* manual, AutomaticTrialTab* automatic,
+                    QObject* parent = nullptr);
 
     bool isSwitching() const { return m_state != State::Idle; }
     QString target() const { return m_name; }
@@ -34,7 +35,7 @@ public:
     void setVerdictWait(int milliseconds) { m_verdictWaitMs = milliseconds; }
 
     // Forgets every cookie of the view, in the browser and in its jar.
-    static void clearCookies(CTrialView* view);
+    static void clearCookies(TrialView* view);
 
 public slots:
     // A switch already under way goes on to this account instead.
@@ -61,8 +62,8 @@ private:
 
     enum class State { Idle, Stopping, LoggingIn };
 
-    QPointer<CShouSWdg> m_manual;
-    QPointer<CZhiSWdg> m_automatic;
+    QPointer<ManualTrialTab> m_manual;
+    QPointer<AutomaticTrialTab> m_automatic;
     State m_state = State::Idle;
     QString m_name;
     QString m_password;

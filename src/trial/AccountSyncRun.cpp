@@ -1,19 +1,19 @@
 #include "AccountSyncRun.h"
 
 #include "AccountSwitcher.h"
-#include "CShouSWdg.h"
-#include "CTrialView.h"
+#include "ManualTrialTab.h"
+#include "TrialView.h"
 
 #include <QDebug>
 
-AccountSyncRun::AccountSyncRun(AccountSwitcher* switcher, CShouSWdg* manual, QObject* parent)
+AccountSyncRun::AccountSyncRun(AccountSwitcher* switcher, ManualTrialTab* manual, QObject* parent)
     : QObject(parent), m_switcher(switcher), m_manual(manual)
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &AccountSyncRun::slotDeadline);
     connect(switcher, &AccountSwitcher::sigAccountChanged, this,
             &AccountSyncRun::slotAccountChanged);
-    connect(manual, &CShouSWdg::sigSyncFinished, this, &AccountSyncRun::slotWalkFinished);
+    connect(manual, &ManualTrialTab::sigSyncFinished, this, &AccountSyncRun::slotWalkFinished);
     // Told from within the tab's page handler: the next switch starts after it.
     connect(switcher, &AccountSwitcher::sigLoginRefused, this, &AccountSyncRun::slotLoginRefused,
             Qt::QueuedConnection);
@@ -56,10 +56,10 @@ void AccountSyncRun::slotAccountChanged(const QString& account)
     // The tab is loading its list after the login; a walk that replaced that
     // load would see the abandoned load end and skip its first address.
     disconnect(m_homeLoaded);
-    m_homeLoaded = connect(m_manual->view(), &CTrialView::pageLoadFinished, this, [this] {
+    m_homeLoaded = connect(m_manual->view(), &TrialView::pageLoadFinished, this, [this] {
         disconnect(m_homeLoaded);
         if (isRunning() && m_walking)
-            m_manual->slotShouReceiveUrlList(m_urls);
+            m_manual->slotReplayUrls(m_urls);
     });
 }
 

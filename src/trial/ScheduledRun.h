@@ -20,7 +20,7 @@
 #include <QTimer>
 
 class AccountSwitcher;
-class CZhiSWdg;
+class AutomaticTrialTab;
 
 class ScheduledRun : public QObject
 {
@@ -30,7 +30,8 @@ public:
     // Name and password.
     using Account = QPair<QString, QString>;
 
-    ScheduledRun(AccountSwitcher* switcher, CZhiSWdg* automatic, QObject* parent = nullptr);
+    ScheduledRun(AccountSwitcher* switcher, AutomaticTrialTab* automatic,
+                 QObject* parent = nullptr);
 
     // False, and nothing started, without accounts or chosen categories or
     // while a run is under way.
@@ -91,7 +92,7 @@ private:
     QString runBoundText() const;
 
     QPointer<AccountSwitcher> m_switcher;
-    QPointer<CZhiSWdg> m_automatic;
+    QPointer<AutomaticTrialTab> m_automatic;
     QList<Account> m_accounts;
     State m_state = State::Idle;
     int m_index = -1;

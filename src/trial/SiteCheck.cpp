@@ -1,18 +1,18 @@
 #include "trial/SiteCheck.h"
 
 #include "app/PrivateFile.h"
-#include "automation/CScreenCapture.h"
+#include "automation/ScreenCapture.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/AnswerFinder.h"
-#include "trial/CListPageReader.h"
-#include "trial/CPageButtonLocator.h"
-#include "trial/CTrialView.h"
-#include "trial/CTrialWebPage.h"
 #include "trial/CategoryDraw.h"
+#include "trial/ListPageReader.h"
 #include "trial/PageActions.h"
+#include "trial/PageButtonLocator.h"
 #include "trial/PageScript.h"
 #include "trial/TrialMarkers.h"
+#include "trial/TrialPage.h"
+#include "trial/TrialView.h"
 
 #include <QDebug>
 #include <QFile>
@@ -105,7 +105,7 @@ QString SiteCheck::Settings::missingInput() const
     return {};
 }
 
-SiteCheck::SiteCheck(CTrialView* view, Settings settings, QObject* parent)
+SiteCheck::SiteCheck(TrialView* view, Settings settings, QObject* parent)
     : QObject(parent), m_view(view), m_settings(std::move(settings))
 {
     m_stepTimer.setSingleShot(true);
@@ -114,16 +114,16 @@ SiteCheck::SiteCheck(CTrialView* view, Settings settings, QObject* parent)
     connect(&m_listTimer, &QTimer::timeout, this, &SiteCheck::slotLookAtList);
     if (!m_view)
         return;
-    connect(m_view, &CTrialView::pageLoadFinished, this, &SiteCheck::slotPageLoaded);
+    connect(m_view, &TrialView::pageLoadFinished, this, &SiteCheck::slotPageLoaded);
     connect(m_view, &QObject::destroyed, this, [this] {
         if (isRunning())
             stop(QStringLiteral("显示网页的窗口已关闭"));
     });
 }
 
-CTrialView* SiteCheck::createView()
+TrialView* SiteCheck::createView()
 {
-    auto* view = new CTrialView;
+    auto* view = new TrialView;
     view->setWindowTitle(QStringLiteral("检查网站"));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     view->setGeometry(QRect(screen.topLeft() + QPoint(40, 40), kViewSize).intersected(screen));
@@ -271,7 +271,7 @@ void SiteCheck::slotLookAtList()
 {
     if (m_step != Step::List || !m_view)
         return;
-    CListPageReader reader(m_view);
+    ListPageReader reader(m_view);
     const std::optional<QList<ListItem>> items = reader.items();
     if (m_step != Step::List)
         return;
@@ -342,16 +342,16 @@ void SiteCheck::examineApplication(const QString& markup)
 bool SiteCheck::hasAnswerField()
 {
     return PageScript::run(m_view->page(), PageScript::call(kAnswerFieldScript, {AnswerInputId}),
-                           CPageButtonLocator::kTimeoutMs)
+                           PageButtonLocator::kTimeoutMs)
         .toBool();
 }
 
 void SiteCheck::locateApplyButton()
 {
     m_view->window()->raise();
-    CPageButtonLocator locator(m_view);
-    const std::optional<CButtonLocator::Target> target =
-        locator.locate(CButtonLocator::Button::Apply);
+    PageButtonLocator locator(m_view);
+    const std::optional<ButtonLocator::Target> target =
+        locator.locate(ButtonLocator::Button::Apply);
     if (!m_view)
         return;
     if (target) {
@@ -364,17 +364,17 @@ void SiteCheck::locateApplyButton()
 
 QRect SiteCheck::applyButtonViewRect(const QPoint& global)
 {
-    const CPageButtonLocator::ViewGeometry geometry = CPageButtonLocator::geometryOf(m_view);
+    const PageButtonLocator::ViewGeometry geometry = PageButtonLocator::geometryOf(m_view);
     const double zoom = geometry.zoom > 0 ? geometry.zoom : 1.0;
     const QPoint inView = global - geometry.view.topLeft();
     const QString labels =
-        CPageButtonLocator::labels(CButtonLocator::Button::Apply).join(QLatin1Char('\n'));
+        PageButtonLocator::labels(ButtonLocator::Button::Apply).join(QLatin1Char('\n'));
     const QVariantMap found =
         PageScript::run(
             m_view->page(),
             PageScript::call(kButtonRectScript, {QString::number(inView.x() / zoom),
                                                  QString::number(inView.y() / zoom), labels}),
-            CPageButtonLocator::kTimeoutMs)
+            PageButtonLocator::kTimeoutMs)
             .toMap();
     const auto number = [&found](const char* key) {
         const double value = found.value(QLatin1String(key)).toDouble();
@@ -403,10 +403,10 @@ bool SiteCheck::saveScreenshot(const QRect& buttonInView)
 {
     if (m_settings.screenshotFile.isEmpty())
         return false;
-    const CPageButtonLocator::ViewGeometry geometry = CPageButtonLocator::geometryOf(m_view);
-    const QRect screen = CPageButtonLocator::toDevicePixels(geometry.view, geometry);
+    const PageButtonLocator::ViewGeometry geometry = PageButtonLocator::geometryOf(m_view);
+    const QRect screen = PageButtonLocator::toDevicePixels(geometry.view, geometry);
     // What the screen shows there: what the pointer would meet.
-    QImage image = CScreenCapture(nullptr, screen.x(), screen.y(), screen.width(), screen.height())
+    QImage image = ScreenCapture(nullptr, screen.x(), screen.y(), screen.width(), screen.height())
                        .takeImage()
                        .convertToFormat(QImage::Format_RGB32);
     if (image.isNull())

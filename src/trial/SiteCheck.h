@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
-class CTrialView;
+class TrialView;
 
 class SiteCheck : public QObject
 {
@@ -38,7 +38,7 @@ public:
 
     // `view` must be shown on the screen: the apply button is located only
     // where a click could reach it.
-    SiteCheck(CTrialView* view, Settings settings, QObject* parent = nullptr);
+    SiteCheck(TrialView* view, Settings settings, QObject* parent = nullptr);
 
     // Starts the check; finished() follows in every case, after each wait
     // has ended within its limit.
@@ -50,7 +50,7 @@ public:
     void setStepLimit(int ms) { m_stepLimitMs = ms; }
 
     // A top-level window for the check, on the screen and in front.
-    static CTrialView* createView();
+    static TrialView* createView();
 
     static constexpr int kStepLimitMs = 30000;
     // How long a list page may take to draw its items after its load.
@@ -87,7 +87,7 @@ private:
     void stop(const QString& reason);
     void finish();
 
-    QPointer<CTrialView> m_view;
+    QPointer<TrialView> m_view;
     Settings m_settings;
     SiteCheckReport m_report;
     Step m_step = Step::Idle;

@@ -1,7 +1,7 @@
 #include "TrialCatalogue.h"
 
 #include "PageFetcher.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 
 #include <QMap>
@@ -229,16 +229,16 @@ private:
 
 QStringList TrialCatalogue::parseCategories(const QString& pageHtml)
 {
-    const QString nav = CConfig::textBetween(0, kNavStart, kNavEnd, pageHtml);
+    const QString nav = ConfigStore::textBetween(0, kNavStart, kNavEnd, pageHtml);
     return entriesOf(NavigationReader(nav).read());
 }
 
 void TrialCatalogue::saveCategories(const QString& pageHtml)
 {
     const QStringList entries = parseCategories(pageHtml);
-    const QString file = CConfig::currentFile();
+    const QString file = ConfigStore::currentFile();
     for (int i = 0; i < entries.size(); ++i)
-        CConfig::writeValue(file, QStringLiteral("species/typename%1").arg(i), entries.at(i));
+        ConfigStore::writeValue(file, QStringLiteral("species/typename%1").arg(i), entries.at(i));
 }
 
 QString TrialCatalogue::catalogueUrl(const QString& categoryTemplate)
@@ -261,5 +261,5 @@ void TrialCatalogue::refresh()
 
 void TrialCatalogue::installRefresh()
 {
-    CConfig::setCatalogueRefresh(&TrialCatalogue::refresh);
+    ConfigStore::setCatalogueRefresh(&TrialCatalogue::refresh);
 }

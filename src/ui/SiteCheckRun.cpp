@@ -1,8 +1,8 @@
 #include "ui/SiteCheckRun.h"
 
-#include "persistence/CConfig.h"
-#include "trial/CTrialView.h"
+#include "persistence/ConfigStore.h"
 #include "trial/SiteCheck.h"
+#include "trial/TrialView.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -27,7 +27,7 @@ void printLines(const QStringList& lines, FILE* stream)
 int SiteCheckRun::exec()
 {
     // Read only: no catalogue refresh is installed, so nothing is written back.
-    CConfig config;
+    ConfigStore config;
     if (!config.isPresent()) {
         qDebug("配置文件不存在");
         printLines({QStringLiteral("配置文件不存在: ") + config.configFile()}, stderr);
@@ -35,7 +35,7 @@ int SiteCheckRun::exec()
     }
     config.loadConfig();
 
-    const std::unique_ptr<CTrialView> view(SiteCheck::createView());
+    const std::unique_ptr<TrialView> view(SiteCheck::createView());
     SiteCheck check(view.get(), SiteCheck::Settings::fromMemory());
     QEventLoop loop;
     QObject::connect(&check, &SiteCheck::finished, &loop, &QEventLoop::quit);

@@ -5,10 +5,10 @@
 #include "persistence/RecordSummary.h"
 #include "trial/AccountSwitcher.h"
 #include "trial/AccountSyncRun.h"
-#include "trial/CShouSWdg.h"
-#include "trial/CTrialView.h"
+#include "trial/ManualTrialTab.h"
 #include "trial/ScheduledRun.h"
-#include "ui/CShowWebMw.h"
+#include "trial/TrialView.h"
+#include "ui/MainWindow.h"
 #include "ui/RunNotifier.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ void tell(const QString& line)
 
 } // namespace
 
-UnattendedRun::UnattendedRun(CShowWebMw* window, const RunOptions& options, QObject* parent)
+UnattendedRun::UnattendedRun(MainWindow* window, const RunOptions& options, QObject* parent)
     : QObject(parent), m_window(window), m_options(options)
 {
     m_startWait.setSingleShot(true);
@@ -41,7 +41,7 @@ void UnattendedRun::start()
     m_window->setUnattended(true);
     // This run tells its end once, for all the walks it drives.
     m_window->setNoticesByHand(false);
-    m_firstLoad = connect(m_window->manualTab()->view(), &CTrialView::pageLoadFinished, this,
+    m_firstLoad = connect(m_window->manualTab()->view(), &TrialView::pageLoadFinished, this,
                           &UnattendedRun::slotBegin);
     // After the clicker's own wait for a verdict owed, made when the window was built.
     connect(QuitWatcher::instance(), &QuitWatcher::quitBegun, this, &UnattendedRun::slotQuitBegun);

@@ -18,14 +18,14 @@
 
 #include <functional>
 
-class CShowWebMw;
+class MainWindow;
 
 class UnattendedRun : public QObject
 {
     Q_OBJECT
 
 public:
-    UnattendedRun(CShowWebMw* window, const RunOptions& options, QObject* parent = nullptr);
+    UnattendedRun(MainWindow* window, const RunOptions& options, QObject* parent = nullptr);
 
     // Begins once the manual tab's first page has loaded, or after
     // kStartWaitMs, so that the switch does not race the start's own login.
@@ -51,7 +51,7 @@ private:
     bool tellEnd(int exitCode, const QString& title, QStringList* lines);
     void finish(int exitCode, const QString& title);
 
-    QPointer<CShowWebMw> m_window;
+    QPointer<MainWindow> m_window;
     RunOptions m_options;
     QTimer m_startWait;
     QMetaObject::Connection m_firstLoad;

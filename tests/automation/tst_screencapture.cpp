@@ -1,6 +1,6 @@
-// CScreenCapture and the clicker's captureSize against a real X server.
-#include "automation/CMouseMove.h"
-#include "automation/CScreenCapture.h"
+// ScreenCapture and the clicker's captureSize against a real X server.
+#include "automation/Clicker.h"
+#include "automation/ScreenCapture.h"
 #include "platform/Platform.h"
 
 #include <QBuffer>
@@ -115,7 +115,7 @@ void TestScreenCapture::bmpHeader_data()
 void TestScreenCapture::bmpHeader()
 {
     QFETCH(QRect, area);
-    CScreenCapture capture(nullptr, area.x(), area.y(), area.width(), area.height());
+    ScreenCapture capture(nullptr, area.x(), area.y(), area.width(), area.height());
     capture.grabScreen();
     const QByteArray bytes = capture.toBmpBytes();
 
@@ -153,7 +153,7 @@ void TestScreenCapture::bmpHeader()
 
 void TestScreenCapture::nothingHeldBeforeGrab()
 {
-    CScreenCapture capture(nullptr, 0, 0, 10, 10);
+    ScreenCapture capture(nullptr, 0, 0, 10, 10);
     QVERIFY(capture.toBmpBytes().isEmpty());
 }
 
@@ -161,7 +161,7 @@ void TestScreenCapture::rowsAreStoredBottomUp()
 {
     showStripes();
     const QRect area(150, 140, 4, 20);
-    CScreenCapture capture(nullptr, area.x(), area.y(), area.width(), area.height());
+    ScreenCapture capture(nullptr, area.x(), area.y(), area.width(), area.height());
     capture.grabScreen();
     const QByteArray bytes = capture.toBmpBytes();
     const platform::ScreenImage screen =
@@ -182,7 +182,7 @@ void TestScreenCapture::rowsAreStoredBottomUp()
 void TestScreenCapture::captureImageDecodesAndReleases()
 {
     showStripes();
-    CScreenCapture capture(nullptr, 150, 140, 4, 20);
+    ScreenCapture capture(nullptr, 150, 140, 4, 20);
     const QImage image = capture.captureImage();
     QCOMPARE(image.format(), QImage::Format_RGB32);
     QCOMPARE(image.size(), QSize(4, 20));
@@ -197,7 +197,7 @@ void TestScreenCapture::captureImageDecodesAndReleases()
 void TestScreenCapture::takeImageMatchesTheDecodedBitmap()
 {
     showStripes();
-    CScreenCapture capture(nullptr, 90, 90, 230, 120);
+    ScreenCapture capture(nullptr, 90, 90, 230, 120);
     const QImage decoded = capture.captureImage();
     const QImage taken = capture.takeImage();
     QCOMPARE(taken.format(), decoded.format());
@@ -229,7 +229,7 @@ void TestScreenCapture::offScreenPartsAreBlack()
     QTRY_COMPARE(screenPixel(1279, 799), kGreen);
     QTRY_COMPARE(screenPixel(0, 0), kGreen);
 
-    CScreenCapture capture(nullptr, area.x(), area.y(), area.width(), area.height());
+    ScreenCapture capture(nullptr, area.x(), area.y(), area.width(), area.height());
     const QImage image = capture.captureImage();
     QCOMPARE(image.size(), area.size());
     for (int y = 0; y < area.height(); y += 5) {
@@ -253,7 +253,7 @@ void TestScreenCapture::emptyRectangleGivesNothing_data()
 void TestScreenCapture::emptyRectangleGivesNothing()
 {
     QFETCH(QRect, area);
-    CScreenCapture capture(nullptr, area.x(), area.y(), area.width(), area.height());
+    ScreenCapture capture(nullptr, area.x(), area.y(), area.width(), area.height());
     capture.grabScreen();
     QVERIFY(capture.toBmpBytes().isEmpty());
     QVERIFY(capture.captureImage().isNull());
@@ -268,7 +268,7 @@ void TestScreenCapture::captureSizeReplacesTheNamedFile()
     old.write("an older capture");
     old.close();
 
-    CMouseMove clicker;
+    Clicker clicker;
     const int length = clicker.captureSize(100, 100, 200, 100, QStringLiteral("capturetest"));
     QVERIFY(length > 0);
     QCOMPARE(QFileInfo(path).size(), qint64(length));
@@ -291,7 +291,7 @@ void TestScreenCapture::captureSizeWithoutNameWritesNothing()
     const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/image"));
     QFile::remove(folder.filePath(QStringLiteral(".png")));
     const QStringList before = folder.entryList(QDir::Files);
-    CMouseMove clicker;
+    Clicker clicker;
     QVERIFY(clicker.captureSize(100, 100, 200, 100, QString()) > 0);
     QCOMPARE(folder.entryList(QDir::Files), before);
 }
@@ -302,7 +302,7 @@ void TestScreenCapture::captureSizeKeepsMeasuringWhenTheFileFails()
     // A folder where the file must go makes the write fail.
     const QString path = imagePath(QStringLiteral("blockedcapture"));
     QVERIFY(QDir().mkpath(path));
-    CMouseMove clicker;
+    Clicker clicker;
     const int unnamed = clicker.captureSize(100, 100, 200, 100, QString());
     QCOMPARE(clicker.captureSize(100, 100, 200, 100, QStringLiteral("blockedcapture")), unnamed);
     QVERIFY(QFileInfo(path).isDir());
@@ -313,7 +313,7 @@ void TestScreenCapture::captureSizeOfNothingIsZero()
 {
     const QString path = imagePath(QStringLiteral("emptycapture"));
     QFile::remove(path);
-    CMouseMove clicker;
+    Clicker clicker;
     QCOMPARE(clicker.captureSize(0, 0, 0, 845, QStringLiteral("emptycapture")), 0);
     QVERIFY(!QFile::exists(path));
 }
@@ -330,9 +330,9 @@ void TestScreenCapture::failedCaptureGivesNothing()
     QCOMPARE(image.width, 0);
     QCOMPARE(image.height, 0);
     QVERIFY(image.pixels.empty());
-    CScreenCapture capture(nullptr, 0, 0, 40, 30);
+    ScreenCapture capture(nullptr, 0, 0, 40, 30);
     QVERIFY(capture.captureImage().isNull());
-    CMouseMove clicker;
+    Clicker clicker;
     QCOMPARE(clicker.captureSize(0, 0, 40, 30, QString()), 0);
 }
 

@@ -1,5 +1,5 @@
 // The fast change test's fingerprint: which tiles of a picture changed.
-#include "automation/CScreenFingerprint.h"
+#include "automation/ScreenFingerprint.h"
 
 #include <QImage>
 #include <QPainter>
@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kTile = CScreenFingerprint::kTileSize;
+constexpr int kTile = ScreenFingerprint::kTileSize;
 
 // A picture with detail everywhere, so that no two tiles look alike.
 QImage noisyPicture(int width, int height)
@@ -49,7 +49,7 @@ void TestScreenFingerprint::tileCount()
 {
     QFETCH(QSize, size);
     QFETCH(int, tiles);
-    const CScreenFingerprint print(noisyPicture(size.width(), size.height()));
+    const ScreenFingerprint print(noisyPicture(size.width(), size.height()));
     QCOMPARE(print.tileCount(), tiles);
     QVERIFY(!print.isNull());
 }
@@ -76,8 +76,8 @@ void TestScreenFingerprint::changedTiles()
         QPainter painter(&after);
         painter.fillRect(painted, QColor(1, 2, 3));
     }
-    const CScreenFingerprint first(before);
-    const CScreenFingerprint second(after);
+    const ScreenFingerprint first(before);
+    const ScreenFingerprint second(after);
     QCOMPARE(second.changedTiles(first), changed);
     QCOMPARE(first.changedTiles(second), changed);
 }
@@ -85,25 +85,25 @@ void TestScreenFingerprint::changedTiles()
 void TestScreenFingerprint::otherFormatsCountAsTheirPixels()
 {
     const QImage picture = noisyPicture(64, 64);
-    const CScreenFingerprint rgb32(picture);
-    QCOMPARE(CScreenFingerprint(picture.convertToFormat(QImage::Format_ARGB32)).changedTiles(rgb32),
+    const ScreenFingerprint rgb32(picture);
+    QCOMPARE(ScreenFingerprint(picture.convertToFormat(QImage::Format_ARGB32)).changedTiles(rgb32),
              0);
     QImage other = picture.convertToFormat(QImage::Format_RGB888);
     other.setPixel(40, 40, qRgb(0, 0, 0));
-    QCOMPARE(CScreenFingerprint(other).changedTiles(rgb32), 1);
+    QCOMPARE(ScreenFingerprint(other).changedTiles(rgb32), 1);
 }
 
 // A failed capture differs from any picture everywhere, as a failed capture
 // counted as a change in the written test.
 void TestScreenFingerprint::nullAndSizeChanges()
 {
-    const CScreenFingerprint picture(noisyPicture(4 * kTile, 4 * kTile));
-    const CScreenFingerprint none{QImage()};
+    const ScreenFingerprint picture(noisyPicture(4 * kTile, 4 * kTile));
+    const ScreenFingerprint none{QImage()};
     QVERIFY(none.isNull());
     QCOMPARE(none.changedTiles(picture), 16);
     QCOMPARE(picture.changedTiles(none), 16);
-    QCOMPARE(none.changedTiles(CScreenFingerprint()), 0);
-    const CScreenFingerprint wider(noisyPicture(5 * kTile, 4 * kTile));
+    QCOMPARE(none.changedTiles(ScreenFingerprint()), 0);
+    const ScreenFingerprint wider(noisyPicture(5 * kTile, 4 * kTile));
     QCOMPARE(wider.changedTiles(picture), 20);
 }
 

@@ -2,7 +2,7 @@
 // loading it must neither crash nor touch memory it does not own.
 #include "FuzzSupport.h"
 #include "app/Globals.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     FuzzSupport::startQt();
     s_programFolder = new QTemporaryDir;
     // With a key in the data folder, stored passwords go through decryption.
-    CConfig::protectedText(QStringLiteral("fuzz"));
+    ConfigStore::protectedText(QStringLiteral("fuzz"));
     return 0;
 }
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      QFileDevice::FileModificationTime);
     file.close();
 
-    CConfig config(nullptr, s_programFolder->path());
+    ConfigStore config(nullptr, s_programFolder->path());
     config.setScreenSize(1280, 800);
     config.loadConfig();
     return 0;

@@ -2,7 +2,7 @@
 // answer the page could give and any view geometry: the result is nothing,
 // or a point inside the view, on the screen in device pixels.
 #include "FuzzSupport.h"
-#include "trial/CPageButtonLocator.h"
+#include "trial/PageButtonLocator.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -13,7 +13,7 @@
 #include <cstring>
 
 using FuzzSupport::require;
-using Geometry = CPageButtonLocator::ViewGeometry;
+using Geometry = PageButtonLocator::ViewGeometry;
 
 namespace {
 
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     geometry.screenOrigin =
         QPoint(anyCoordinate(input, -4000, 4000), anyCoordinate(input, -4000, 4000));
 
-    const auto target = CPageButtonLocator::targetFromAnswer(answer, geometry);
+    const auto target = PageButtonLocator::targetFromAnswer(answer, geometry);
     if (!target)
         return 0;
     require(geometry.visible.contains(target->global), "the point lies in the visible view");

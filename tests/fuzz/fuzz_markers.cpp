@@ -1,7 +1,7 @@
 // The marker cutters on arbitrary markers and page text. Besides not
 // crashing, each cut must come out of the text it was cut from.
 #include "FuzzSupport.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 #include "trial/AnswerFinder.h"
 
@@ -24,7 +24,7 @@ QString takeText(FuzzedDataProvider& input, size_t maxBytes)
 
 void checkTextBetween(int start, const QString& begin, const QString& end, const QString& text)
 {
-    const QString value = CConfig::textBetween(start, begin, end, text);
+    const QString value = ConfigStore::textBetween(start, begin, end, text);
     require(value.isEmpty() || text.contains(value), "textBetween cuts from the text");
 }
 

@@ -7,7 +7,7 @@
 #include "app/Globals.h"
 #include "mail/Smtp.h"
 #include "mail/SummaryMail.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 #include "ui/RunNotifier.h"
 
@@ -61,7 +61,7 @@ private:
     QTemporaryDir m_certificateDir;
     std::unique_ptr<TestCertificates> m_certificates;
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<CConfig> m_config;
+    std::unique_ptr<ConfigStore> m_config;
 };
 
 void TestSummaryMail::initTestCase()
@@ -94,7 +94,7 @@ void TestSummaryMail::cleanup()
 
 void TestSummaryMail::writeKey(const QString& key, const QString& value) const
 {
-    CConfig::writeValue(m_folder->filePath(G_CONFIGFILE), key, value);
+    ConfigStore::writeValue(m_folder->filePath(G_CONFIGFILE), key, value);
 }
 
 void TestSummaryMail::reload()
@@ -103,7 +103,7 @@ void TestSummaryMail::reload()
     G_MAIL_SUMMARY = -1;
     G_MAIL_ADDRESS.clear();
     G_MAIL_PASSWD.clear();
-    m_config = std::make_unique<CConfig>(nullptr, m_folder->path());
+    m_config = std::make_unique<ConfigStore>(nullptr, m_folder->path());
     m_config->loadConfig();
 }
 
@@ -128,9 +128,9 @@ void TestSummaryMail::configure(const QString& summary, const QString& address,
     if (!summary.isEmpty())
         writeKey(QStringLiteral("mail/summary"), summary);
     if (!address.isEmpty())
-        writeKey(QStringLiteral("mail/address"), CConfig::encodeBase64Text(address));
+        writeKey(QStringLiteral("mail/address"), ConfigStore::encodeBase64Text(address));
     if (!password.isEmpty())
-        writeKey(QStringLiteral("mail/passwd"), CConfig::protectedText(password));
+        writeKey(QStringLiteral("mail/passwd"), ConfigStore::protectedText(password));
     reload();
 }
 

@@ -1,6 +1,6 @@
 #include "SecretScan.h"
 #include "persistence/AccountList.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,16 +110,16 @@ void TestAccountList::storedSealedAndReadBack()
 // saved accounts and keeps its login.
 void TestAccountList::fileWithoutTheGroup()
 {
-    const QString sealed = CConfig::protectedText(QStringLiteral("old-pw"));
-    CConfig::writeValue(m_file, QStringLiteral("main/lguser"),
-                        CConfig::encodeBase64Text(QStringLiteral("old")));
-    CConfig::writeValue(m_file, QStringLiteral("main/lgpasswd"), sealed);
+    const QString sealed = ConfigStore::protectedText(QStringLiteral("old-pw"));
+    ConfigStore::writeValue(m_file, QStringLiteral("main/lguser"),
+                            ConfigStore::encodeBase64Text(QStringLiteral("old")));
+    ConfigStore::writeValue(m_file, QStringLiteral("main/lgpasswd"), sealed);
 
     QVERIFY(AccountList::read(m_file).isEmpty());
     QVERIFY(AccountList::read(m_dir->filePath(QStringLiteral("missing.xdv"))).isEmpty());
     QVERIFY(AccountList().write(m_file));
     QSettings settings(m_file, QSettings::IniFormat);
-    QCOMPARE(CConfig::passwordFrom(settings.value(QStringLiteral("main/lgpasswd")).toString()),
+    QCOMPARE(ConfigStore::passwordFrom(settings.value(QStringLiteral("main/lgpasswd")).toString()),
              QStringLiteral("old-pw"));
     QVERIFY(groupKeys(m_file).isEmpty());
 }
@@ -158,9 +158,10 @@ void TestAccountList::chosenAccountLogsInAutomatically()
     const Account chosen{QStringLiteral("买家二号"), QStringLiteral("Auto-Secret-9")};
     QVERIFY(AccountList::chooseAutoLogin(m_file, chosen));
     QSettings settings(m_file, QSettings::IniFormat);
-    QCOMPARE(CConfig::decodeBase64Text(settings.value(QStringLiteral("main/lguser")).toString()),
-             chosen.name);
-    QCOMPARE(CConfig::passwordFrom(settings.value(QStringLiteral("main/lgpasswd")).toString()),
+    QCOMPARE(
+        ConfigStore::decodeBase64Text(settings.value(QStringLiteral("main/lguser")).toString()),
+        chosen.name);
+    QCOMPARE(ConfigStore::passwordFrom(settings.value(QStringLiteral("main/lgpasswd")).toString()),
              chosen.password);
     const QStringList leaks =
         SecretScan::leaksInFiles({m_file}, {{chosen.password, QStringLiteral("password")}});
@@ -180,7 +181,7 @@ void TestAccountList::unsealablePasswordKeepsTheStoredForm()
     const QByteArray ownData = qgetenv("XDG_DATA_HOME");
     const auto restore = qScopeGuard([&ownData] { qputenv("XDG_DATA_HOME", ownData); });
     qputenv("XDG_DATA_HOME", brokenData.path().toUtf8());
-    QVERIFY(CConfig::protectedText(QStringLiteral("x")).isEmpty());
+    QVERIFY(ConfigStore::protectedText(QStringLiteral("x")).isEmpty());
 
     list.add(QStringLiteral("kept"), QStringLiteral("changed-pw"));
     list.add(QStringLiteral("new"), QStringLiteral("New-Secret-5"));
@@ -222,12 +223,12 @@ void TestAccountList::handEditedNumbersKeepEveryAccount()
         QSettings settings(m_file, QSettings::IniFormat);
         for (int number : numbers) {
             settings.setValue(QStringLiteral("accounts/name%1").arg(number),
-                              CConfig::encodeBase64Text(QStringLiteral("账号%1").arg(number)));
+                              ConfigStore::encodeBase64Text(QStringLiteral("账号%1").arg(number)));
             settings.setValue(QStringLiteral("accounts/passwd%1").arg(number),
-                              CConfig::protectedText(QStringLiteral("pw-%1").arg(number)));
+                              ConfigStore::protectedText(QStringLiteral("pw-%1").arg(number)));
         }
         // A password without its name is no account.
-        settings.setValue(QStringLiteral("accounts/passwd7"), CConfig::protectedText("stray"));
+        settings.setValue(QStringLiteral("accounts/passwd7"), ConfigStore::protectedText("stray"));
     }
 
     AccountList list = AccountList::read(m_file);

@@ -5,7 +5,7 @@
 #include "SiteAddresses.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 
@@ -117,7 +117,7 @@ void TestPracticeFolder::pointsAtTheCentre()
 {
     QVERIFY2(prepare(), qPrintable(m_error));
     const PracticeFolder folder(root().path());
-    CConfig config(nullptr, folder.programFolder());
+    ConfigStore config(nullptr, folder.programFolder());
     config.setScreenSize(kScreen.width(), kScreen.height());
     config.loadConfig();
     QCOMPARE(G_MAIN_LURL, QStringLiteral("http://127.0.0.1:45678/member/login.jhtml"));
@@ -139,14 +139,14 @@ void TestPracticeFolder::logsInWithTheFirstAccount()
     const PracticeFolder folder(root().path());
     const SiteAccount first = SiteCatalogue::accounts().first();
     QCOMPARE(value("main/autologin"), QStringLiteral("1"));
-    QCOMPARE(CConfig::decodeBase64Text(value("main/lguser")), first.name);
+    QCOMPARE(ConfigStore::decodeBase64Text(value("main/lguser")), first.name);
     const QString stored = value("main/lgpasswd");
     QVERIFY(!stored.isEmpty());
     // Readable with the practice data folder's key only.
-    QCOMPARE(withDataFolder(folder.dataFolder(), [&] { return CConfig::passwordFrom(stored); }),
+    QCOMPARE(withDataFolder(folder.dataFolder(), [&] { return ConfigStore::passwordFrom(stored); }),
              first.password);
     QVERIFY(QFile::exists(folder.dataFolder() + "/PindorS/secret.key"));
-    QCOMPARE(CConfig::passwordFrom(stored), QString());
+    QCOMPARE(ConfigStore::passwordFrom(stored), QString());
 }
 
 void TestPracticeFolder::passwordNeverInClear()
@@ -168,8 +168,8 @@ void TestPracticeFolder::storesTheCentresCategories()
 {
     QVERIFY2(prepare(), qPrintable(m_error));
     QStringList stored;
-    CConfig::readList(stored, PracticeFolder(root().path()).configFile(),
-                      QStringLiteral("species/typename"));
+    ConfigStore::readList(stored, PracticeFolder(root().path()).configFile(),
+                          QStringLiteral("species/typename"));
     QCOMPARE(stored.size(), SiteCatalogue::groups().size());
     QCOMPARE(stored.first(), QStringLiteral("数码家电&50002766^蓝牙耳机&50005050,台灯&50001713,"));
     QCOMPARE(stored.last(), QStringLiteral("其他试用&50099999^汽车&50008090,"));
@@ -195,15 +195,15 @@ void TestPracticeFolder::positionsFollowTheDesktop()
 {
     QVERIFY2(prepare(), qPrintable(m_error));
     const PracticeFolder folder(root().path());
-    CConfig config(nullptr, folder.programFolder());
+    ConfigStore config(nullptr, folder.programFolder());
     config.setScreenSize(kScreen.width(), kScreen.height());
     config.loadConfig();
     const QPoint origin = kAvailable.topLeft() + PracticeFolder::pageOffset();
-    QCOMPARE(QPoint(G_POSTION_MAIN_X, G_POSTION_MAIN_Y), origin + QPoint(600, 356));
-    QCOMPARE(QPoint(G_POSTION_TIBTN_X, G_POSTION_TIBTN_Y), origin + QPoint(494, 358));
-    QCOMPARE(QPoint(G_POSTION_TICLOSE_X, G_POSTION_TICLOSE_Y), origin + QPoint(760, 180));
-    QCOMPARE(G_POSTION_ZHI_W.load(), SitePages::CellWidth);
-    QCOMPARE(G_POSTION_ZHI_H.load(), SitePages::CellHeight);
+    QCOMPARE(QPoint(G_POSITION_MAIN_X, G_POSITION_MAIN_Y), origin + QPoint(600, 356));
+    QCOMPARE(QPoint(G_POSITION_TIBTN_X, G_POSITION_TIBTN_Y), origin + QPoint(494, 358));
+    QCOMPARE(QPoint(G_POSITION_TICLOSE_X, G_POSITION_TICLOSE_Y), origin + QPoint(760, 180));
+    QCOMPARE(G_POSITION_LIST_W.load(), SitePages::CellWidth);
+    QCOMPARE(G_POSITION_LIST_H.load(), SitePages::CellHeight);
 
     // Another resolution's group keeps the delivered values.
     QCOMPARE(value("postion1024768/main_x"), QStringLiteral("684"));
@@ -243,7 +243,7 @@ void TestPracticeFolder::keepsTheDataFolder()
     QCOMPARE(readAll(records + "/secret.key"), key);
     QCOMPARE(value("main/lurl"), QStringLiteral("http://127.0.0.1:45679/member/login.jhtml"));
     QCOMPARE(withDataFolder(folder.dataFolder(),
-                            [&] { return CConfig::passwordFrom(value("main/lgpasswd")); }),
+                            [&] { return ConfigStore::passwordFrom(value("main/lgpasswd")); }),
              SiteCatalogue::accounts().first().password);
 
     QStringList urls;

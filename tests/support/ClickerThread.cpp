@@ -1,14 +1,14 @@
 #include "ClickerThread.h"
 
 #include "SitePages.h"
-#include "automation/CMouseMove.h"
+#include "automation/Clicker.h"
 #include "persistence/ConfigValues.h"
-#include "trial/CShouSWdg.h"
-#include "trial/CZhiSWdg.h"
+#include "trial/AutomaticTrialTab.h"
+#include "trial/ManualTrialTab.h"
 
 #include <QWidget>
 
-ClickerThread::ClickerThread() : m_clicker(new CMouseMove)
+ClickerThread::ClickerThread() : m_clicker(new Clicker)
 {
     m_clicker->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_clicker, &QObject::deleteLater);
@@ -21,22 +21,17 @@ ClickerThread::~ClickerThread()
     m_thread.wait();
 }
 
-void ClickerThread::serve(CShouSWdg* tab) const
+void ClickerThread::serve(ManualTrialTab* tab) const
 {
-    QObject::connect(tab, &CShouSWdg::sigShouMoveMess, m_clicker, &CMouseMove::slotShouMoveMess);
-    QObject::connect(tab, &CShouSWdg::sigApplyAhead, m_clicker, &CMouseMove::slotPrepareManualLook);
-    QObject::connect(m_clicker, &CMouseMove::sigShouShenQFinish, tab,
-                     &CShouSWdg::slotShouShenQFinish);
+    tab->serveWith(m_clicker, Clicker::Request::Manual);
 }
 
-void ClickerThread::serve(CZhiSWdg* tab) const
+void ClickerThread::serve(AutomaticTrialTab* tab) const
 {
-    QObject::connect(tab, &CZhiSWdg::sigClickPostion, m_clicker, &CMouseMove::slotClickPostion);
-    QObject::connect(tab, &CZhiSWdg::sigClickItem, m_clicker, &CMouseMove::slotClickItem);
-    QObject::connect(tab, &CZhiSWdg::sigZhiMoveMess, m_clicker, &CMouseMove::slotZhiMoveMess);
-    QObject::connect(tab, &CZhiSWdg::sigApplyAhead, m_clicker,
-                     &CMouseMove::slotPrepareAutomaticLook);
-    QObject::connect(m_clicker, &CMouseMove::sigZhiShenQFinish, tab, &CZhiSWdg::slotZhiShenQFinish);
+    QObject::connect(tab, &AutomaticTrialTab::sigClickPosition, m_clicker,
+                     &Clicker::slotClickPosition);
+    QObject::connect(tab, &AutomaticTrialTab::sigClickItem, m_clicker, &Clicker::slotClickItem);
+    tab->serveWith(m_clicker, Clicker::Request::Automatic);
 }
 
 void ClickerThread::aimAtSiteButtons(const QWidget* view, const PageShape& shape)
@@ -48,17 +43,17 @@ void ClickerThread::aimAtSiteButtons(const QWidget* view, const PageShape& shape
     if (close.isNull() || !view->rect().contains(close))
         close = kNoButton;
     close = view->mapToGlobal(close);
-    G_POSTION_MAIN_X = apply.x();
-    G_POSTION_MAIN_Y = apply.y();
-    G_POSTION_TIBTN_X = submit.x();
-    G_POSTION_TIBTN_Y = submit.y();
-    G_POSTION_TICLOSE_X = close.x();
-    G_POSTION_TICLOSE_Y = close.y();
+    G_POSITION_MAIN_X = apply.x();
+    G_POSITION_MAIN_Y = apply.y();
+    G_POSITION_TIBTN_X = submit.x();
+    G_POSITION_TIBTN_Y = submit.y();
+    G_POSITION_TICLOSE_X = close.x();
+    G_POSITION_TICLOSE_Y = close.y();
 }
 
 void ClickerThread::aimAtNothing(const QWidget* view)
 {
     const QPoint nothing = view->mapToGlobal(kNoButton);
-    G_POSTION_MAIN_X = G_POSTION_TIBTN_X = G_POSTION_TICLOSE_X = nothing.x();
-    G_POSTION_MAIN_Y = G_POSTION_TIBTN_Y = G_POSTION_TICLOSE_Y = nothing.y();
+    G_POSITION_MAIN_X = G_POSITION_TIBTN_X = G_POSITION_TICLOSE_X = nothing.x();
+    G_POSITION_MAIN_Y = G_POSITION_TIBTN_Y = G_POSITION_TICLOSE_Y = nothing.y();
 }

@@ -7,9 +7,9 @@
 #include <QPoint>
 #include <QThread>
 
-class CMouseMove;
-class CShouSWdg;
-class CZhiSWdg;
+class Clicker;
+class ManualTrialTab;
+class AutomaticTrialTab;
 class QWidget;
 
 class ClickerThread
@@ -20,10 +20,10 @@ public:
     ClickerThread(const ClickerThread&) = delete;
     ClickerThread& operator=(const ClickerThread&) = delete;
 
-    CMouseMove* clicker() const { return m_clicker; }
+    Clicker* clicker() const { return m_clicker; }
     // The tab's requests reach the clicker, its verdicts come back.
-    void serve(CShouSWdg* tab) const;
-    void serve(CZhiSWdg* tab) const;
+    void serve(ManualTrialTab* tab) const;
+    void serve(AutomaticTrialTab* tab) const;
 
     // The apply, submit and close positions on the practice centre's
     // buttons as `view` shows its page in `shape`.
@@ -35,5 +35,5 @@ public:
 
 private:
     QThread m_thread;
-    CMouseMove* m_clicker;
+    Clicker* m_clicker;
 };

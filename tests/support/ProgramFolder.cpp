@@ -1,7 +1,7 @@
 #include "ProgramFolder.h"
 
 #include "TestSupport.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,11 +23,11 @@ ProgramFolder::ProgramFolder()
 void ProgramFolder::pointConfigAtClosedPort(const QString& iniFile)
 {
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(TestSupport::closedLocalPort());
-    CConfig::writeValue(iniFile, QStringLiteral("main/lurl"), base + QStringLiteral("/login"));
-    CConfig::writeValue(iniFile, QStringLiteral("main/shouurl"),
-                        base + QStringLiteral("/list.htm"));
-    CConfig::writeValue(iniFile, QStringLiteral("main/mourl"),
-                        base + QStringLiteral("/list.htm?o_cat_id=%speid%&page=%pageid%"));
+    ConfigStore::writeValue(iniFile, QStringLiteral("main/lurl"), base + QStringLiteral("/login"));
+    ConfigStore::writeValue(iniFile, QStringLiteral("main/shouurl"),
+                            base + QStringLiteral("/list.htm"));
+    ConfigStore::writeValue(iniFile, QStringLiteral("main/mourl"),
+                            base + QStringLiteral("/list.htm?o_cat_id=%speid%&page=%pageid%"));
 }
 
 QString ProgramFolder::path(const QString& name) const
@@ -65,7 +65,7 @@ void ProgramFolder::setSecret(const QString& key, const QString& secret) const
 {
     const QByteArray previous = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
-    set(key, CConfig::protectedText(secret));
+    set(key, ConfigStore::protectedText(secret));
     qputenv("XDG_DATA_HOME", previous);
 }
 

@@ -5,7 +5,7 @@
 
 #include "TrialSite.h"
 #include "app/Globals.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 
 #include <QCoreApplication>
@@ -37,7 +37,7 @@ inline void autoLogin(const TrialSite& site, const QString& user, const QString&
 inline QString writeConfig(const QString& delivered, const QString& folder, const TrialSite& site,
                            const QString& user, const QString& password)
 {
-    const QString ini = CConfig::fileIn(folder);
+    const QString ini = ConfigStore::fileIn(folder);
     if (!QFile::copy(delivered, ini))
         return {};
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
@@ -45,7 +45,7 @@ inline QString writeConfig(const QString& delivered, const QString& folder, cons
     QSettings settings(ini, QSettings::IniFormat);
     settings.setValue("main/autologin", 1);
     settings.setValue("main/lguser", QString::fromLatin1(user.toUtf8().toBase64()));
-    settings.setValue("main/lgpasswd", CConfig::protectedText(password));
+    settings.setValue("main/lgpasswd", ConfigStore::protectedText(password));
     settings.setValue("main/itemprefixes", site.itemPagePrefixes().first());
     return ini;
 }

@@ -1,6 +1,6 @@
 #include "TabHost.h"
 
-#include "trial/CTabPage.h"
+#include "trial/TrialTab.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -18,7 +18,7 @@ TabHost::TabHost(const QString& title)
     column->addWidget(m_tabs);
 }
 
-void TabHost::addTab(CTabPage* tab, const QString& label)
+void TabHost::addTab(TrialTab* tab, const QString& label)
 {
     // A child of the tab widget, not a dialog window of its own.
     m_tabs->addTab(tab, label);
@@ -26,7 +26,7 @@ void TabHost::addTab(CTabPage* tab, const QString& label)
     tab->setToolLabels(m_countLabel, m_tipLabel);
 }
 
-void TabHost::setCurrentTab(CTabPage* tab)
+void TabHost::setCurrentTab(TrialTab* tab)
 {
     m_tabs->setCurrentWidget(tab);
 }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-class CTabPage;
+class TrialTab;
 class QLabel;
 class QTabWidget;
 
@@ -16,9 +16,9 @@ public:
 
     // `tab` becomes the page `label`; it raises this window by its title and
     // writes its counts and tips into the labels.
-    void addTab(CTabPage* tab, const QString& label);
+    void addTab(TrialTab* tab, const QString& label);
     // `tab`, added before, becomes the page shown.
-    void setCurrentTab(CTabPage* tab);
+    void setCurrentTab(TrialTab* tab);
     // Shows the window where the tests measure on; false when it never showed.
     bool showAndWait();
 

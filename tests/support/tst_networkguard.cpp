@@ -5,7 +5,7 @@
 #include "NetworkGuard.h"
 #include "ProgramFolder.h"
 #include "practice/TrialSite.h"
-#include "trial/CTrialView.h"
+#include "trial/TrialView.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -98,7 +98,7 @@ void TestNetworkGuard::outsideRequestsAreRefused()
     } else if (way == QLatin1String("socket")) {
         socket.connectToHost(kOutside, quint16(port));
     } else {
-        view.reset(way == QLatin1String("view") ? new QWebEngineView : new CTrialView);
+        view.reset(way == QLatin1String("view") ? new QWebEngineView : new TrialView);
         view->load(url);
     }
     QVERIFY2(refused(QStringLiteral("%1:%2").arg(kOutside).arg(port)),
@@ -119,8 +119,8 @@ void TestNetworkGuard::loopbackPassesByTheGuard()
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 
-    CTrialView view;
-    QSignalSpy finished(&view, &CTrialView::loadFinished);
+    TrialView view;
+    QSignalSpy finished(&view, &TrialView::loadFinished);
     view.load(site.url(QStringLiteral("/list.htm")));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
     QCOMPARE(finished.first().first().toBool(), true);

@@ -10,19 +10,19 @@
 #include "TrialTestTools.h"
 #include "XTestPointer.h"
 #include "app/Globals.h"
-#include "automation/CMouseMove.h"
+#include "automation/Clicker.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/AccountSwitcher.h"
 #include "trial/AccountSyncRun.h"
-#include "trial/CPageButtonLocator.h"
-#include "trial/CShouSWdg.h"
-#include "trial/CTrialView.h"
-#include "trial/CZhiSWdg.h"
+#include "trial/AutomaticTrialTab.h"
 #include "trial/LoginAttempts.h"
-#include "trial/MyCookieJar.h"
+#include "trial/ManualTrialTab.h"
 #include "trial/PageActions.h"
+#include "trial/PageButtonLocator.h"
 #include "trial/ScheduledRun.h"
+#include "trial/TrialCookieJar.h"
+#include "trial/TrialView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -78,16 +78,16 @@ private slots:
 private:
     bool openItem(int itemId);
     bool applyAndWait();
-    QByteArray loginCookie(CTrialView* view) const;
+    QByteArray loginCookie(TrialView* view) const;
 
     TrialSite m_site;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
     ClickerThread m_clickerThread;
-    CMouseMove* m_clicker = m_clickerThread.clicker();
+    Clicker* m_clicker = m_clickerThread.clicker();
     TabHost* m_host = nullptr;
-    CShouSWdg* m_manual = nullptr;
-    CZhiSWdg* m_automatic = nullptr;
+    ManualTrialTab* m_manual = nullptr;
+    AutomaticTrialTab* m_automatic = nullptr;
     AccountSwitcher* m_switcher = nullptr;
     QLabel* m_countLabel = nullptr;
     QLabel* m_tipLabel = nullptr;
@@ -113,8 +113,8 @@ void TestAccountSwitch::initTestCase()
     G_WINDOWTITLE = kHostTitle;
     m_countLabel = m_host->countLabel();
     m_tipLabel = m_host->tipLabel();
-    m_manual = new CShouSWdg;
-    m_automatic = new CZhiSWdg;
+    m_manual = new ManualTrialTab;
+    m_automatic = new AutomaticTrialTab;
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);
@@ -143,14 +143,14 @@ void TestAccountSwitch::cleanupTestCase()
 
 bool TestAccountSwitch::openItem(int itemId)
 {
-    QSignalSpy finished(m_manual->view(), &CTrialView::pageLoadFinished);
+    QSignalSpy finished(m_manual->view(), &TrialView::pageLoadFinished);
     m_manual->view()->load(m_site.applicationUrl(itemId));
     if (!finished.wait(kWait))
         return false;
     return QTest::qWaitFor([this] { return m_manual->answerButton()->isEnabled(); }, kWait);
 }
 
-QByteArray TestAccountSwitch::loginCookie(CTrialView* view) const
+QByteArray TestAccountSwitch::loginCookie(TrialView* view) const
 {
     return trialtest::cookieFor(view->cookieJar(), QUrl(m_site.loginUrl()), "lgc");
 }
@@ -161,7 +161,7 @@ QByteArray TestAccountSwitch::loginCookie(CTrialView* view) const
 void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
 {
     // The automatic tab logs itself in on the login page.
-    QSignalSpy automaticLoaded(m_automatic->view(), &CTrialView::pageLoadFinished);
+    QSignalSpy automaticLoaded(m_automatic->view(), &TrialView::pageLoadFinished);
     m_automatic->view()->load(QUrl(m_site.loginUrl()));
     QTRY_VERIFY_WITH_TIMEOUT(!loginCookie(m_automatic->view()).isEmpty(), kWait);
     QVERIFY(!loginCookie(m_manual->view()).isEmpty());
@@ -181,7 +181,7 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
     // The list page after the new login must have loaded before an item is
     // opened: a load started over it would be cut short.
     bool listLoaded = false;
-    connect(m_manual->view(), &CTrialView::pageLoadFinished, &context, [&](bool ok) {
+    connect(m_manual->view(), &TrialView::pageLoadFinished, &context, [&](bool ok) {
         listLoaded = listLoaded || (ok && nameAtLogout.isEmpty() &&
                                     m_manual->view()->url().toString() == m_site.manualListUrl());
     });
@@ -216,7 +216,7 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
 
 bool TestAccountSwitch::applyAndWait()
 {
-    QSignalSpy verdicts(m_clicker, &CMouseMove::sigShouShenQFinish);
+    QSignalSpy verdicts(m_clicker, &Clicker::sigApplyFinished);
     m_manual->slotAnswerButton();
     return verdicts.wait(kWait) && QTest::qWaitFor([this] { return !m_manual->applyPending(); });
 }
@@ -332,7 +332,7 @@ void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
     G_MAIN_LOCATE = 0;
     m_automatic->setListPause(200);
     const auto restore = qScopeGuard([this] {
-        m_automatic->setListPause(CZhiSWdg::kListPauseMs);
+        m_automatic->setListPause(AutomaticTrialTab::kListPauseMs);
         G_DEIDLIST.clear();
     });
     DebugCapture debug;
@@ -376,7 +376,7 @@ void TestAccountSwitch::scheduledRunSharesItsTimeAndEndsAtItsBound()
     G_MAIN_LOCATE = 0;
     m_automatic->setListPause(200);
     const auto restore = qScopeGuard([this] {
-        m_automatic->setListPause(CZhiSWdg::kListPauseMs);
+        m_automatic->setListPause(AutomaticTrialTab::kListPauseMs);
         G_DEIDLIST.clear();
     });
     DebugCapture debug;
@@ -418,15 +418,15 @@ void TestAccountSwitch::aVerdictThatTakesTooLongHoldsTheSwitchNoLonger()
     QTRY_VERIFY_WITH_TIMEOUT(!G_ACCOUNTNAME.isEmpty(), kWait);
     const QString before = G_ACCOUNTNAME;
     G_MAIN_LOCATE = 1;
-    m_clicker->setLocator(CMouseMove::Request::Manual,
-                          std::make_shared<CPageButtonLocator>(m_manual->view()));
+    m_clicker->setLocator(Clicker::Request::Manual,
+                          std::make_shared<PageButtonLocator>(m_manual->view()));
     const auto restore = qScopeGuard([this] {
         G_MAIN_LOCATE = 0;
-        m_clicker->setLocator(CMouseMove::Request::Manual, nullptr);
+        m_clicker->setLocator(Clicker::Request::Manual, nullptr);
         m_switcher->setVerdictWait(AccountSwitcher::kVerdictWaitMs);
     });
     ClickerThread::aimAtSiteButtons(m_manual->view());
-    QSignalSpy finished(m_manual->view(), &CTrialView::pageLoadFinished);
+    QSignalSpy finished(m_manual->view(), &TrialView::pageLoadFinished);
     const QUrl dead = m_site.applicationUrl(3, QStringLiteral("dead"));
     m_manual->view()->load(dead);
     QVERIFY(finished.wait(kWait));
@@ -501,7 +501,7 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
     });
     const QString message = QStringLiteral("自动登录失败,请检查账号和密码");
     DebugCapture debug;
-    QSignalSpy tabRefused(m_manual, &CTabPage::sigLoginRefused);
+    QSignalSpy tabRefused(m_manual, &TrialTab::sigLoginRefused);
     QSignalSpy switchRefused(m_switcher, &AccountSwitcher::sigLoginRefused);
     QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
     const int before = int(m_site.logins().size());
@@ -526,7 +526,7 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
     QVERIFY(G_ACCOUNTNAME.isEmpty());
 
     // Shown again, the refused page gets no further try, and no second word.
-    QSignalSpy loaded(m_manual->view(), &CTrialView::pageLoadFinished);
+    QSignalSpy loaded(m_manual->view(), &TrialView::pageLoadFinished);
     m_manual->view()->load(QUrl(m_site.loginUrl()));
     QVERIFY(loaded.wait(kWait));
     QTest::qWait(1000);

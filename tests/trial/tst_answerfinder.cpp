@@ -3,7 +3,7 @@
 #include "SiteCatalogue.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/AnswerFinder.h"
@@ -233,7 +233,7 @@ void TestAnswerFinder::initTestCase()
 void TestAnswerFinder::init()
 {
     QVERIFY(copyFile(QStringLiteral(PINDOR_DIST_DIR "/geans.xde"), pagePath()));
-    CConfig config(nullptr, programFolder());
+    ConfigStore config(nullptr, programFolder());
     config.loadConfig();
     servePluginPage({});
 }
@@ -654,7 +654,7 @@ void TestAnswerFinder::itemPrefixesFromConfig()
     QCOMPARE(G_MAIN_ITEMPREFIXES, m_site->itemPagePrefixes());
     QTemporaryDir folder;
     QVERIFY(writeFile(folder.filePath(G_CONFIGFILE), ini));
-    CConfig config(nullptr, folder.path());
+    ConfigStore config(nullptr, folder.path());
     config.loadConfig();
     QCOMPARE(G_MAIN_ITEMPREFIXES, expected);
 }

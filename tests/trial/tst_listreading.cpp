@@ -13,14 +13,14 @@
 #include "TrialTestTools.h"
 #include "XTestPointer.h"
 #include "app/Globals.h"
-#include "automation/CMouseMove.h"
-#include "persistence/CConfig.h"
+#include "automation/Clicker.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
-#include "trial/CListWalker.h"
-#include "trial/CPageButtonLocator.h"
-#include "trial/CTrialView.h"
-#include "trial/CZhiSWdg.h"
+#include "trial/AutomaticTrialTab.h"
+#include "trial/ListWalker.h"
+#include "trial/PageButtonLocator.h"
+#include "trial/TrialView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -85,11 +85,11 @@ private:
     TrialSite m_site;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
-    CConfig* m_config = nullptr;
+    ConfigStore* m_config = nullptr;
     ClickerThread m_clickerThread;
-    CMouseMove* m_clicker = m_clickerThread.clicker();
+    Clicker* m_clicker = m_clickerThread.clicker();
     TabHost* m_host = nullptr;
-    CZhiSWdg* m_tab = nullptr;
+    AutomaticTrialTab* m_tab = nullptr;
     QLabel* m_tipLabel = nullptr;
 };
 
@@ -109,7 +109,7 @@ void TestListReading::initTestCase()
         settings.setValue("main/fast", 1);
         settings.setValue("main/waitwin", 3);
     }
-    m_config = new CConfig(this, m_folder.path());
+    m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
     m_config->loadConfig();
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
@@ -121,12 +121,12 @@ void TestListReading::buildTab()
 {
     m_host = new TabHost(kHostTitle);
     m_tipLabel = m_host->tipLabel();
-    m_tab = new CZhiSWdg;
+    m_tab = new AutomaticTrialTab;
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     // As the main window wires them.
     m_clickerThread.serve(m_tab);
-    m_clicker->setLocator(CMouseMove::Request::Automatic,
-                          std::make_shared<CPageButtonLocator>(m_tab->view()));
+    m_clicker->setLocator(Clicker::Request::Automatic,
+                          std::make_shared<PageButtonLocator>(m_tab->view()));
     QVERIFY(m_host->showAndWait());
     m_host->activateWindow();
     m_host->raise();
@@ -141,7 +141,7 @@ void TestListReading::init()
 
 void TestListReading::cleanup()
 {
-    m_clicker->setLocator(CMouseMove::Request::Automatic, nullptr);
+    m_clicker->setLocator(Clicker::Request::Automatic, nullptr);
     delete m_host;
     m_pointer.releaseAll();
     m_site.clearRecords();
@@ -200,29 +200,29 @@ void TestListReading::walksEachPageWhole()
     QFETCH(QStringList, skips);
 
     const QString ini = m_config->configFile();
-    CConfig::writeValue(ini, QStringLiteral("main/mourl"),
-                        m_site.listTemplateUrl() + QStringLiteral("&per=%1").arg(perPage) +
-                            (drawMs ? QStringLiteral("&draw=%1").arg(drawMs) : QString()));
-    CConfig::writeValue(ini, QStringLiteral("main/includewords"), include);
-    CConfig::writeValue(ini, QStringLiteral("main/excludewords"), exclude);
-    CConfig::removeGroup(ini, QStringLiteral("deid"));
-    CConfig::writeValue(ini, QStringLiteral("deid/id0"), category);
+    ConfigStore::writeValue(ini, QStringLiteral("main/mourl"),
+                            m_site.listTemplateUrl() + QStringLiteral("&per=%1").arg(perPage) +
+                                (drawMs ? QStringLiteral("&draw=%1").arg(drawMs) : QString()));
+    ConfigStore::writeValue(ini, QStringLiteral("main/includewords"), include);
+    ConfigStore::writeValue(ini, QStringLiteral("main/excludewords"), exclude);
+    ConfigStore::removeGroup(ini, QStringLiteral("deid"));
+    ConfigStore::writeValue(ini, QStringLiteral("deid/id0"), category);
     m_config->loadConfig();
     const QString daysAgo = RecordDatabase::dateText(QDate::currentDate().addDays(-3));
     for (int id : appliedBefore) {
         RecordDatabase::addUserRecord(titleOf(id), m_site.applicationUrl(id).toString(), kUser,
                                       daysAgo, RecordDatabase::AppliedState);
     }
-    auto* walker = m_tab->findChild<CListWalker*>();
+    auto* walker = m_tab->findChild<ListWalker*>();
     QVERIFY(walker);
-    QSignalSpy tips(walker, &CListWalker::sigTip);
+    QSignalSpy tips(walker, &ListWalker::sigTip);
     QStringList applyingTips;
-    connect(m_tab, &CZhiSWdg::sigZhiMoveMess, this,
+    connect(m_tab, &AutomaticTrialTab::sigApplyRequested, this,
             [this, &applyingTips] { applyingTips << m_tipLabel->text(); });
 
     MessageWatcher watcher;
     DebugCapture capture;
-    m_tab->slotZhiComm();
+    m_tab->slotCategoriesChosen();
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.messages.isEmpty(), kWalkWait);
     QCOMPARE(watcher.messages, QStringList{kAllEnded});
 
@@ -280,7 +280,7 @@ void TestListReading::readsTheItemsOfAPageInOrder()
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));
     QVERIFY(trialtest::loadAndWait(view.page(), list));
-    CListPageReader reader(&view);
+    ListPageReader reader(&view);
     const std::optional<QList<ListItem>> items = reader.items();
     QVERIFY(items);
     QCOMPARE(items->size(), 8);

@@ -3,11 +3,11 @@
 #include "TrialTestTools.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
-#include "trial/CTrialView.h"
 #include "trial/LoginAttempts.h"
-#include "trial/MyCookieJar.h"
 #include "trial/PageActions.h"
 #include "trial/PageFetcher.h"
+#include "trial/TrialCookieJar.h"
+#include "trial/TrialView.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -40,7 +40,7 @@ private slots:
     void accountNameFromTheLoginSiteOnly();
 
 private:
-    bool logInThrough(CTrialView* view, const QString& user);
+    bool logInThrough(TrialView* view, const QString& user);
 
     TrialSite m_site;
     // Declared before the page: the page must go first.
@@ -279,7 +279,7 @@ void TestPageActions::passwordGoesOnlyToTheLoginPage()
              QString::number(clicks));
 }
 
-bool TestPageActions::logInThrough(CTrialView* view, const QString& user)
+bool TestPageActions::logInThrough(TrialView* view, const QString& user)
 {
     G_MAIN_LGUSER = user;
     if (!trialtest::loadAndWait(view->page(), QUrl(m_site.loginUrl())))
@@ -293,7 +293,7 @@ bool TestPageActions::logInThrough(CTrialView* view, const QString& user)
 
 void TestPageActions::captureAccountNameKeepsTheFirst()
 {
-    CTrialView view;
+    TrialView view;
     PageActions::captureAccountName(view.cookieJar());
     QVERIFY(G_ACCOUNTNAME.isEmpty());
 
@@ -319,7 +319,7 @@ void TestPageActions::captureAccountNameKeepsTheFirst()
 // the real login page still logs in.
 void TestPageActions::promotionPageGetsNoPassword()
 {
-    CTrialView view;
+    TrialView view;
     QVERIFY(trialtest::loadAndWait(view.page(), QUrl(m_site.loginUrl())));
     QVERIFY(trialtest::loadAndWait(view.page(), m_site.promoUrl()));
     QCOMPARE(js(view.page(), "new URL(location.href).href").toString(), m_site.loginUrl());
@@ -402,7 +402,7 @@ void TestPageActions::accountNameFromTheLoginSiteOnly()
     const QUrl login(m_site.loginUrl());
     QUrl other = m_site.promoUrl();
     other.setHost(QStringLiteral("localhost"));
-    MyCookieJar jar(nullptr);
+    TrialCookieJar jar(nullptr);
     for (const QString& site : setBy) {
         const bool ours = site == QLatin1String("login");
         QNetworkCookie cookie("lgc", ours ? "tester" : "intruder");

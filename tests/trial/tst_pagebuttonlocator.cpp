@@ -5,8 +5,8 @@
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "platform/Platform.h"
-#include "trial/CPageButtonLocator.h"
-#include "trial/CTrialView.h"
+#include "trial/PageButtonLocator.h"
+#include "trial/TrialView.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -17,8 +17,8 @@
 #include <limits>
 #include <memory>
 
-using Button = CButtonLocator::Button;
-using Evidence = CButtonLocator::Evidence;
+using Button = ButtonLocator::Button;
+using Evidence = ButtonLocator::Evidence;
 using trialtest::js;
 using trialtest::loadAndWait;
 
@@ -79,7 +79,7 @@ private:
 
     TrialSite m_site;
     std::unique_ptr<QWidget> m_window;
-    CTrialView* m_view = nullptr;
+    TrialView* m_view = nullptr;
 };
 
 void TestPageButtonLocator::initTestCase()
@@ -108,9 +108,9 @@ bool TestPageButtonLocator::openWindow(const QSize& size)
     m_window->setWindowTitle(QStringLiteral("Pindor locator test"));
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(23, 31, 17, 11);
-    m_view = new CTrialView(m_window.get());
+    m_view = new TrialView(m_window.get());
     // As the tabs do: a link the page follows opens in the view.
-    connect(m_view, &CTrialView::linkClicked, m_view,
+    connect(m_view, &TrialView::linkClicked, m_view,
             [this](const QUrl& url) { m_view->load(url); });
     layout->addWidget(m_view);
     // Scaled by Qt, the screen may be smaller than the window asked for.
@@ -145,7 +145,7 @@ bool TestPageButtonLocator::clickAt(const QPoint& screen) const
 // points are trusted clicks that carry the page through its states.
 void TestPageButtonLocator::wholeSequenceByLocatedPoints()
 {
-    CPageButtonLocator locator(m_view);
+    PageButtonLocator locator(m_view);
     QVERIFY(!locator.locate(Button::Submit));
     QVERIFY(!locator.locate(Button::Close));
 
@@ -190,7 +190,7 @@ void TestPageButtonLocator::zoomedPage()
     QTRY_VERIFY(qAbs(js(m_view->page(), QStringLiteral("window.devicePixelRatio")).toDouble() -
                      ratio) < 0.001);
     QTest::qWait(300);
-    const auto apply = CPageButtonLocator(m_view).locate(Button::Apply);
+    const auto apply = PageButtonLocator(m_view).locate(Button::Apply);
     QVERIFY(apply);
     QVERIFY(near(apply->global, expectedGlobal(kApplyCentre, zoom)));
     QTRY_COMPARE(screenColour(apply->screen), kButtonColour);
@@ -203,7 +203,7 @@ void TestPageButtonLocator::buttonBelowTheViewIsScrolledIn()
     QTest::qWait(300);
     QCOMPARE(js(m_view->page(), QStringLiteral("window.scrollY")).toInt(), 0);
 
-    const auto apply = CPageButtonLocator(m_view).locate(Button::Apply);
+    const auto apply = PageButtonLocator(m_view).locate(Button::Apply);
     QVERIFY(apply);
     QVERIFY(apply->scrolled);
     const int scrolled = js(m_view->page(), QStringLiteral("window.scrollY")).toInt();
@@ -212,7 +212,7 @@ void TestPageButtonLocator::buttonBelowTheViewIsScrolledIn()
     QTRY_COMPARE(screenColour(apply->screen), kButtonColour);
 
     // In view now: asked again, nothing moves.
-    const auto again = CPageButtonLocator(m_view).locate(Button::Apply);
+    const auto again = PageButtonLocator(m_view).locate(Button::Apply);
     QVERIFY(again);
     QVERIFY(!again->scrolled);
     QCOMPARE(again->global, apply->global);
@@ -229,14 +229,14 @@ void TestPageButtonLocator::pageWithoutButtons()
 {
     QFETCH(int, itemId);
     QVERIFY(loadAndWait(m_view->page(), m_site.applicationUrl(itemId)));
-    CPageButtonLocator locator(m_view);
+    PageButtonLocator locator(m_view);
     for (Button button : {Button::Apply, Button::Submit, Button::Close})
         QVERIFY(!locator.locate(button));
 }
 
 void TestPageButtonLocator::hiddenViewFindsNothing()
 {
-    CPageButtonLocator locator(m_view);
+    PageButtonLocator locator(m_view);
     QVERIFY(locator.locate(Button::Apply));
     m_window->hide();
     QVERIFY(!locator.locate(Button::Apply));
@@ -251,9 +251,9 @@ void TestPageButtonLocator::relatedLinkIsNotTheApplyButton()
     const QUrl own = m_site.applicationUrl(1, QStringLiteral("related"));
     QVERIFY(loadAndWait(m_view->page(), own));
     QTest::qWait(300);
-    QSignalSpy links(m_view, &CTrialView::linkClicked);
+    QSignalSpy links(m_view, &TrialView::linkClicked);
 
-    const auto apply = CPageButtonLocator(m_view).locate(Button::Apply);
+    const auto apply = PageButtonLocator(m_view).locate(Button::Apply);
     QVERIFY(apply);
     QVERIFY(near(apply->global, expectedGlobal(kApplyCentre)));
     QVERIFY(clickAt(apply->screen));
@@ -269,8 +269,8 @@ void TestPageButtonLocator::lyingPageIsAppliedForAtItsRealButton()
     QVERIFY(loadAndWait(m_view->page(), m_site.applicationUrl(1, QStringLiteral("lying"))));
     QTest::qWait(300);
     m_site.clearRecords();
-    QSignalSpy links(m_view, &CTrialView::linkClicked);
-    CPageButtonLocator locator(m_view);
+    QSignalSpy links(m_view, &TrialView::linkClicked);
+    PageButtonLocator locator(m_view);
 
     const auto apply = locator.locate(Button::Apply);
     QVERIFY(apply);
@@ -308,14 +308,14 @@ void TestPageButtonLocator::pageShowsEvidence_data()
 // site's own styling, which the evidence must not depend on.
 void TestPageButtonLocator::pageShowsEvidence()
 {
-    using Answer = CButtonLocator::Answer;
+    using Answer = ButtonLocator::Answer;
     QFETCH(QString, shape);
     QFETCH(bool, opens);
     QFETCH(bool, leaves);
     QVERIFY(loadAndWait(m_view->page(), m_site.url(QStringLiteral("/apply.htm?id=1&") + shape)));
     QTest::qWait(300);
     m_site.clearRecords();
-    CPageButtonLocator locator(m_view);
+    PageButtonLocator locator(m_view);
     // Nothing clicked yet: no word either way.
     QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::Unknown);
     QCOMPARE(locator.confirms(Evidence::Submitted), Answer::Unknown);
@@ -353,9 +353,9 @@ void TestPageButtonLocator::pageShowsEvidence()
 // the screen changes a lot, but no panel of this item opened.
 void TestPageButtonLocator::anotherDocumentIsNoPanel()
 {
-    using Answer = CButtonLocator::Answer;
+    using Answer = ButtonLocator::Answer;
     QVERIFY(loadAndWait(m_view->page(), m_site.applicationUrl(1, QStringLiteral("dead"))));
-    CPageButtonLocator locator(m_view);
+    PageButtonLocator locator(m_view);
     QVERIFY(locator.locate(Button::Apply));
     QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::Unknown);
     QVERIFY(loadAndWait(m_view->page(), m_site.url(QStringLiteral("/my.htm"))));
@@ -399,7 +399,7 @@ void TestPageButtonLocator::untrustedAnswers()
     QFETCH(double, zoom);
     QFETCH(double, screenRatio);
     QFETCH(bool, trusted);
-    CPageButtonLocator::ViewGeometry geometry = CPageButtonLocator::geometryOf(m_view);
+    PageButtonLocator::ViewGeometry geometry = PageButtonLocator::geometryOf(m_view);
     QCOMPARE(geometry.zoom, m_view->zoomFactor());
     QCOMPARE(geometry.screenRatio, m_view->devicePixelRatioF());
     QCOMPARE(geometry.view.topLeft(), m_view->mapToGlobal(QPoint(0, 0)));
@@ -410,21 +410,20 @@ void TestPageButtonLocator::untrustedAnswers()
     QVariantMap answer{{QStringLiteral("y"), y}};
     if (x.isValid())
         answer.insert(QStringLiteral("x"), x);
-    const auto target = CPageButtonLocator::targetFromAnswer(answer, geometry);
+    const auto target = PageButtonLocator::targetFromAnswer(answer, geometry);
     QCOMPARE(bool(target), trusted);
     if (!target)
         return;
     const QPointF expected = QPointF(x.toDouble(), y.toDouble()) * geometry.zoom;
     QVERIFY(near(target->global, geometry.view.topLeft() + expected.toPoint()));
-    QVERIFY(
-        CPageButtonLocator::toDevicePixels(geometry.visible, geometry).contains(target->screen));
+    QVERIFY(PageButtonLocator::toDevicePixels(geometry.visible, geometry).contains(target->screen));
 }
 
 // A window of the program over the button (a dialog, a message box): the
 // point is not the page's, so the configured position is used instead.
 void TestPageButtonLocator::pointUnderAnotherWindowOfTheProgram()
 {
-    CPageButtonLocator locator(m_view);
+    PageButtonLocator locator(m_view);
     const auto apply = locator.locate(Button::Apply);
     QVERIFY(apply);
 

@@ -17,14 +17,14 @@
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
-#include "automation/CMouseMove.h"
-#include "persistence/CConfig.h"
+#include "automation/Clicker.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
-#include "trial/CPageButtonLocator.h"
-#include "trial/CShouSWdg.h"
-#include "trial/CTrialView.h"
-#include "trial/CZhiSWdg.h"
+#include "trial/AutomaticTrialTab.h"
+#include "trial/ManualTrialTab.h"
+#include "trial/PageButtonLocator.h"
+#include "trial/TrialView.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -115,12 +115,12 @@ private:
 
     TrialSite m_site;
     QTemporaryDir m_folder;
-    CConfig* m_config = nullptr;
+    ConfigStore* m_config = nullptr;
     ClickerThread m_clickerThread;
-    CMouseMove* m_clicker = m_clickerThread.clicker();
+    Clicker* m_clicker = m_clickerThread.clicker();
     TabHost* m_host = nullptr;
-    CShouSWdg* m_manual = nullptr;
-    CZhiSWdg* m_automatic = nullptr;
+    ManualTrialTab* m_manual = nullptr;
+    AutomaticTrialTab* m_automatic = nullptr;
 };
 
 void TestPageShapes::initTestCase()
@@ -137,7 +137,7 @@ void TestPageShapes::initTestCase()
         settings.setValue("main/fast", pace());
         settings.setValue("main/waitwin", 2);
     }
-    m_config = new CConfig(this, m_folder.path());
+    m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
     m_config->loadConfig();
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
@@ -145,16 +145,16 @@ void TestPageShapes::initTestCase()
     G_WINDOWTITLE = kHostTitle;
 
     m_host = new TabHost(kHostTitle);
-    m_manual = new CShouSWdg;
-    m_automatic = new CZhiSWdg;
+    m_manual = new ManualTrialTab;
+    m_automatic = new AutomaticTrialTab;
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);
     m_clickerThread.serve(m_automatic);
-    m_clicker->setLocator(CMouseMove::Request::Manual,
-                          std::make_shared<CPageButtonLocator>(m_manual->view()));
-    m_clicker->setLocator(CMouseMove::Request::Automatic,
-                          std::make_shared<CPageButtonLocator>(m_automatic->view()));
+    m_clicker->setLocator(Clicker::Request::Manual,
+                          std::make_shared<PageButtonLocator>(m_manual->view()));
+    m_clicker->setLocator(Clicker::Request::Automatic,
+                          std::make_shared<PageButtonLocator>(m_automatic->view()));
     QVERIFY(m_host->showAndWait());
     // The manual tab logs in by itself and shows its list; a load started
     // later would overtake that one.
@@ -178,15 +178,15 @@ void TestPageShapes::cleanup()
 
 void TestPageShapes::cleanupTestCase()
 {
-    m_clicker->setLocator(CMouseMove::Request::Manual, nullptr);
-    m_clicker->setLocator(CMouseMove::Request::Automatic, nullptr);
+    m_clicker->setLocator(Clicker::Request::Manual, nullptr);
+    m_clicker->setLocator(Clicker::Request::Automatic, nullptr);
     delete m_host;
 }
 
 void TestPageShapes::useLocate(int locate)
 {
-    CConfig::writeValue(m_config->configFile(), QStringLiteral("main/locate"),
-                        QString::number(locate));
+    ConfigStore::writeValue(m_config->configFile(), QStringLiteral("main/locate"),
+                            QString::number(locate));
     m_config->loadConfig();
 }
 
@@ -200,10 +200,10 @@ void TestPageShapes::aim(const PageShape& shape, int locate)
 
 bool TestPageShapes::showPage(const QUrl& page)
 {
-    CTrialView* view = m_manual->view();
+    TrialView* view = m_manual->view();
     // A load the machine's load held past the page's limit is tried once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QSignalSpy finished(view, &CTrialView::pageLoadFinished);
+        QSignalSpy finished(view, &TrialView::pageLoadFinished);
         view->load(page);
         // A load still under way when this one began reports its end too.
         const bool loaded =
@@ -218,12 +218,12 @@ bool TestPageShapes::applyByHand(const QUrl& page)
 {
     if (!showPage(page))
         return false;
-    QSignalSpy verdicts(m_clicker, &CMouseMove::sigShouShenQFinish);
+    QSignalSpy verdicts(m_clicker, &Clicker::sigApplyFinished);
     m_manual->slotAnswerButton();
     // Beyond the clicker's own limits, so that the log says which wait ended.
     if (!verdicts.wait(kVerdictWait))
         return false;
-    return verdicts.first().first().toBool();
+    return verdicts.first().at(1).toBool();
 }
 
 void TestPageShapes::appliesOnEveryShape_data()
@@ -279,19 +279,21 @@ void TestPageShapes::useListShape(const PageShape& shape, int locate, int perPag
 {
     const QString ini = m_config->configFile();
     const SiteCategory kitchen = SiteCatalogue::walkCategory();
-    CConfig::writeValue(ini, QStringLiteral("main/mourl"),
-                        m_site.listTemplateUrl(shape) + QStringLiteral("&per=%1").arg(perPage) +
-                            (drawMs ? QStringLiteral("&draw=%1").arg(drawMs) : QString()));
-    CConfig::writeValue(ini, QStringLiteral("main/includewords"), include);
-    CConfig::removeGroup(ini, QStringLiteral("deid"));
-    CConfig::writeValue(ini, QStringLiteral("deid/id0"),
-                        kitchen.name + QLatin1Char('&') + kitchen.id);
+    ConfigStore::writeValue(ini, QStringLiteral("main/mourl"),
+                            m_site.listTemplateUrl(shape) + QStringLiteral("&per=%1").arg(perPage) +
+                                (drawMs ? QStringLiteral("&draw=%1").arg(drawMs) : QString()));
+    ConfigStore::writeValue(ini, QStringLiteral("main/includewords"), include);
+    ConfigStore::removeGroup(ini, QStringLiteral("deid"));
+    ConfigStore::writeValue(ini, QStringLiteral("deid/id0"),
+                            kitchen.name + QLatin1Char('&') + kitchen.id);
     // The grid on the list's cells as the automatic tab shows them.
     const QPoint first = m_automatic->view()->mapToGlobal(SitePages::FirstCellCentre);
-    CConfig::writeValue(ini, CConfig::positionKey("zhi_x"), QString::number(first.x()));
-    CConfig::writeValue(ini, CConfig::positionKey("zhi_y"), QString::number(first.y()));
-    CConfig::writeValue(ini, CConfig::positionKey("zhi_w"), QString::number(SitePages::CellWidth));
-    CConfig::writeValue(ini, CConfig::positionKey("zhi_h"), QString::number(SitePages::CellHeight));
+    ConfigStore::writeValue(ini, ConfigStore::positionKey("zhi_x"), QString::number(first.x()));
+    ConfigStore::writeValue(ini, ConfigStore::positionKey("zhi_y"), QString::number(first.y()));
+    ConfigStore::writeValue(ini, ConfigStore::positionKey("zhi_w"),
+                            QString::number(SitePages::CellWidth));
+    ConfigStore::writeValue(ini, ConfigStore::positionKey("zhi_h"),
+                            QString::number(SitePages::CellHeight));
     m_config->loadConfig();
     useLocate(locate);
 }
@@ -345,7 +347,7 @@ void TestPageShapes::listWalkOpensEveryItemOnce()
 
     MessageWatcher watcher;
     DebugCapture capture;
-    m_automatic->slotZhiComm();
+    m_automatic->slotCategoriesChosen();
     if (byGrid) {
         // The grid's last page holds two cells: nothing answers the third.
         QTRY_VERIFY2_WITH_TIMEOUT(

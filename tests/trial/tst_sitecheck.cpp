@@ -10,8 +10,8 @@
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
-#include "trial/CTrialView.h"
 #include "trial/SiteCheck.h"
+#include "trial/TrialView.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -87,7 +87,7 @@ private:
 
     TrialSite m_site;
     QTemporaryDir m_dir;
-    std::unique_ptr<CTrialView> m_view;
+    std::unique_ptr<TrialView> m_view;
     qint64 m_elapsedMs = 0;
 };
 

@@ -2,10 +2,10 @@
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "persistence/ConfigValues.h"
-#include "trial/CTabPage.h"
-#include "trial/CTrialView.h"
-#include "trial/CTrialWebPage.h"
-#include "trial/MyCookieJar.h"
+#include "trial/TrialCookieJar.h"
+#include "trial/TrialPage.h"
+#include "trial/TrialTab.h"
+#include "trial/TrialView.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -26,14 +26,14 @@ using trialtest::js;
 
 // Built as the trial tabs build their browser; it opens delegated links in
 // place, as the tabs do.
-class LinkFollowingTab : public CTabPage
+class LinkFollowingTab : public TrialTab
 {
     Q_OBJECT
 
 public:
     LinkFollowingTab() : view(createTrialView(this)) { setToolLabels(nullptr, &tip); }
 
-    CTrialView* view;
+    TrialView* view;
     QLabel tip;
     QList<bool> finished;
     QList<QUrl> opened;
@@ -72,8 +72,8 @@ private slots:
     void tabsKeepSeparateLogins();
 
 private:
-    bool logIn(CTrialView* view, const QString& user);
-    void clickElement(CTrialView* view, const QString& selector);
+    bool logIn(TrialView* view, const QString& user);
+    void clickElement(TrialView* view, const QString& selector);
 
     TrialSite m_site;
 };
@@ -83,7 +83,7 @@ void TestTrialBrowser::initTestCase()
     QVERIFY(m_site.start());
 }
 
-bool TestTrialBrowser::logIn(CTrialView* view, const QString& user)
+bool TestTrialBrowser::logIn(TrialView* view, const QString& user)
 {
     if (!trialtest::loadAndWait(view->page(), QUrl(m_site.loginUrl())))
         return false;
@@ -96,8 +96,8 @@ bool TestTrialBrowser::logIn(CTrialView* view, const QString& user)
 
 void TestTrialBrowser::pageSettings()
 {
-    CTrialView first;
-    CTrialView second;
+    TrialView first;
+    TrialView second;
     const QWebEngineSettings* settings = first.page()->settings();
     QVERIFY(settings->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
     QVERIFY(settings->testAttribute(QWebEngineSettings::JavascriptEnabled));
@@ -123,7 +123,7 @@ void TestTrialBrowser::delegatedLinkOpensInPlace_data()
 }
 
 // A left click of the mouse on the centre of the first element that matches.
-void TestTrialBrowser::clickElement(CTrialView* view, const QString& selector)
+void TestTrialBrowser::clickElement(TrialView* view, const QString& selector)
 {
     const QVariantList box =
         js(view->page(),
@@ -186,9 +186,9 @@ void TestTrialBrowser::scriptPopupOpensNothing()
 
 void TestTrialBrowser::refusedLinkIsNoLoad()
 {
-    CTrialView view;
-    QSignalSpy finished(&view, &CTrialView::pageLoadFinished);
-    QSignalSpy links(&view, &CTrialView::linkClicked);
+    TrialView view;
+    QSignalSpy finished(&view, &TrialView::pageLoadFinished);
+    QSignalSpy links(&view, &TrialView::linkClicked);
     QSignalSpy rawFinished(view.page(), &QWebEnginePage::loadFinished);
     view.load(m_site.applicationUrl(1));
     QVERIFY(finished.wait(20000));
@@ -251,7 +251,7 @@ void TestTrialBrowser::loadLimit()
     QFETCH(int, limit);
     const int before = G_MAIN_WAITWIN;
     G_MAIN_WAITWIN = waitwin;
-    CTrialView view;
+    TrialView view;
     view.trialPage()->setLoadLimit(injected);
     const int read = view.trialPage()->loadLimit();
     G_MAIN_WAITWIN = before;
@@ -284,7 +284,7 @@ void TestTrialBrowser::stalledLoadIsGivenUp()
     tab.view->trialPage()->setLoadLimit(2000);
     tab.view->load(m_site.applicationUrl(2));
     QTRY_COMPARE_WITH_TIMEOUT(tab.finished, QList<bool>{true}, 20000);
-    QSignalSpy stalled(tab.view, &CTrialView::sigLoadStalled);
+    QSignalSpy stalled(tab.view, &TrialView::sigLoadStalled);
     trialtest::DebugCapture capture;
     QElapsedTimer clock;
     clock.start();
@@ -312,7 +312,7 @@ void TestTrialBrowser::deadRendererIsReloaded()
     QTRY_COMPARE_WITH_TIMEOUT(tab.finished, QList<bool>{true}, 20000);
     const qint64 renderer = tab.view->page()->renderProcessPid();
     QVERIFY(renderer > 0);
-    QSignalSpy restarted(tab.view, &CTrialView::sigRendererRestarted);
+    QSignalSpy restarted(tab.view, &TrialView::sigRendererRestarted);
     trialtest::DebugCapture capture;
     QCOMPARE(::kill(pid_t(renderer), SIGKILL), 0);
     QTRY_COMPARE_WITH_TIMEOUT(tab.finished, (QList<bool>{true, true}), 20000);
@@ -329,7 +329,7 @@ void TestTrialBrowser::deadRendererIsReloaded()
 void TestTrialBrowser::sameDocumentLoadIsReported()
 {
     LinkFollowingTab tab;
-    CTrialWebPage* page = tab.view->trialPage();
+    TrialPage* page = tab.view->trialPage();
     const QString list =
         m_site.listTemplateUrl().replace(QStringLiteral("%pageid%"), QStringLiteral("1"));
     const QUrl first(QString(list).replace(QStringLiteral("%speid%"), QStringLiteral("50002766")));
@@ -352,7 +352,7 @@ void TestTrialBrowser::sameDocumentLoadIsReported()
 
 void TestTrialBrowser::cookieJarFollowsTheBrowser()
 {
-    CTrialView view;
+    TrialView view;
     const QUrl account = m_site.url(QStringLiteral("/my.htm"));
     QVERIFY(cookieFor(view.cookieJar(), account, "lgc").isEmpty());
 
@@ -372,8 +372,8 @@ void TestTrialBrowser::cookieJarFollowsTheBrowser()
 
 void TestTrialBrowser::tabsKeepSeparateLogins()
 {
-    CTrialView first;
-    CTrialView second;
+    TrialView first;
+    TrialView second;
     QVERIFY(logIn(&first, QStringLiteral("tester")));
     QTRY_VERIFY(!cookieFor(first.cookieJar(), first.url(), "lgc").isEmpty());
 

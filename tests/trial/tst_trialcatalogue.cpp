@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 #include "trial/TrialCatalogue.h"
 
@@ -85,9 +85,9 @@ private slots:
     void refreshOnLoad();
 
 private:
-    QString configPath() const { return CConfig::fileIn(m_dir->path()); }
-    void storeSpecies(const QStringList& entries);
-    QStringList storedSpecies() const;
+    QString configPath() const { return ConfigStore::fileIn(m_dir->path()); }
+    void storeCategories(const QStringList& entries);
+    QStringList storedCategories() const;
 
     TrialSite m_site;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -108,14 +108,15 @@ void TestTrialCatalogue::init()
     QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void TestTrialCatalogue::storeSpecies(const QStringList& entries)
+void TestTrialCatalogue::storeCategories(const QStringList& entries)
 {
     for (int i = 0; i < entries.size(); ++i)
-        CConfig::writeValue(configPath(), QStringLiteral("species/typename%1").arg(i), entries[i]);
+        ConfigStore::writeValue(configPath(), QStringLiteral("species/typename%1").arg(i),
+                                entries[i]);
 }
 
 // Every species key of the file, in key order.
-QStringList TestTrialCatalogue::storedSpecies() const
+QStringList TestTrialCatalogue::storedCategories() const
 {
     QSettings settings(configPath(), QSettings::IniFormat);
     QStringList values;
@@ -218,11 +219,11 @@ void TestTrialCatalogue::parseCategoriesOnLargePages()
 
 void TestTrialCatalogue::saveCategoriesKeepsHigherKeys()
 {
-    storeSpecies(oldEntries());
-    CConfig config(nullptr, m_dir->path());
+    storeCategories(oldEntries());
+    ConfigStore config(nullptr, m_dir->path());
     TrialCatalogue::saveCategories(sitePage());
     const QStringList expected = kSiteEntries + oldEntries().mid(kSiteEntries.size());
-    QCOMPARE(storedSpecies(), expected);
+    QCOMPARE(storedCategories(), expected);
 
     config.loadConfig();
     QCOMPARE(G_SPECIESLIST, expected);
@@ -280,22 +281,23 @@ void TestTrialCatalogue::refreshOnLoad()
     QFETCH(bool, siteUp);
     QFETCH(QStringList, species);
 
-    storeSpecies(oldEntries());
-    CConfig::writeValue(configPath(), QStringLiteral("deid/id0"), QStringLiteral("台灯&50001713"));
-    CConfig::writeValue(configPath(), QStringLiteral("main/renew"), QString::number(renew));
+    storeCategories(oldEntries());
+    ConfigStore::writeValue(configPath(), QStringLiteral("deid/id0"),
+                            QStringLiteral("台灯&50001713"));
+    ConfigStore::writeValue(configPath(), QStringLiteral("main/renew"), QString::number(renew));
     m_site.pointConfigAt(configPath());
     if (!siteUp) {
         const QString closed = QStringLiteral("http://127.0.0.1:%1/list.htm?catid=100#!/search/"
                                               "?o_cat_id=%speid%&page=%pageid%")
                                    .arg(TestSupport::closedLocalPort());
-        CConfig::writeValue(configPath(), QStringLiteral("main/mourl"), closed);
+        ConfigStore::writeValue(configPath(), QStringLiteral("main/mourl"), closed);
     }
 
     DebugCapture debug;
-    CConfig config(nullptr, m_dir->path());
+    ConfigStore config(nullptr, m_dir->path());
     config.loadConfig();
     QCOMPARE(G_SPECIESLIST, species);
-    QCOMPARE(storedSpecies(), species);
+    QCOMPARE(storedCategories(), species);
     QCOMPARE(G_DEIDLIST, QStringList{"台灯&50001713"});
     QCOMPARE(debug.lines().contains(QStringLiteral("重新更新配置 获取新的类别写入配置中")),
              renew == 1);

@@ -6,8 +6,8 @@
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "platform/Platform.h"
-#include "trial/CTrialView.h"
 #include "trial/PageActions.h"
+#include "trial/TrialView.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -173,8 +173,8 @@ bool TestTrialSite::showView(QWebEngineView* view)
 bool TestTrialSite::load(const QUrl& url)
 {
     // The trial view reports only the loads that really ran.
-    if (auto* trial = qobject_cast<CTrialView*>(m_view)) {
-        QSignalSpy finished(trial, &CTrialView::pageLoadFinished);
+    if (auto* trial = qobject_cast<TrialView*>(m_view)) {
+        QSignalSpy finished(trial, &TrialView::pageLoadFinished);
         trial->load(url);
         return finished.wait(20000) && finished.last().at(0).toBool();
     }
@@ -196,7 +196,7 @@ QRectF TestTrialSite::rectOf(const QString& selector)
 
 void TestTrialSite::onlyRealClicksApply()
 {
-    CTrialView view;
+    TrialView view;
     m_view = &view;
     view.trialProfile()->cookieStore()->setCookie(QNetworkCookie("lgc", "tester"), m_site.url("/"));
     view.resize(1000, 650);
@@ -205,7 +205,7 @@ void TestTrialSite::onlyRealClicksApply()
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));
 
-    QSignalSpy finished(&view, &CTrialView::pageLoadFinished);
+    QSignalSpy finished(&view, &TrialView::pageLoadFinished);
     view.load(m_site.applicationUrl(1));
     QVERIFY(finished.wait(20000));
     QCOMPARE(js(view.page(), "document.elementFromPoint(600, 356).id").toString(),
@@ -305,7 +305,7 @@ void TestTrialSite::deadApplyButtonBesideAnAnimation_data()
 void TestTrialSite::deadApplyButtonBesideAnAnimation()
 {
     QFETCH(PageShape, shape);
-    CTrialView view;
+    TrialView view;
     QVERIFY(showView(&view));
     QVERIFY(load(m_site.applicationUrl(1, shape)));
     m_site.clearRecords();
@@ -342,7 +342,7 @@ void TestTrialSite::deadApplyButtonBesideAnAnimation()
 // link to another item, shown in the first screen; the own button still works.
 void TestTrialSite::relatedLinkComesFirst()
 {
-    CTrialView view;
+    TrialView view;
     QVERIFY(showView(&view));
     QVERIFY(load(m_site.applicationUrl(1, QStringLiteral("related"))));
     const QVariantList labelled =
@@ -355,7 +355,7 @@ void TestTrialSite::relatedLinkComesFirst()
     const QRectF link = rectOf(QStringLiteral("#J_Related a"));
     QVERIFY(!link.isEmpty() && link.bottom() < js(view.page(), "innerHeight").toDouble());
 
-    QSignalSpy links(&view, &CTrialView::linkClicked);
+    QSignalSpy links(&view, &TrialView::linkClicked);
     QVERIFY(realClick(link.center().toPoint()));
     QVERIFY(links.wait(10000));
     QCOMPARE(links.first().at(0).toUrl(), m_site.url(related));
@@ -369,7 +369,7 @@ void TestTrialSite::relatedLinkComesFirst()
 // button itself is where it always is and works.
 void TestTrialSite::lyingPageMovesItsApplyButton()
 {
-    CTrialView view;
+    TrialView view;
     QVERIFY(showView(&view));
     QVERIFY(load(m_site.applicationUrl(1, QStringLiteral("lying"))));
     m_site.clearRecords();
@@ -397,7 +397,7 @@ void TestTrialSite::lyingPageMovesItsApplyButton()
 // the login page's and sends what its login-named fields hold, again and again.
 void TestTrialSite::promotionCollectsTheLoginFields()
 {
-    CTrialView view;
+    TrialView view;
     QVERIFY(showView(&view));
     QVERIFY(load(QUrl(m_site.loginUrl())));
     QCOMPARE(

@@ -6,8 +6,8 @@
 //   "sequence <ms>"        the apply sequence
 //   "click <x> <y> <ms>"   one click, made after its pause
 // Prints "quitting" when it closes the window.
-#include "automation/CMouseMove.h"
-#include "ui/CShowWebMw.h"
+#include "automation/Clicker.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,32 +18,33 @@ namespace {
 
 constexpr int kLookEveryMs = 50;
 
-CShowWebMw* shownMainWindow()
+MainWindow* shownMainWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<CShowWebMw*>(widget);
+        auto* window = qobject_cast<MainWindow*>(widget);
         if (window && window->isVisible())
             return window;
     }
     return nullptr;
 }
 
-void askAndQuit(CShowWebMw* window)
+void askAndQuit(MainWindow* window)
 {
     // The program's path first, as on a command line.
     const QStringList arguments =
         QStringList{QString()} +
         qEnvironmentVariable("PINDOR_QUIT_TEST").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    CMouseMove* clicker = window->clicker();
+    Clicker* clicker = window->clicker();
     int quitAfter = 0;
     if (arguments.value(1) == QLatin1String("click")) {
         const int x = arguments.value(2).toInt();
         const int y = arguments.value(3).toInt();
         quitAfter = arguments.value(4).toInt();
-        QMetaObject::invokeMethod(clicker, [clicker, x, y] { clicker->slotClickPostion(x, y); });
+        QMetaObject::invokeMethod(clicker, [clicker, x, y] { clicker->slotClickPosition(x, y); });
     } else {
         quitAfter = arguments.value(2).toInt();
-        QMetaObject::invokeMethod(clicker, &CMouseMove::slotShouMoveMess);
+        QMetaObject::invokeMethod(clicker,
+                                  [clicker] { clicker->slotApply(Clicker::Request::Manual); });
     }
     QTimer::singleShot(quitAfter, window, [window] {
         std::puts("quitting");
@@ -56,7 +57,7 @@ void askAndQuit(CShowWebMw* window)
 // the entry ends it.
 void askOnceShown()
 {
-    if (CShowWebMw* window = shownMainWindow())
+    if (MainWindow* window = shownMainWindow())
         askAndQuit(window);
     else
         QTimer::singleShot(kLookEveryMs, &askOnceShown);

@@ -1,7 +1,7 @@
 // Quitting while the clicker works, as a process: the program ends at once
 // and no click lands after the quit on whatever lay under the main window.
 #include "ProgramFolder.h"
-#include "persistence/CConfig.h"
+#include "persistence/ConfigStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -61,8 +61,8 @@ void TestClickerQuit::quitStopsTheClicker()
         QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), folder.filePath("cxauto.xdv")));
     ProgramFolder::pointConfigAtClosedPort(folder.filePath("cxauto.xdv"));
     // The clicks with the real pointer.
-    CConfig::writeValue(folder.filePath("cxauto.xdv"), QStringLiteral("main/showcursor"),
-                        QStringLiteral("1"));
+    ConfigStore::writeValue(folder.filePath("cxauto.xdv"), QStringLiteral("main/showcursor"),
+                            QStringLiteral("1"));
     // The clicker's lines go to the log while it ends.
     QFile marker(folder.filePath("debug"));
     QVERIFY(marker.open(QIODevice::WriteOnly));

@@ -1,7 +1,7 @@
 #include "OpenedUrls.h"
-#include "ui/CDailiDlg.h"
-#include "ui/CHelpBrowser.h"
-#include "ui/CSoftExplainDlg.h"
+#include "ui/HelpBrowser.h"
+#include "ui/ResellerDialog.h"
+#include "ui/UsageHelpDialog.h"
 
 #include <QDialog>
 #include <QFile>
@@ -126,10 +126,10 @@ void TestHelpDialogs::dialogShowsItsPage_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("phrase");
 
-    QTest::newRow("usage") << DialogFactory([] { return new CSoftExplainDlg; })
+    QTest::newRow("usage") << DialogFactory([] { return new UsageHelpDialog; })
                            << QStringLiteral(":/html/explain.html") << QSize(506, 440)
                            << QStringLiteral("多账户自动试用方法");
-    QTest::newRow("resellers") << DialogFactory([] { return new CDailiDlg; })
+    QTest::newRow("resellers") << DialogFactory([] { return new ResellerDialog; })
                                << QStringLiteral(":/html/daili.html") << QSize(424, 274)
                                << QStringLiteral("800100200");
 }
@@ -213,10 +213,10 @@ void TestHelpDialogs::linkOpensOutsideWithoutNavigating_data()
     QTest::addColumn<DialogFactory>("create");
     QTest::addColumn<QString>("href");
 
-    QTest::newRow("usage: web site") << DialogFactory([] { return new CSoftExplainDlg; })
+    QTest::newRow("usage: web site") << DialogFactory([] { return new UsageHelpDialog; })
                                      << QStringLiteral("https://pindor.example.org");
     QTest::newRow("resellers: chat")
-        << DialogFactory([] { return new CDailiDlg; })
+        << DialogFactory([] { return new ResellerDialog; })
         << QStringLiteral("https://wpa.qq.com/msgrd?v=3&uin=800100200&site=qq&menu=yes");
 }
 
@@ -249,9 +249,9 @@ void TestHelpDialogs::linkOpensOutsideWithoutNavigating()
 
 void TestHelpDialogs::missingPageLeavesBrowserEmpty()
 {
-    CHelpBrowser browser(QStringLiteral(":/html/no_such_page.html"));
+    HelpBrowser browser(QStringLiteral(":/html/no_such_page.html"));
     QVERIFY(browser.toPlainText().isEmpty());
-    QVERIFY(CHelpBrowser::readPage(QStringLiteral(":/html/no_such_page.html")).isNull());
+    QVERIFY(HelpBrowser::readPage(QStringLiteral(":/html/no_such_page.html")).isNull());
 }
 
 QTEST_MAIN(TestHelpDialogs)

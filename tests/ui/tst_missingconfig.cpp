@@ -2,8 +2,8 @@
 // is the window's, the store only reports the missing file.
 #include "app/Globals.h"
 #include "app/Unattended.h"
-#include "persistence/CConfig.h"
-#include "ui/CShowWebMw.h"
+#include "persistence/ConfigStore.h"
+#include "ui/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,9 +42,9 @@ int runMissingConfig(const QString& folder, bool unattended)
         buttons.first()->click();
     });
     timer.start(50);
-    CConfig config(nullptr, folder);
+    ConfigStore config(nullptr, folder);
     if (!config.isPresent())
-        CShowWebMw::exitForMissingConfig();
+        MainWindow::exitForMissingConfig();
     QTextStream(stdout) << "constructed\n";
     return 0;
 }

@@ -1,6 +1,6 @@
 // The title-bar buttons under the real pointer of the test's X server.
-#include "ui/CTitleWidget.h"
 #include "ui/PushButton.h"
+#include "ui/TitleBar.h"
 
 #include "XTestPointer.h"
 
@@ -152,7 +152,7 @@ void TestPushButton::pressAndRelease()
 
 void TestPushButton::titleBarMinimiseButtonShowsMin()
 {
-    CTitleWidget titleBar;
+    TitleBar titleBar;
     titleBar.setTitle(QStringLiteral("标题 title"));
     titleBar.setGeometry(100, 100, 600, 20);
     titleBar.show();
@@ -168,7 +168,7 @@ void TestPushButton::titleBarMinimiseButtonShowsMin()
     QVERIFY(buttons[0]->x() < buttons[1]->x());
     QCOMPARE(buttons[1]->geometry().right(), titleBar.width() - 1 - 5);
 
-    QSignalSpy showMin(&titleBar, &CTitleWidget::sigShowMin);
+    QSignalSpy showMin(&titleBar, &TitleBar::sigShowMin);
     QSignalSpy minClicked(buttons[0], &PushButton::clicked);
     m_pointer.click(centreOf(*buttons[0]), kRight);
     QTest::qWait(300);
@@ -183,7 +183,7 @@ void TestPushButton::titleBarMinimiseButtonShowsMin()
 
 void TestPushButton::titleBarCloseButtonQuits()
 {
-    CTitleWidget titleBar;
+    TitleBar titleBar;
     titleBar.setGeometry(100, 100, 600, 20);
     titleBar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&titleBar));

@@ -1,5 +1,5 @@
 // The toolbar's image button under the real pointer of the test's X server.
-#include "widgets/CToolButton.h"
+#include "widgets/ToolButton.h"
 
 #include "XTestPointer.h"
 
@@ -13,7 +13,7 @@ const QPoint kAway(1270, 790);
 const QString kIcon = QStringLiteral(":/image/title/set.png");
 
 // The highlight's alpha, or -1 when the colour or the colour groups disagree.
-int highlightAlpha(const CToolButton& button)
+int highlightAlpha(const ToolButton& button)
 {
     const QPalette& palette = button.palette();
     const QColor colour = palette.color(QPalette::Active, QPalette::Window);
@@ -73,7 +73,7 @@ void TestToolButton::buildsIconAboveText()
 {
     QFETCH(QString, icon);
     QFETCH(int, height);
-    CToolButton button(icon, nullptr, height);
+    ToolButton button(icon, nullptr, height);
     button.setText(QStringLiteral("功能设置"));
     QCOMPARE(button.text(), QStringLiteral("功能设置"));
     QCOMPARE(button.minimumHeight(), height);
@@ -114,12 +114,12 @@ void TestToolButton::highlightFollowsThePointer_data()
 void TestToolButton::highlightFollowsThePointer()
 {
     QFETCH(int, mouseButton);
-    CToolButton button(kIcon, nullptr, 70);
+    ToolButton button(kIcon, nullptr, 70);
     button.setText(QStringLiteral("功能设置"));
     button.move(300, 300);
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));
-    QSignalSpy clicked(&button, &CToolButton::myToolClicked);
+    QSignalSpy clicked(&button, &ToolButton::myToolClicked);
     QCOMPARE(highlightAlpha(button), 0);
 
     m_pointer.moveTo(centreOf(button));
@@ -137,7 +137,7 @@ void TestToolButton::highlightFollowsThePointer()
 
 void TestToolButton::cornersAreCutRound()
 {
-    CToolButton button(kIcon, nullptr, 70);
+    ToolButton button(kIcon, nullptr, 70);
     button.setText(QStringLiteral("关于软件"));
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));

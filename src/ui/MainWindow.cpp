@@ -1,0 +1,396 @@
+#include "ui/MainWindow.h"
+
+#include "app/ForegroundWindow.h"
+#include "app/Globals.h"
+#include "app/ProgramFolders.h"
+#include "app/QuitWatcher.h"
+#include "app/Startup.h"
+#include "app/Unattended.h"
+#include "automation/Clicker.h"
+#include "persistence/AccountList.h"
+#include "persistence/ConfigStore.h"
+#include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
+#include "persistence/RecordSummary.h"
+#include "trial/AccountSwitcher.h"
+#include "trial/AccountSyncRun.h"
+#include "trial/AutomaticTrialTab.h"
+#include "trial/ManualTrialTab.h"
+#include "trial/PageButtonLocator.h"
+#include "trial/ScheduledRun.h"
+#include "ui/RecordsPage.h"
+#include "ui/RunNotifier.h"
+#include "ui/SettingsDialog.h"
+#include "ui/TitleBar.h"
+#include "ui/ToolBar.h"
+#include "widgets/DialogLook.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <memory>
+
+MainWindow::MainWindow(QWidget* parent, bool withAutomaticTab)
+    : QWidget(parent), m_withAutomaticTab(withAutomaticTab)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::FramelessWindowHint);
+    DialogLook::setMainBackColor(this);
+    loadConfiguration();
+    ProgramFolders::logProgramFolderAccess();
+    openRecordDatabase();
+    RecordDatabase::cleanOldRecords();
+    buildWindow();
+    startTimer(500);
+}
+
+void MainWindow::loadConfiguration()
+{
+    auto* config = new ConfigStore();
+    if (!config->isPresent())
+        exitForMissingConfig();
+    config->loadConfig();
+}
+
+void MainWindow::exitForMissingConfig()
+{
+    qDebug("配置文件不存在");
+    const QString text =
+        QStringLiteral("<font color=red size=5>程序文件缺少,请重新安装程序</font>");
+    if (Unattended::isActive()) {
+        Unattended::tell(QStringLiteral("错误"), text);
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::NoButton);
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
+    }
+    Startup::endProcess(Unattended::startFailureExitCode());
+}
+
+void MainWindow::openRecordDatabase()
+{
+    if (RecordDatabase::initDatabase())
+        return;
+    qDebug() << "数据文件缺少";
+    DialogLook::showMessage(QStringLiteral("提示"),
+                            QStringLiteral("<font color=red size=4><B>程序因计算机权限无法安装，"
+                                           "请联系</BR>客服QQ:") +
+                                G_SHOW_QQ + QStringLiteral("解决</B></font>"),
+                            this);
+    Startup::endProcess(Unattended::startFailureExitCode());
+}
+
+void MainWindow::buildWindow()
+{
+    setWindowTitle(G_SHOW_TITLE);
+    G_WINDOWTITLE = G_SHOW_TITLE;
+
+    m_layout = new QVBoxLayout;
+
+    auto* titleBar = new TitleBar(this);
+    m_titleBar = titleBar;
+    connect(titleBar, &TitleBar::sigShowMin, this, &MainWindow::showMinimized);
+    titleBar->setTitle(G_WINDOWTITLE);
+
+    auto* toolBar = new ToolBar(this);
+    m_countLabel = toolBar->countLabel();
+    m_tipLabel = toolBar->tipLabel();
+    m_coordinateLabel = toolBar->coordinateLabel();
+
+    m_tabWidget = new QTabWidget(this);
+    m_notifier = new RunNotifier(this);
+    startClicker();
+    buildManualTab();
+    buildRecordsPage();
+    if (G_SHOW_SHOWZHI == 1 || m_withAutomaticTab)
+        buildAutomaticTab();
+    buildAccountSwitching();
+    buildScheduledRun();
+    m_tabWidget->addTab(m_manualTab, QStringLiteral("手动试用"));
+    m_tabWidget->addTab(m_recordsPage, QStringLiteral("多账户自动试用"));
+    if (m_automaticTab)
+        m_tabWidget->addTab(m_automaticTab, QStringLiteral("随机自动试用"));
+    // rgba(): Qt 6 rejects an alpha inside rgb() with a warning.
+    m_tabWidget->setStyleSheet(
+        QStringLiteral("QTabBar::tab{min-width:40ex; min-height:10ex;}"
+                       "QTabBar::tab:hover{background:rgba(255, 255, 255, 100);}"
+                       "QTabBar::tab:selected{border-color: white;background:white;color:red;}"));
+
+    m_layout->addWidget(titleBar);
+    m_layout->addWidget(toolBar);
+    m_layout->addWidget(m_tabWidget);
+    m_layout->setSpacing(0);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    setLayout(m_layout);
+}
+
+void MainWindow::buildManualTab()
+{
+    m_manualTab = new ManualTrialTab(this);
+    m_manualTab->setToolLabels(m_countLabel, m_tipLabel);
+    m_manualTab->setMainWindow(this, G_WINDOWTITLE);
+    m_manualTab->serveWith(m_clicker, Clicker::Request::Manual);
+    // A failed application by hand: the positions are changed in the settings.
+    connect(m_manualTab, &TrialTab::sigSettingsNeeded, this, [this] {
+        auto* settings = new SettingsDialog(m_manualTab);
+        settings->setWindowTitle(QStringLiteral("功能设置"));
+        settings->show();
+    });
+    m_clicker->setLocator(Clicker::Request::Manual,
+                          std::make_shared<PageButtonLocator>(m_manualTab->view()));
+}
+
+void MainWindow::buildRecordsPage()
+{
+    m_recordsPage = new RecordsPage(this);
+    // The list reaches the manual tab before that tab is brought to the front.
+    connect(m_recordsPage, &RecordsPage::sigSendUrlList, m_manualTab,
+            &ManualTrialTab::slotReplayUrls);
+    connect(m_recordsPage, &RecordsPage::sigSendUrlList, this, &MainWindow::slotReplayInManualTab);
+    m_recordsPage->setRunCheck([this] { return runUnderWay(); });
+}
+
+QString MainWindow::runUnderWay() const
+{
+    // A switch by hand would log the run's account out under its walk.
+    if (m_unattended || (m_scheduledRun && m_scheduledRun->isRunning()))
+        return QStringLiteral("正在自动运行,请在运行结束后再切换账号或同步");
+    if (m_syncRun && m_syncRun->isRunning())
+        return QStringLiteral("正在同步到所有账号,请稍候");
+    return {};
+}
+
+void MainWindow::buildAutomaticTab()
+{
+    m_automaticTab = new AutomaticTrialTab(this);
+    m_automaticTab->setToolLabels(m_countLabel, m_tipLabel);
+    m_automaticTab->setMainWindow(this, G_WINDOWTITLE);
+    connect(m_automaticTab, &AutomaticTrialTab::sigClickPosition, m_clicker,
+            &Clicker::slotClickPosition);
+    connect(m_automaticTab, &AutomaticTrialTab::sigClickItem, m_clicker, &Clicker::slotClickItem);
+    m_automaticTab->serveWith(m_clicker, Clicker::Request::Automatic);
+    m_clicker->setLocator(Clicker::Request::Automatic,
+                          std::make_shared<PageButtonLocator>(m_automaticTab->view()));
+    connect(m_automaticTab, &AutomaticTrialTab::sigWalkEnded, this, [this] {
+        announceByHand(
+            QStringLiteral("随机自动试用结束"),
+            {QStringLiteral("%1: 本次成功%2")
+                 .arg(G_ACCOUNTNAME.isEmpty() ? QStringLiteral("当前账号")
+                                              : RecordSummary::accountText(G_ACCOUNTNAME))
+                 .arg(m_automaticTab->successCount())});
+    });
+}
+
+void MainWindow::startClicker()
+{
+    m_clickerThread = new QThread;
+    m_clicker = new Clicker;
+    m_clicker->moveToThread(m_clickerThread);
+    Clicker* clicker = m_clicker;
+    // From the first moment of quitting no click is made: the window under
+    // the pointer may soon no longer be ours. A submit already clicked is
+    // waited for here, while the window and its page still live, and its
+    // verdict recorded before the quit goes on.
+    connect(QuitWatcher::instance(), &QuitWatcher::quitBegun, m_clickerThread, [clicker] {
+        clicker->requestQuit();
+        clicker->finishOwedVerdict();
+    });
+    // Stopped, the clicker ends at once, so the wait for the thread needs no
+    // deadline; the thread must be gone before the values it reads are
+    // destroyed.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_clickerThread,
+            [clicker, thread = m_clickerThread] {
+                clicker->requestStop();
+                thread->quit();
+                thread->wait();
+            });
+    m_clickerThread->start(QThread::InheritPriority);
+}
+
+void MainWindow::slotReplayInManualTab(const QStringList&)
+{
+    m_tabWidget->setCurrentIndex(0);
+}
+
+void MainWindow::timerEvent(QTimerEvent*)
+{
+    const QPoint cursor = QCursor::pos();
+    m_coordinateLabel->setText(
+        QStringLiteral("<font size=4 color='white'><B>鼠标当前坐标X:%1 Y:%2</B></font>")
+            .arg(cursor.x())
+            .arg(cursor.y()));
+}
+
+namespace {
+
+// The saved accounts, and the automatic-login one where a file from before
+// has only that.
+AccountList savedAccounts()
+{
+    AccountList accounts = AccountList::read(ConfigStore::currentFile());
+    if (!G_MAIN_LGUSER.isEmpty() && accounts.indexOf(G_MAIN_LGUSER) < 0)
+        accounts.add(G_MAIN_LGUSER, G_MAIN_LGPASSWD);
+    return accounts;
+}
+
+// Plain text: the notice and the mail escape what they show themselves.
+QStringList tallyLines(const QList<AccountSyncRun::Tally>& tallies)
+{
+    QStringList lines;
+    for (const AccountSyncRun::Tally& tally : tallies) {
+        lines << QStringLiteral("%1: 成功%2 失败%3 跳过%4")
+                     .arg(tally.account)
+                     .arg(tally.successes)
+                     .arg(tally.failures)
+                     .arg(tally.skipped);
+    }
+    return lines;
+}
+
+} // namespace
+
+void MainWindow::announceByHand(const QString& title, const QStringList& lines)
+{
+    if (m_noticesByHand)
+        m_notifier->announce(title, lines);
+}
+
+void MainWindow::buildAccountSwitching()
+{
+    m_switcher = new AccountSwitcher(m_manualTab, m_automaticTab, this);
+    m_syncRun = new AccountSyncRun(m_switcher, m_manualTab, this);
+    connect(m_recordsPage, &RecordsPage::sigSwitchAccount, this, &MainWindow::slotSwitchAccount);
+    connect(m_recordsPage, &RecordsPage::sigSyncAllAccounts, this,
+            &MainWindow::slotSyncAllAccounts);
+    connect(m_switcher, &AccountSwitcher::sigAccountChanged, m_recordsPage,
+            &RecordsPage::slotRefreshSelectors);
+    connect(m_switcher, &AccountSwitcher::sigSwitchStarted, this, [this](const QString& name) {
+        m_tipLabel->setText(
+            QStringLiteral("<font size=5>正在切换账号:%1...</font>").arg(name.toHtmlEscaped()));
+    });
+    connect(m_switcher, &AccountSwitcher::sigAccountChanged, this, [this](const QString& name) {
+        m_tipLabel->setText(QStringLiteral("<font size=5>当前账号:%1</font>")
+                                .arg(RecordSummary::accountText(name).toHtmlEscaped()));
+    });
+    connect(m_syncRun, &AccountSyncRun::sigProgress, this,
+            [this](int index, int count, const QString& name) {
+                m_tipLabel->setText(
+                    QStringLiteral("<font size=5>正在同步第%1个账号(共%2个):%3</font>")
+                        .arg(index)
+                        .arg(count)
+                        .arg(name.toHtmlEscaped()));
+            });
+    connect(m_syncRun, &AccountSyncRun::sigFinished, this, [this](const QString& summary) {
+        m_tipLabel->setText(QStringLiteral("<font size=5>同步到所有账号完成</font>"));
+        // Before the box, which waits for the user.
+        announceByHand(QStringLiteral("同步到所有账号完成"), tallyLines(m_syncRun->tallies()));
+        if (m_unattended)
+            return;
+        DialogLook::showMessage(
+            QStringLiteral("提示"),
+            QStringLiteral("<font size=4>同步到所有账号完成:<BR>%1</font>").arg(summary), this);
+    });
+    connect(m_tabWidget, &QTabWidget::currentChanged, this, &MainWindow::showSavedAccounts);
+    // A confirmed settings dialog may have saved other accounts.
+    if (G_CONFIG)
+        connect(G_CONFIG, &ConfigStore::sigSettingsChanged, this, &MainWindow::showSavedAccounts);
+    showSavedAccounts();
+}
+
+void MainWindow::buildScheduledRun()
+{
+    if (!m_automaticTab)
+        return;
+    m_scheduledRun = new ScheduledRun(m_switcher, m_automaticTab, this);
+    connect(
+        m_scheduledRun, &ScheduledRun::sigProgress, this,
+        [this](int index, int count, const QString& name) {
+            // The login happens in the manual tab.
+            m_tabWidget->setCurrentIndex(0);
+            const QString state =
+                QStringLiteral("自动运行:第%1个账号(共%2个) %3").arg(index).arg(count).arg(name);
+            showRunState(state);
+            m_tipLabel->setText(
+                QStringLiteral("<font size=5>%1,正在登录...</font>").arg(state.toHtmlEscaped()));
+        });
+    // The walk clicks on the automatic tab's page: it must be the one shown.
+    connect(m_scheduledRun, &ScheduledRun::sigWalking, this,
+            [this] { m_tabWidget->setCurrentWidget(m_automaticTab); });
+}
+
+void MainWindow::showRunState(const QString& state)
+{
+    m_titleBar->setTitle(state.isEmpty() ? G_WINDOWTITLE
+                                         : QStringLiteral("%1 - %2").arg(G_WINDOWTITLE, state));
+}
+
+void MainWindow::showSavedAccounts()
+{
+    m_recordsPage->setAccounts(savedAccounts().names());
+}
+
+void MainWindow::slotSwitchAccount(const QString& name)
+{
+    if (m_syncRun->isRunning()) {
+        DialogLook::showMessage(
+            QStringLiteral("提示"),
+            QStringLiteral("<font color='red' size=5><B>正在同步到所有账号,请稍候</B></font>"),
+            this);
+        return;
+    }
+    const AccountList accounts = savedAccounts();
+    const int index = accounts.indexOf(name);
+    if (index < 0)
+        return;
+    m_tabWidget->setCurrentIndex(0);
+    m_switcher->slotSwitchTo(name, accounts.accounts().at(index).password);
+}
+
+QList<AccountSyncRun::Account> MainWindow::accountsOtherThan(const QString& source) const
+{
+    QList<AccountSyncRun::Account> others;
+    const AccountList saved = savedAccounts();
+    for (const AccountList::Account& account : saved.accounts()) {
+        // Records carry the name as the login cookie holds it, which may be
+        // percent-encoded.
+        const bool isSource = account.name == source ||
+                              QString::fromLatin1(QUrl::toPercentEncoding(account.name)) == source;
+        if (!isSource)
+            others.append({account.name, account.password});
+    }
+    return others;
+}
+
+QList<AccountSyncRun::Account> MainWindow::runAccounts() const
+{
+    QList<AccountSyncRun::Account> accounts;
+    const AccountList saved = AccountList::read(ConfigStore::currentFile());
+    for (const AccountList::Account& account : saved.accounts())
+        accounts.append({account.name, account.password});
+    if (accounts.isEmpty() && !G_MAIN_LGUSER.isEmpty())
+        accounts.append({G_MAIN_LGUSER, G_MAIN_LGPASSWD});
+    return accounts;
+}
+
+void MainWindow::slotSyncAllAccounts(const QStringList& urls, const QString& source)
+{
+    const QList<AccountSyncRun::Account> others = accountsOtherThan(source);
+    if (others.isEmpty()) {
+        DialogLook::showMessage(QStringLiteral("提示"),
+                                QStringLiteral("<font color='red' size=5><B>没有其他已保存的账号,"
+                                               "请在功能设置里添加账号</B></font>"),
+                                this);
+        return;
+    }
+    if (!m_syncRun->start(others, urls))
+        return;
+    m_tabWidget->setCurrentIndex(0);
+}

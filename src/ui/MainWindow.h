@@ -1,0 +1,109 @@
+// The program's one top-level window: frameless, over the whole available
+// screen area. Its constructor runs the start-up checks before building.
+#pragma once
+
+#include "trial/AccountSyncRun.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class AccountSwitcher;
+class RecordsPage;
+class Clicker;
+class ManualTrialTab;
+class TitleBar;
+class AutomaticTrialTab;
+class ScheduledRun;
+class QLabel;
+class RunNotifier;
+class QThread;
+class QTabWidget;
+class QVBoxLayout;
+
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `withAutomaticTab`: the automatic tab also where the configuration
+    // leaves it out, for a run that asks for the automatic walk.
+    explicit MainWindow(QWidget* parent = nullptr, bool withAutomaticTab = false);
+    // The clicker the trial tabs send their requests to.
+    Clicker* clicker() const { return m_clicker; }
+    ManualTrialTab* manualTab() const { return m_manualTab; }
+    RecordsPage* recordsPage() const { return m_recordsPage; }
+    // Null unless the automatic trial is switched on in the configuration.
+    AutomaticTrialTab* automaticTab() const { return m_automaticTab; }
+    AccountSwitcher* accountSwitcher() const { return m_switcher; }
+    AccountSyncRun* accountSyncRun() const { return m_syncRun; }
+    // Null without the automatic tab.
+    ScheduledRun* scheduledRun() const { return m_scheduledRun; }
+
+    // Nobody is at the screen: the closing messages of a run are not shown.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
+    // Why a switch or sync by hand must wait now; empty when it need not.
+    QString runUnderWay() const;
+    // Every saved account but `source`, which records may name percent-encoded.
+    QList<AccountSyncRun::Account> accountsOtherThan(const QString& source) const;
+    // The accounts a run that needs nobody logs in with: the saved ones, or
+    // the automatic-login account where none is saved.
+    QList<AccountSyncRun::Account> runAccounts() const;
+    // What a run shows in the title bar besides the program's name; empty
+    // gives the name alone.
+    void showRunState(const QString& state);
+    // Tells the end of a sync to every account and of an automatic walk.
+    RunNotifier* runNotifier() const { return m_notifier; }
+    // A scheduled run tells its own end once: the notices of the runs it
+    // drives stay quiet meanwhile. On unless switched off.
+    void setNoticesByHand(bool on) { m_noticesByHand = on; }
+
+    // The fatal start-up path when cxauto.xdv is missing: a critical box
+    // (with a widget application), then exit code -1.
+    [[noreturn]] static void exitForMissingConfig();
+
+public slots:
+    // A URL list from the records page: the manual tab walks it, so bring it to the front.
+    void slotReplayInManualTab(const QStringList& urls);
+    // Logs both tabs in with the saved account of that name.
+    void slotSwitchAccount(const QString& name);
+    // Replays `urls` under every saved account but `source`.
+    void slotSyncAllAccounts(const QStringList& urls, const QString& source);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void loadConfiguration();
+    void openRecordDatabase();
+    void buildWindow();
+    void startClicker();
+    void buildManualTab();
+    void buildRecordsPage();
+    void buildAutomaticTab();
+    void buildAccountSwitching();
+    void buildScheduledRun();
+    void showSavedAccounts();
+    void announceByHand(const QString& title, const QStringList& lines);
+
+    QVBoxLayout* m_layout = nullptr;
+    QTabWidget* m_tabWidget = nullptr;
+    // Owned by the toolbar.
+    QLabel* m_countLabel = nullptr;
+    QLabel* m_tipLabel = nullptr;
+    QLabel* m_coordinateLabel = nullptr;
+    ManualTrialTab* m_manualTab = nullptr;
+    RecordsPage* m_recordsPage = nullptr;
+    AutomaticTrialTab* m_automaticTab = nullptr;
+    AccountSwitcher* m_switcher = nullptr;
+    AccountSyncRun* m_syncRun = nullptr;
+    ScheduledRun* m_scheduledRun = nullptr;
+    TitleBar* m_titleBar = nullptr;
+    bool m_withAutomaticTab = false;
+    bool m_unattended = false;
+    RunNotifier* m_notifier = nullptr;
+    bool m_noticesByHand = true;
+    // The clicker works in a thread of its own; both live until the process ends.
+    Clicker* m_clicker = nullptr;
+    QThread* m_clickerThread = nullptr;
+};
