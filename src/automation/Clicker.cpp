@@ -763,10 +763,12 @@ void Clicker::slotClickItem(const QPoint& screen, const QPoint& global, bool scr
 
 void Clicker::slotClickPosition(int x, int y)
 {
-    sleep(1000);
+    const bool fast = G_MAIN_FAST.load() == 1;
+    // The tab asks after the list's own pause: the written second is pacing,
+    // which the fast pace leaves out.
+    sleep(fast ? kFastSettleMs : 1000);
     // A list click lands on this program's page only: another window in
     // front would take it.
-    if (waitForOwnWindow(QStringLiteral("slotClickPosition"),
-                         G_MAIN_FAST.load() == 1 ? kFastPollMs : 1000))
+    if (waitForOwnWindow(QStringLiteral("slotClickPosition"), fast ? kFastPollMs : 1000))
         clickAt(x, y);
 }

@@ -228,6 +228,7 @@ private slots:
     void lengthDecidesNothing();
     void foregroundWaitEndsAtItsLimit_data();
     void foregroundWaitEndsAtItsLimit();
+    void clickPositionWaitsASecond_data();
     void clickPositionWaitsASecond();
     void clickPositionWaitsForOwnWindow();
     void realTimeSequence();
@@ -705,12 +706,22 @@ void TestClicker::lengthDecidesNothing()
     QVERIFY2(looks.first().startsWith(logged), qPrintable(looks.first()));
 }
 
+void TestClicker::clickPositionWaitsASecond_data()
+{
+    QTest::addColumn<int>("fast");
+    QTest::newRow("written pace") << 0;
+    QTest::newRow("fast pace: only the settle") << 1;
+}
+
 void TestClicker::clickPositionWaitsASecond()
 {
+    QFETCH(int, fast);
+    G_MAIN_FAST = fast;
     QVERIFY(showWindow(kFullScreen));
     const QPoint target = m_window->applyCentre();
 
     Clicker clicker;
+    clicker.setSleeper(recordingSleeper());
     QThread thread;
     clicker.moveToThread(&thread);
     thread.start();
@@ -719,10 +730,13 @@ void TestClicker::clickPositionWaitsASecond()
     QMetaObject::invokeMethod(&clicker, "slotClickPosition", Qt::QueuedConnection,
                               Q_ARG(int, target.x()), Q_ARG(int, target.y()));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->presses(), QStringList{"apply"}, 10000);
-    QVERIFY2(timer.elapsed() >= 1000, qPrintable(QString::number(timer.elapsed())));
+    if (!fast)
+        QVERIFY2(timer.elapsed() >= 1000, qPrintable(QString::number(timer.elapsed())));
     thread.quit();
     QVERIFY(thread.wait());
     QCOMPARE(pointer(), target);
+    QVERIFY(!sleeps().isEmpty());
+    QCOMPARE(sleeps().first(), fast ? Clicker::kFastSettleMs : 1000);
 }
 
 // A list click, like the apply sequence, lands only on this program's
