@@ -13,9 +13,6 @@ class DisplayCheck
 public:
     DisplayCheck() = delete;
 
-    // EX_TEMPFAIL: nothing is wrong with the program, try again later.
-    static constexpr int kNoDisplayExitCode = 75;
-
     // The platform plugins Qt will try, in order: QT_QPA_PLATFORM (names
     // separated by ";"), or Qt's own default, xcb. (The command line takes
     // no "-platform": it is refused as an unknown option before.)

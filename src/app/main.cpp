@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     if (!DisplayCheck::hasDisplay(environment)) {
         std::fprintf(stderr, "%s\n",
                      DisplayCheck::missingText(environment).toLocal8Bit().constData());
-        return DisplayCheck::kNoDisplayExitCode;
+        return RunOptions::kTryLaterExitCode;
     }
     Unattended::setActive(options.mode() != RunOptions::Mode::Window);
     QApplication app(argc, argv);

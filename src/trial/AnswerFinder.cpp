@@ -4,10 +4,8 @@
 #include "app/ProgramFolders.h"
 #include "app/QuitWatcher.h"
 #include "persistence/ConfigValues.h"
-#include "persistence/RecordDatabase.h"
 #include "trial/PageFetcher.h"
 #include "trial/TrialMarkers.h"
-#include "trial/TrialRecorder.h"
 
 #include <QDate>
 #include <QDebug>
@@ -102,16 +100,6 @@ bool isEscaped(const QString& text, qsizetype quote, qsizetype floor)
     return backslashes % 2 == 1;
 }
 
-// An item left without an answer is passed over: the summary counts it as
-// skipped for the account logged in, if any.
-void recordSkipped(const QString& pageHtml, const QString& address)
-{
-    bool titleFound = false;
-    const QString title = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, pageHtml);
-    TrialRecorder::saveSkipped(title, address, G_ACCOUNTNAME,
-                               RecordDatabase::dateText(QDate::currentDate()));
-}
-
 } // namespace
 
 AnswerFinder::AnswerFinder()
@@ -140,17 +128,17 @@ QString AnswerFinder::pluginPath() const
 }
 
 AnswerFinder::Outcome AnswerFinder::findAnswer(QWebEnginePage* page, const QString& pageHtml,
-                                               QString* question, QString* answer) const
+                                               QString* question, QString* answer,
+                                               QString* link) const
 {
     QString ownQuestion;
     QString ownAnswer;
+    QString ownLink;
     QString& asked = question ? *question : ownQuestion;
     QString& answered = answer ? *answer : ownAnswer;
+    QString& itemLink = link ? *link : ownLink;
 
-    // The page may move on while the item page is fetched.
-    const QString shownAddress = page ? page->url().toString() : QString();
     bool found = false;
-    QString itemLink;
     extractQuestion(&found, &asked, &itemLink, pageHtml);
     logValue("问题是:", asked);
     logValue("答案网址:", itemLink);
@@ -168,14 +156,11 @@ AnswerFinder::Outcome AnswerFinder::findAnswer(QWebEnginePage* page, const QStri
         if (!value.isEmpty() && value.contains(CharacterReference))
             value = decodeCharRefs(value).trimmed();
         logValue("fromq answer44:", value);
-        // Once quitting has begun every source returns at once, empty: that
-        // says nothing about the item.
-        if (value.isEmpty() && m_recordsMisses && !QuitWatcher::hasBegun()) {
-            RecordDatabase::addUnansweredItem(itemLink);
-            recordSkipped(pageHtml, shownAddress);
-        }
         answered = value;
-        outcome = value.isEmpty() ? NoValue : value.size() > kMaxAnswerLength ? TooLong : Answered;
+        if (value.isEmpty())
+            outcome = QuitWatcher::hasBegun() ? Interrupted : NoValue;
+        else
+            outcome = value.size() > kMaxAnswerLength ? TooLong : Answered;
     }
 
     logValue("答案是:", answered);

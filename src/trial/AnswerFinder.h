@@ -1,6 +1,7 @@
 // Finds the answer to an application page's question: reads the question and
 // the item link, fetches the shop's item page by up to three means, cuts the
-// attribute value named by the question and cleans it.
+// attribute value named by the question and cleans it. It records nothing:
+// what a miss means for the account is the caller's (TrialRecorder).
 #pragma once
 
 #include <QString>
@@ -21,6 +22,9 @@ public:
         NoValue,
         // The value is longer than an answer may be.
         TooLong,
+        // The program began quitting meanwhile: every source returned at
+        // once, which says nothing about the item.
+        Interrupted,
     };
 
     // The running program's folders: the plug-in from its own folder, the
@@ -30,13 +34,10 @@ public:
     // `pageFolder` names another folder.
     explicit AnswerFinder(QString programFolder, QString pageFolder = {});
 
-    // An item without an answer is recorded (unanswered, and skipped for the
-    // account) unless this is off: a look that applies for nothing keeps no record.
-    void setRecordsMisses(bool records) { m_recordsMisses = records; }
-
-    // Leaves the question and the answer found, whatever the outcome.
+    // Leaves the question, the answer and the item page's link found,
+    // whatever the outcome.
     Outcome findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
-                       QString* answer) const;
+                       QString* answer, QString* itemLink = nullptr) const;
 
     static void extractQuestion(bool* found, QString* question, QString* itemLink,
                                 const QString& pageHtml);
@@ -73,5 +74,4 @@ private:
 
     QString m_programFolder;
     QString m_pageFolder;
-    bool m_recordsMisses = true;
 };

@@ -328,10 +328,9 @@ void SiteCheck::examineApplication(const QString& markup)
     m_report.itemUrl = m_view->url().toString();
     m_step = Step::Examining;
 
-    AnswerFinder finder;
-    finder.setRecordsMisses(false);
+    // A look that applies for nothing keeps no record of a miss either.
     const AnswerFinder::Outcome outcome =
-        finder.findAnswer(m_view->page(), markup, &m_report.question, &m_report.answer);
+        AnswerFinder().findAnswer(m_view->page(), markup, &m_report.question, &m_report.answer);
     if (m_step != Step::Examining || !m_view)
         return;
     m_report.answered = outcome == AnswerFinder::Answered;

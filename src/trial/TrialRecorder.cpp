@@ -2,6 +2,8 @@
 
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
+#include "trial/AnswerFinder.h"
+#include "trial/TrialMarkers.h"
 
 #include <QDate>
 #include <QDebug>
@@ -46,4 +48,14 @@ void TrialRecorder::addDaySuccess()
 {
     ++G_SUCCESSCOUNT;
     saveSuccessCount(G_SUCCESSCOUNT);
+}
+
+void TrialRecorder::saveUnanswered(const QString& itemLink, const QString& pageHtml,
+                                   const QString& address)
+{
+    RecordDatabase::addUnansweredItem(itemLink);
+    bool titled = false;
+    const QString title = AnswerFinder::pickBetween(&titled, TrialMarkers::TitleStart,
+                                                    TrialMarkers::TitleEnd, pageHtml);
+    saveSkipped(title, address, G_ACCOUNTNAME, RecordDatabase::dateText(QDate::currentDate()));
 }

@@ -26,6 +26,11 @@ public:
     // without account, title or address.
     static void saveSkipped(const QString& title, const QString& url, const QString& account,
                             const QString& day);
+    // An application page whose item page gave no answer: the item link
+    // goes to the unanswered table, and the page (shown at `address`) is
+    // passed over for the account logged in, under the title it shows.
+    static void saveUnanswered(const QString& itemLink, const QString& pageHtml,
+                               const QString& address);
     static void saveSuccessCount(int count);
     // Counts one success into today's stored count, which is the count the
     // day began with plus every success of this run, from either tab: a

@@ -7,6 +7,7 @@
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/AnswerFinder.h"
+#include "trial/TrialRecorder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -190,7 +191,7 @@ private slots:
     void decodedAnswerTwice();
     void noItemLinkFetchesNothing();
     // Last: the application has begun to quit from here on.
-    void quitDuringSearchRecordsNothing();
+    void quitDuringSearchIsInterrupted();
 
 private:
     QString programFolder() const { return m_folder->path(); }
@@ -669,7 +670,8 @@ void TestAnswerFinder::findAnswer_data()
     QTest::addColumn<QStringList>("stages");
     // What the last source stage found, before the cleaning.
     QTest::addColumn<QString>("found");
-    QTest::addColumn<int>("newRows");
+    // An item page without the value: the caller records the miss.
+    QTest::addColumn<int>("missed");
 
     const int answered = AnswerFinder::Answered;
     const auto answerOf = [](int id) { return SiteCatalogue::item(id)->answer; };
@@ -737,7 +739,7 @@ void TestAnswerFinder::findAnswer()
     QFETCH(QString, answer);
     QFETCH(QStringList, stages);
     QFETCH(QString, found);
-    QFETCH(int, newRows);
+    QFETCH(int, missed);
 
     servePluginPage(pluginPage);
     const QString html = loadApplication(itemId);
@@ -748,7 +750,8 @@ void TestAnswerFinder::findAnswer()
     QString question = QStringLiteral("previous question");
     QString gotAnswer = QStringLiteral("previous");
     MessageCapture capture;
-    const int gotOutcome = finder.findAnswer(m_page.get(), html, &question, &gotAnswer);
+    QString itemLink;
+    const int gotOutcome = finder.findAnswer(m_page.get(), html, &question, &gotAnswer, &itemLink);
 
     QCOMPARE(gotOutcome, outcome);
     QCOMPARE(gotAnswer, answer);
@@ -763,10 +766,13 @@ void TestAnswerFinder::findAnswer()
         QCOMPARE(capture.valueOf(QStringLiteral("答案是:")), answer);
     }
 
-    const QList<QStringList> rows = unansweredRows();
-    QCOMPARE(rows.size() - rowsBefore.size(), newRows);
-    if (newRows == 1) {
-        QCOMPARE(rows.last().at(1), capture.valueOf(QStringLiteral("答案网址:")));
+    // The finder records nothing: the miss is recorded with the link it gives.
+    QCOMPARE(unansweredRows(), rowsBefore);
+    if (missed) {
+        QCOMPARE(itemLink, capture.valueOf(QStringLiteral("答案网址:")));
+        TrialRecorder::saveUnanswered(itemLink, html, m_page->url().toString());
+        const QList<QStringList> rows = unansweredRows();
+        QCOMPARE(rows.size(), rowsBefore.size() + 1);
         QCOMPARE(rows.last().at(1), m_site->itemUrl(itemId).toString());
         const QDateTime when =
             QDateTime::fromString(rows.last().at(0), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -842,8 +848,9 @@ void TestAnswerFinder::noItemLinkFetchesNothing()
     QCOMPARE(unansweredRows().size(), rowsBefore);
 }
 
-// Every wait returns at once after quit; an empty answer then means nothing.
-void TestAnswerFinder::quitDuringSearchRecordsNothing()
+// Every wait returns at once after quit; an empty answer then means nothing,
+// and the outcome says so, so that no caller records a miss.
+void TestAnswerFinder::quitDuringSearchIsInterrupted()
 {
     QTcpServer silent; // accepts and never answers
     QVERIFY(silent.listen(QHostAddress::LocalHost));
@@ -868,7 +875,7 @@ void TestAnswerFinder::quitDuringSearchRecordsNothing()
     QCoreApplication::exec();
 
     QVERIFY(searched);
-    QCOMPARE(outcome, AnswerFinder::NoValue);
+    QCOMPARE(outcome, AnswerFinder::Interrupted);
     // It ended on the quit, long before any of the sources' time limits.
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(unansweredRows().size(), rowsBefore);
