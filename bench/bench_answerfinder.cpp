@@ -7,6 +7,7 @@
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "trial/AnswerFinder.h"
+#include "trial/MarkedText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,7 +118,7 @@ void BM_MarkerSearch(benchmark::State& state)
         QString itemLink;
         AnswerFinder::extractQuestion(&found, &question, &itemLink, page);
         bool ok = false;
-        const QString value = AnswerFinder::pickBetween(
+        const QString value = MarkedText::between(
             &ok, QLatin1Char('>') + question + QLatin1Char(':'), QStringLiteral("</li>"), page);
         if (!found || !ok) {
             state.SkipWithError("markers not found");

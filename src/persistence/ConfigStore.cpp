@@ -387,21 +387,6 @@ void ConfigStore::readList(QStringList& list, const QString& file, const QString
     }
 }
 
-QString ConfigStore::textBetween(int start, const QString& begin, const QString& end,
-                                 const QString& text)
-{
-    const qsizetype from = text.indexOf(begin, qMax(0, start));
-    if (from < 0)
-        return {};
-    const qsizetype to = text.indexOf(end, from + 1);
-    if (to <= from)
-        return {};
-    const qsizetype valueStart = from + begin.size();
-    if (to < valueStart)
-        return text.mid(valueStart);
-    return text.mid(valueStart, to - valueStart);
-}
-
 QString ConfigStore::encodeBase64Text(const QString& text)
 {
     return QString::fromLatin1(text.toUtf8().toBase64());

@@ -77,8 +77,6 @@ public:
     static void writeValue(const QString& file, const QString& key, const QVariant& value);
     static void removeGroup(const QString& file, const QString& group);
     static void readList(QStringList& list, const QString& file, const QString& prefix);
-    static QString textBetween(int start, const QString& begin, const QString& end,
-                               const QString& text);
 
     static QString encodeBase64Text(const QString& text);
     // Lenient: characters outside the Base64 alphabet are skipped.

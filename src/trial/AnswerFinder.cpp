@@ -4,6 +4,7 @@
 #include "app/ProgramFolders.h"
 #include "app/QuitWatcher.h"
 #include "persistence/ConfigValues.h"
+#include "trial/MarkedText.h"
 #include "trial/PageFetcher.h"
 #include "trial/TrialMarkers.h"
 
@@ -198,7 +199,7 @@ QString AnswerFinder::valueAfter(const QString& question, const QString& separat
 {
     bool ok = false;
     const QString start = QLatin1Char('>') + question + separator;
-    return pickBetween(&ok, start, AttributeLineEnd, source).trimmed();
+    return MarkedText::between(&ok, start, AttributeLineEnd, source).trimmed();
 }
 
 QString AnswerFinder::firstValue(const QString& question, const QStringList& separators,
@@ -268,22 +269,6 @@ QStringList AnswerFinder::extractPair(bool* found, const QString& startA, const 
 
     *found = true;
     return {first, second};
-}
-
-QString AnswerFinder::pickBetween(bool* ok, const QString& start, const QString& end,
-                                  const QString& text)
-{
-    *ok = false;
-    const qsizetype from = text.indexOf(start);
-    if (from < 0)
-        return {};
-    const qsizetype valueStart = from + start.size();
-    const qsizetype to = text.indexOf(end, valueStart);
-    if (to < 0)
-        return {};
-    const QString value = text.mid(valueStart, to - valueStart);
-    *ok = !value.isEmpty();
-    return value;
 }
 
 bool AnswerFinder::isItemLink(const QString& link)

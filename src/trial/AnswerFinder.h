@@ -43,8 +43,6 @@ public:
                                 const QString& pageHtml);
     static QStringList extractPair(bool* found, const QString& startA, const QString& endA,
                                    const QString& startB, const QString& endB, const QString& text);
-    static QString pickBetween(bool* ok, const QString& start, const QString& end,
-                               const QString& text);
     // Only links under one of the configured item-page prefixes are fetched.
     static bool isItemLink(const QString& link);
 

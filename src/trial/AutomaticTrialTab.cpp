@@ -3,6 +3,7 @@
 #include "AnswerFinder.h"
 #include "CategoryPicker.h"
 #include "ListWalker.h"
+#include "MarkedText.h"
 #include "PageActions.h"
 #include "TrialCookieJar.h"
 #include "TrialMarkers.h"
@@ -321,7 +322,7 @@ void AutomaticTrialTab::handleApplicationPage(const QString& html, const QUrl& a
     m_itemTitle.clear();
     m_itemUrl = address;
     bool titleFound = false;
-    m_itemTitle = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
+    m_itemTitle = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
     qDebug().noquote() << QStringLiteral("m_shenUrl") + m_itemUrl.toString();
     if (RecordDatabase::hasApplied(m_itemUrl.toString(), G_ACCOUNTNAME, today())) {
         qDebug().noquote() << QStringLiteral("此商品今天已经申请成功,不再申请,返回列表:") +

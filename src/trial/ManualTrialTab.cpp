@@ -1,6 +1,7 @@
 #include "ManualTrialTab.h"
 
 #include "AnswerFinder.h"
+#include "MarkedText.h"
 #include "PageActions.h"
 #include "TitleFilter.h"
 #include "TrialCookieJar.h"
@@ -131,7 +132,7 @@ void ManualTrialTab::handleApplicationPage(const QString& html, const QUrl& addr
     m_answer.clear();
     m_itemUrl = address;
     bool titleFound = false;
-    m_itemTitle = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
+    m_itemTitle = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
     // The sync walk opens only what the user's keyword filter lets through.
     if (m_syncMode && !TitleFilter::fromSettings().opens(m_itemTitle)) {
         qDebug().noquote() << QStringLiteral("不符合过滤条件，跳过:") + m_itemTitle +
@@ -237,7 +238,7 @@ void ManualTrialTab::slotApplyFinished(bool ok)
 void ManualTrialTab::countAlreadyApplied(const QString& html, const QUrl& address)
 {
     bool titleFound = false;
-    const QString title = AnswerFinder::pickBetween(&titleFound, TitleStart, TitleEnd, html);
+    const QString title = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
     countResult(false);
     showCounts(true, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
     const ApplyRequest passed = TrialRecorder::requestFor(title, address);

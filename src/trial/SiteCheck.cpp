@@ -7,6 +7,7 @@
 #include "trial/AnswerFinder.h"
 #include "trial/CategoryDraw.h"
 #include "trial/ListPageReader.h"
+#include "trial/MarkedText.h"
 #include "trial/PageActions.h"
 #include "trial/PageButtonLocator.h"
 #include "trial/PageScript.h"
@@ -323,7 +324,7 @@ void SiteCheck::onApplication(bool ok)
 void SiteCheck::examineApplication(const QString& markup)
 {
     bool titled = false;
-    const QString title = AnswerFinder::pickBetween(&titled, TitleStart, TitleEnd, markup);
+    const QString title = MarkedText::between(&titled, TitleStart, TitleEnd, markup);
     m_report.itemTitle = titled ? title : m_titles.value(m_itemIndex);
     m_report.itemUrl = m_view->url().toString();
     m_step = Step::Examining;

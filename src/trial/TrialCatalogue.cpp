@@ -1,4 +1,5 @@
 #include "TrialCatalogue.h"
+#include "MarkedText.h"
 
 #include "PageFetcher.h"
 #include "persistence/ConfigStore.h"
@@ -106,7 +107,7 @@ private:
 };
 
 // The id between a begin marker at `from` and an end marker at `to`, cut as
-// textBetween cuts it; longer stretches than any id are not copied at all.
+// MarkedText cuts it; longer stretches than any id are not copied at all.
 QString idBetween(const QString& text, qsizetype from, qsizetype beginSize, qsizetype to)
 {
     constexpr qsizetype kLongestId = 64;
@@ -229,7 +230,8 @@ private:
 
 QStringList TrialCatalogue::parseCategories(const QString& pageHtml)
 {
-    const QString nav = ConfigStore::textBetween(0, kNavStart, kNavEnd, pageHtml);
+    bool found = false;
+    const QString nav = MarkedText::between(&found, kNavStart, kNavEnd, pageHtml);
     return entriesOf(NavigationReader(nav).read());
 }
 

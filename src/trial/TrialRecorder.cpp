@@ -2,7 +2,7 @@
 
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
-#include "trial/AnswerFinder.h"
+#include "trial/MarkedText.h"
 #include "trial/TrialMarkers.h"
 
 #include <QDate>
@@ -55,7 +55,7 @@ void TrialRecorder::saveUnanswered(const QString& itemLink, const QString& pageH
 {
     RecordDatabase::addUnansweredItem(itemLink);
     bool titled = false;
-    const QString title = AnswerFinder::pickBetween(&titled, TrialMarkers::TitleStart,
-                                                    TrialMarkers::TitleEnd, pageHtml);
+    const QString title =
+        MarkedText::between(&titled, TrialMarkers::TitleStart, TrialMarkers::TitleEnd, pageHtml);
     saveSkipped(title, address, G_ACCOUNTNAME, RecordDatabase::dateText(QDate::currentDate()));
 }

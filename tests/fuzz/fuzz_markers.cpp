@@ -1,9 +1,9 @@
 // The marker cutters on arbitrary markers and page text. Besides not
 // crashing, each cut must come out of the text it was cut from.
 #include "FuzzSupport.h"
-#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 #include "trial/AnswerFinder.h"
+#include "trial/MarkedText.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -22,18 +22,12 @@ QString takeText(FuzzedDataProvider& input, size_t maxBytes)
     return QString::fromStdString(input.ConsumeRandomLengthString(maxBytes));
 }
 
-void checkTextBetween(int start, const QString& begin, const QString& end, const QString& text)
-{
-    const QString value = ConfigStore::textBetween(start, begin, end, text);
-    require(value.isEmpty() || text.contains(value), "textBetween cuts from the text");
-}
-
-void checkPickBetween(const QString& start, const QString& end, const QString& text)
+void checkBetween(const QString& start, const QString& end, const QString& text)
 {
     bool ok = true;
-    const QString value = AnswerFinder::pickBetween(&ok, start, end, text);
-    require(ok == !value.isEmpty(), "pickBetween is ok exactly when it found a value");
-    require(!ok || text.contains(start + value + end), "pickBetween cuts between its markers");
+    const QString value = MarkedText::between(&ok, start, end, text);
+    require(ok == !value.isEmpty(), "between is ok exactly when it found a value");
+    require(!ok || text.contains(start + value + end), "between cuts between its markers");
 }
 
 void checkExtractPair(const QString& startA, const QString& endA, const QString& startB,
@@ -70,15 +64,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    const int start = input.ConsumeIntegral<int>();
+    // The seeds end with a start position a second cutter once took; it is
+    // read still, so that they keep their meaning.
+    input.ConsumeIntegral<int>();
     const QString startA = takeText(input, kMaxMarkerBytes);
     const QString endA = takeText(input, kMaxMarkerBytes);
     const QString startB = takeText(input, kMaxMarkerBytes);
     const QString endB = takeText(input, kMaxMarkerBytes);
     const QString text = QString::fromStdString(input.ConsumeRemainingBytesAsString());
 
-    checkTextBetween(start, startA, endA, text);
-    checkPickBetween(startA, endA, text);
+    checkBetween(startA, endA, text);
     checkExtractPair(startA, endA, startB, endB, text);
     checkExtractQuestion(text);
     return 0;

@@ -130,8 +130,6 @@ private slots:
     void emptyTitleIsReadAgain();
     void textValueReadAsWritten_data();
     void textValueReadAsWritten();
-    void textBetween_data();
-    void textBetween();
     void badInput_data();
     void badInput();
     void deliveredFileMatchesDefaults();
@@ -543,70 +541,6 @@ void TestConfigStore::emptyTitleIsReadAgain()
     ConfigStore::writeValue(file, QStringLiteral("show/title"), QStringLiteral("Zweiter Titel"));
     config.loadConfig();
     QCOMPARE(G_SHOW_TITLE, QStringLiteral("Erster Titel"));
-}
-
-void TestConfigStore::textBetween_data()
-{
-    QTest::addColumn<int>("start");
-    QTest::addColumn<QString>("begin");
-    QTest::addColumn<QString>("end");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("both markers") << 0 << "<a>"
-                                  << "</a>"
-                                  << "x<a>val</a>y<a>2</a>"
-                                  << "val";
-    QTest::newRow("nothing between") << 0 << "<a>"
-                                     << "</a>"
-                                     << "<a></a>"
-                                     << "";
-    QTest::newRow("begin missing") << 0 << "<b>"
-                                   << "</a>"
-                                   << "x<a>val</a>"
-                                   << "";
-    QTest::newRow("end missing") << 0 << "<a>"
-                                 << "</b>"
-                                 << "x<a>val</a>"
-                                 << "";
-    QTest::newRow("end only before begin") << 0 << "["
-                                           << "]"
-                                           << "]x[y"
-                                           << "";
-    QTest::newRow("end inside the begin marker") << 0 << "<b>"
-                                                 << "b>"
-                                                 << "x<b>rest"
-                                                 << "rest";
-    QTest::newRow("same marker twice") << 0 << "|"
-                                       << "|"
-                                       << "a|b|c"
-                                       << "b";
-    QTest::newRow("start skips the first pair") << 5 << "["
-                                                << "]"
-                                                << "[one] [two]"
-                                                << "two";
-    QTest::newRow("start inside the begin marker") << 1 << "[["
-                                                   << "]"
-                                                   << "[[one] [[two]"
-                                                   << "two";
-    QTest::newRow("start past the text") << 40 << "["
-                                         << "]"
-                                         << "[one]"
-                                         << "";
-    QTest::newRow("case matters") << 0 << "<a>"
-                                  << "</a>"
-                                  << "<A>val</A>"
-                                  << "";
-}
-
-void TestConfigStore::textBetween()
-{
-    QFETCH(int, start);
-    QFETCH(QString, begin);
-    QFETCH(QString, end);
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QCOMPARE(ConfigStore::textBetween(start, begin, end, text), expected);
 }
 
 void TestConfigStore::badInput_data()

@@ -164,8 +164,6 @@ private slots:
     void extractPair();
     void extractQuestion_data();
     void extractQuestion();
-    void pickBetween_data();
-    void pickBetween();
 
     void scriptLiteralBody_data();
     void scriptLiteralBody();
@@ -367,63 +365,6 @@ void TestAnswerFinder::extractQuestion()
     QCOMPARE(gotFound, found);
     QCOMPARE(gotQuestion, question);
     QCOMPARE(gotLink, itemLink);
-}
-
-void TestAnswerFinder::pickBetween_data()
-{
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("end");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-
-    const QString line = QStringLiteral(">颜色:");
-    QTest::newRow("attribute line") << line << "</li>"
-                                    << "<li>颜色:红色</li>"
-                                    << "红色";
-    QTest::newRow("first start") << line << "</li>"
-                                 << "<li>颜色:红</li><li>颜色:蓝</li>"
-                                 << "红";
-    QTest::newRow("end searched from the start") << line << "</li>"
-                                                 << "<li>尺码:M</li><li>颜色:红</li>"
-                                                 << "红";
-    QTest::newRow("value kept as it is") << line << "</li>"
-                                         << "<li>颜色:&nbsp; 红 </li>"
-                                         << "&nbsp; 红 ";
-    QTest::newRow("title") << "<span class=\"current\">"
-                           << "</span>"
-                           << "<b>x</span><span class=\"current\">Pindor 杯</span>"
-                           << "Pindor 杯";
-    QTest::newRow("empty value") << line << "</li>"
-                                 << "<li>颜色:</li>"
-                                 << "";
-    QTest::newRow("no start") << line << "</li>"
-                              << "<li>尺码:M</li>"
-                              << "";
-    QTest::newRow("no end") << line << "</li>"
-                            << "<li>颜色:红"
-                            << "";
-    QTest::newRow("end only before the start") << line << "</li>"
-                                               << "</li><li>颜色:红"
-                                               << "";
-    QTest::newRow("end inside the start") << "<a></li>"
-                                          << "</li>"
-                                          << "<a></li>"
-                                          << "";
-    QTest::newRow("empty text") << line << "</li>"
-                                << ""
-                                << "";
-}
-
-void TestAnswerFinder::pickBetween()
-{
-    QFETCH(QString, start);
-    QFETCH(QString, end);
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-
-    bool ok = expected.isEmpty();
-    QCOMPARE(AnswerFinder::pickBetween(&ok, start, end, text), expected);
-    QCOMPARE(ok, !expected.isEmpty());
 }
 
 void TestAnswerFinder::scriptLiteralBody_data()
