@@ -1,5 +1,6 @@
 #include "AutomaticTrialTab.h"
 
+#include "AnswerFinder.h"
 #include "CategoryPicker.h"
 #include "ListWalker.h"
 #include "MarkedText.h"
@@ -334,8 +335,16 @@ void AutomaticTrialTab::handleApplicationPage(const QString& html, const QUrl& a
 
     QString question;
     QString answer;
+    QString itemLink;
     setTip(QStringLiteral("<font size=5>正在查找答案...</font>"));
-    const bool found = searchAnswer(m_view, html, &question, &answer);
+    emit sigApplyAhead();
+    // The page may move on while the item page is fetched.
+    const QString shownAddress = m_view->url().toString();
+    const AnswerFinder::Outcome outcome =
+        AnswerFinder().findAnswer(m_view->page(), html, &question, &answer, &itemLink);
+    if (outcome == AnswerFinder::NoValue)
+        TrialRecorder::saveUnanswered(itemLink, html, shownAddress);
+    const bool found = outcome == AnswerFinder::Answered;
     if (found)
         setTip(QStringLiteral("<font size=5>答案查找完成...</font>"));
     // A newer page has come meanwhile: this answer belongs to no form shown now.

@@ -1,5 +1,6 @@
 #include "ManualTrialTab.h"
 
+#include "AnswerFinder.h"
 #include "MarkedText.h"
 #include "PageActions.h"
 #include "TitleFilter.h"
@@ -143,8 +144,16 @@ void ManualTrialTab::handleApplicationPage(const QString& html, const QUrl& addr
 
     QString question;
     QString answer;
+    QString itemLink;
     setTip(QStringLiteral("<font size=5>正在初始化答案按钮...</font>"));
-    const bool found = searchAnswer(m_view, html, &question, &answer);
+    emit sigApplyAhead();
+    // The page may move on while the item page is fetched.
+    const QString shownAddress = m_view->url().toString();
+    const AnswerFinder::Outcome outcome =
+        AnswerFinder().findAnswer(m_view->page(), html, &question, &answer, &itemLink);
+    if (outcome == AnswerFinder::NoValue)
+        TrialRecorder::saveUnanswered(itemLink, html, shownAddress);
+    const bool found = outcome == AnswerFinder::Answered;
     if (found)
         setTip(QStringLiteral("<font size=5>答案按钮初始化完成...</font>"));
     // A newer page has come meanwhile: this answer belongs to no form shown now.

@@ -240,10 +240,6 @@ ButtonLocator::Answer PageButtonLocator::confirms(Evidence evidence)
 {
     if (evidence == Evidence::DialogOpen) {
         const QVariantMap open = ask(QStringLiteral("dialog"), Button::Submit).toMap();
-        // No answer at all (the view hidden, a document coming or going): no
-        // confirmation from this look; the next look asks again.
-        if (open.isEmpty())
-            return m_applyAnswered ? Answer::No : Answer::Unknown;
         if (open.value(QStringLiteral("shown")).toBool())
             return Answer::Yes;
         // Another document without a submit button: the view went elsewhere
@@ -256,11 +252,8 @@ ButtonLocator::Answer PageButtonLocator::confirms(Evidence evidence)
     if (evidence == Evidence::DocumentLeft)
         return m_documentChanged ? Answer::Yes : Answer::No;
     const QVariantMap shown = ask(QStringLiteral("submitted"), Button::Submit).toMap();
-    if (shown.isEmpty()) {
-        if (m_documentChanged)
-            return Answer::Yes;
-        return m_applyAnswered ? Answer::No : Answer::Unknown;
-    }
+    if (shown.isEmpty())
+        return Answer::Unknown;
     // Seen once, a new document stays the answer: the next look finds the
     // state this one left in it.
     m_documentChanged =

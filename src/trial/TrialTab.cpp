@@ -1,8 +1,6 @@
 #include "TrialTab.h"
 
-#include "AnswerFinder.h"
 #include "PageActions.h"
-#include "TrialRecorder.h"
 #include "app/ForegroundWindow.h"
 #include "app/Globals.h"
 
@@ -146,18 +144,4 @@ void TrialTab::serveWith(Clicker* clicker, Clicker::Request request)
                 if (of == request)
                     slotApplyFinished(ok);
             });
-}
-
-bool TrialTab::searchAnswer(TrialView* view, const QString& html, QString* question,
-                            QString* answer)
-{
-    emit sigApplyAhead();
-    // The page may move on while the item page is fetched.
-    const QString shownAddress = view->url().toString();
-    QString itemLink;
-    const AnswerFinder::Outcome outcome =
-        AnswerFinder().findAnswer(view->page(), html, question, answer, &itemLink);
-    if (outcome == AnswerFinder::NoValue)
-        TrialRecorder::saveUnanswered(itemLink, html, shownAddress);
-    return outcome == AnswerFinder::Answered;
 }

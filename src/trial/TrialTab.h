@@ -75,10 +75,6 @@ protected:
     // The clicker must press on this program's window: when another one is
     // in front, the main window is raised and maximised. False when that fails.
     bool bringOwnWindowToFront();
-    // The answer to the application page `html` shown in `view`, the
-    // clicker looking at the page meanwhile; an item page without the
-    // answer is recorded as a miss for the account. True when answered.
-    bool searchAnswer(TrialView* view, const QString& html, QString* question, QString* answer);
     // The automatic login on `page`, a limited number of times for one login;
     // the first time it is held back the tab says so.
     void autoLogin(const QString& address, QWebEnginePage* page);

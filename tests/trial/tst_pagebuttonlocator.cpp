@@ -66,7 +66,6 @@ private slots:
     void lyingPageIsAppliedForAtItsRealButton();
     void pageShowsEvidence_data();
     void pageShowsEvidence();
-    void anotherDocumentIsNoPanel_data();
     void anotherDocumentIsNoPanel();
     void untrustedAnswers_data();
     void untrustedAnswers();
@@ -352,37 +351,14 @@ void TestPageButtonLocator::pageShowsEvidence()
 
 // The view goes elsewhere after the apply click (an account switch, a link):
 // the screen changes a lot, but no panel of this item opened.
-void TestPageButtonLocator::anotherDocumentIsNoPanel_data()
-{
-    QTest::addColumn<QString>("elsewhere");
-    QTest::newRow("another page of the centre") << "/my.htm";
-    // The switch's first stop, where our script may not answer yet.
-    QTest::newRow("a blank page") << "about:blank";
-    // Another tab in front: the page cannot answer for itself.
-    QTest::newRow("the view hidden") << "";
-}
-
 void TestPageButtonLocator::anotherDocumentIsNoPanel()
 {
     using Answer = ButtonLocator::Answer;
-    QFETCH(QString, elsewhere);
     QVERIFY(loadAndWait(m_view->page(), m_site.applicationUrl(1, QStringLiteral("dead"))));
     PageButtonLocator locator(m_view);
     QVERIFY(locator.locate(Button::Apply));
     QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::Unknown);
-    // A fragment change keeps the document.
-    js(m_view->page(), QStringLiteral("location.hash = 'detail';"));
-    QTRY_COMPARE(m_view->url().fragment(), QStringLiteral("detail"));
-    QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::Unknown);
-    if (elsewhere.isEmpty()) {
-        m_view->hide();
-        QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::No);
-        QCOMPARE(locator.confirms(Evidence::Submitted), Answer::No);
-        return;
-    }
-    const QUrl away =
-        elsewhere.startsWith(QLatin1Char('/')) ? m_site.url(elsewhere) : QUrl(elsewhere);
-    QVERIFY(loadAndWait(m_view->page(), away));
+    QVERIFY(loadAndWait(m_view->page(), m_site.url(QStringLiteral("/my.htm"))));
     QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::No);
     // Asked again, the document it left its state in is still no panel.
     QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::No);
