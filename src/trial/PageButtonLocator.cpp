@@ -4,6 +4,7 @@
 #include "trial/TrialMarkers.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QScreen>
 #include <QWebEngineView>
 
@@ -110,10 +111,11 @@ const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabel
     var submits = newlyShown(withLabel(submitLabels));
     if (submits.length)
       state.submits = submits;
-    return kind === 'dialog' ? {fresh: fresh, shown: submits.length > 0} : pointAt(submits, false);
+    return kind === 'dialog' ? {fresh: fresh, shown: submits.length > 0}
+                             : pointAt(submits, false) || {none: true};
   }
   if (kind === 'close')
-    return pointAt(newlyShown(withLabel(closeLabels)), false);
+    return pointAt(newlyShown(withLabel(closeLabels)), false) || {none: true};
   var remembered = state.submits || [];
   return {fresh: fresh, close: newlyShown(withLabel(closeLabels)).length > 0,
           success: newlyShown(function (e) { return saying(e, successTexts); }).length > 0,
@@ -214,9 +216,22 @@ QVariant PageButtonLocator::ask(const QString& kind, Button button)
     return PageScript::run(m_view->page(), script, kTimeoutMs);
 }
 
+// Every kind of button gets an answer, so that no answer means the page was
+// too busy to give one, which says nothing about the button.
+QVariant PageButtonLocator::askForButton(Button button)
+{
+    QVariant answer = ask(kindOf(button), button);
+    for (int again = 0; !answer.isValid() && again < kAskAgain && m_view && m_view->isVisible();
+         ++again) {
+        qDebug().noquote() << QStringLiteral("页面没有及时回答, 再问一次");
+        answer = ask(kindOf(button), button);
+    }
+    return answer;
+}
+
 std::optional<ButtonLocator::Target> PageButtonLocator::locate(Button button)
 {
-    const QVariantMap found = ask(kindOf(button), button).toMap();
+    const QVariantMap found = askForButton(button).toMap();
     // A new sequence begins with the apply button: from its answer on, a
     // page without our state is another document.
     if (button == Button::Apply) {
@@ -227,7 +242,11 @@ std::optional<ButtonLocator::Target> PageButtonLocator::locate(Button button)
     if (found.isEmpty() || !m_view || !m_view->isVisible())
         return std::nullopt;
     std::optional<Target> target = targetFromAnswer(found, geometryOf(m_view));
-    if (!target || !viewOwnsPoint(m_view, target->global))
+    if (target && !viewOwnsPoint(m_view, target->global)) {
+        qDebug().noquote() << QStringLiteral("按钮被程序的另一个窗口挡住");
+        return std::nullopt;
+    }
+    if (!target)
         return std::nullopt;
     // The submit button lies in the document shown now: only a document
     // after it tells the submit went through.

@@ -54,9 +54,12 @@ public:
 
     // How long the page may take to answer.
     static constexpr int kTimeoutMs = 3000;
+    // How often a page that gave no answer in time is asked again.
+    static constexpr int kAskAgain = 2;
 
 private:
     QVariant ask(const QString& kind, Button button);
+    QVariant askForButton(Button button);
 
     QPointer<QWebEngineView> m_view;
     // This sequence's apply button was asked for and the page answered.

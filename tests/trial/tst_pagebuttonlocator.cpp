@@ -9,6 +9,7 @@
 #include "trial/TrialView.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -62,6 +63,7 @@ private slots:
     void pageWithoutButtons_data();
     void pageWithoutButtons();
     void hiddenViewFindsNothing();
+    void busyPageIsAskedAgain();
     void relatedLinkIsNotTheApplyButton();
     void lyingPageIsAppliedForAtItsRealButton();
     void pageShowsEvidence_data();
@@ -242,6 +244,22 @@ void TestPageButtonLocator::hiddenViewFindsNothing()
     QVERIFY(!locator.locate(Button::Apply));
     m_window.reset();
     QVERIFY(!locator.locate(Button::Apply));
+}
+
+// A page whose own scripts hold it past the limit has not said that the
+// button is missing: the locator asks again rather than fall back.
+void TestPageButtonLocator::busyPageIsAskedAgain()
+{
+    const int busyMs = PageButtonLocator::kTimeoutMs + 1000;
+    m_view->page()->runJavaScript(
+        QStringLiteral("(function () { var end = Date.now() + %1; while (Date.now() < end) {} })()")
+            .arg(busyMs));
+    QElapsedTimer clock;
+    clock.start();
+    const auto apply = PageButtonLocator(m_view).locate(Button::Apply);
+    QVERIFY2(apply, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(clock.elapsed() >= PageButtonLocator::kTimeoutMs);
+    QVERIFY(near(apply->global, expectedGlobal(kApplyCentre)));
 }
 
 // A related item's "免费申请" link comes first in page order: the item's own
