@@ -258,9 +258,15 @@ std::optional<ButtonLocator::Target> PageButtonLocator::locate(Button button)
 ButtonLocator::Answer PageButtonLocator::confirms(Evidence evidence)
 {
     if (evidence == Evidence::DialogOpen) {
-        const QVariantMap open = ask(QStringLiteral("dialog"), Button::Submit).toMap();
+        const QVariant answer = ask(QStringLiteral("dialog"), Button::Submit);
+        const QVariantMap open = answer.toMap();
         if (open.value(QStringLiteral("shown")).toBool())
             return Answer::Yes;
+        // Silent after its apply button answered: the view is between
+        // documents (a switch, a link) or too busy to have drawn a panel.
+        // The next look asks again.
+        if (!answer.isValid() && m_applyAnswered)
+            return Answer::No;
         // Another document without a submit button: the view went elsewhere
         // (a switch, a link), which no panel of this item explains.
         m_documentChanged =

@@ -64,6 +64,8 @@ private slots:
     void pageWithoutButtons();
     void hiddenViewFindsNothing();
     void busyPageIsAskedAgain();
+    void silentPageShowsNoPanel_data();
+    void silentPageShowsNoPanel();
     void relatedLinkIsNotTheApplyButton();
     void lyingPageIsAppliedForAtItsRealButton();
     void pageShowsEvidence_data();
@@ -78,6 +80,8 @@ private:
     QString state() const;
     QPoint expectedGlobal(const QPointF& page, double zoom = 1.0) const;
     bool clickAt(const QPoint& screen) const;
+    // Holds the page's scripts, ours too, longer than the locator waits.
+    void keepPageBusy() const;
 
     TrialSite m_site;
     std::unique_ptr<QWidget> m_window;
@@ -248,18 +252,49 @@ void TestPageButtonLocator::hiddenViewFindsNothing()
 
 // A page whose own scripts hold it past the limit has not said that the
 // button is missing: the locator asks again rather than fall back.
-void TestPageButtonLocator::busyPageIsAskedAgain()
+void TestPageButtonLocator::keepPageBusy() const
 {
     const int busyMs = PageButtonLocator::kTimeoutMs + 1000;
     m_view->page()->runJavaScript(
         QStringLiteral("(function () { var end = Date.now() + %1; while (Date.now() < end) {} })()")
             .arg(busyMs));
+}
+
+void TestPageButtonLocator::busyPageIsAskedAgain()
+{
+    keepPageBusy();
     QElapsedTimer clock;
     clock.start();
     const auto apply = PageButtonLocator(m_view).locate(Button::Apply);
     QVERIFY2(apply, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(clock.elapsed() >= PageButtonLocator::kTimeoutMs);
     QVERIFY(near(apply->global, expectedGlobal(kApplyCentre)));
+}
+
+void TestPageButtonLocator::silentPageShowsNoPanel_data()
+{
+    QTest::addColumn<bool>("applyLocated");
+    QTest::addColumn<ButtonLocator::Answer>("dialogOpen");
+    QTest::newRow("after the apply button was found") << true << ButtonLocator::Answer::No;
+    // Clicked at the configured position: the page never answered, the
+    // screen decides.
+    QTest::newRow("apply clicked where configured") << false << ButtonLocator::Answer::Unknown;
+}
+
+// A page that gives no answer once its apply button answered is between
+// documents or too busy to draw: no evidence of a panel. A success asked
+// for then is left to the screen.
+void TestPageButtonLocator::silentPageShowsNoPanel()
+{
+    QFETCH(bool, applyLocated);
+    QFETCH(ButtonLocator::Answer, dialogOpen);
+    PageButtonLocator locator(m_view);
+    if (applyLocated)
+        QVERIFY(locator.locate(Button::Apply));
+    keepPageBusy();
+    QCOMPARE(locator.confirms(Evidence::DialogOpen), dialogOpen);
+    keepPageBusy();
+    QCOMPARE(locator.confirms(Evidence::Submitted), ButtonLocator::Answer::Unknown);
 }
 
 // A related item's "免费申请" link comes first in page order: the item's own
