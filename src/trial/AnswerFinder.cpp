@@ -8,7 +8,6 @@
 #include "trial/PageFetcher.h"
 #include "trial/TrialMarkers.h"
 
-#include <QDate>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>

@@ -1,6 +1,5 @@
 #include "AutomaticTrialTab.h"
 
-#include "AnswerFinder.h"
 #include "CategoryPicker.h"
 #include "ListWalker.h"
 #include "MarkedText.h"
@@ -335,18 +334,9 @@ void AutomaticTrialTab::handleApplicationPage(const QString& html, const QUrl& a
 
     QString question;
     QString answer;
-    QString itemLink;
-    setTip(QStringLiteral("<font size=5>正在查找答案...</font>"));
-    emit sigApplyAhead();
-    // The page may move on while the item page is fetched.
-    const QString shownAddress = m_view->url().toString();
-    const AnswerFinder::Outcome outcome =
-        AnswerFinder().findAnswer(m_view->page(), html, &question, &answer, &itemLink);
-    if (outcome == AnswerFinder::NoValue)
-        TrialRecorder::saveUnanswered(itemLink, html, shownAddress);
-    const bool found = outcome == AnswerFinder::Answered;
-    if (found)
-        setTip(QStringLiteral("<font size=5>答案查找完成...</font>"));
+    const bool found = searchAnswer(m_view->page(), html, &question, &answer,
+                                    QStringLiteral("<font size=5>正在查找答案...</font>"),
+                                    QStringLiteral("<font size=5>答案查找完成...</font>"));
     // A newer page has come meanwhile: this answer belongs to no form shown now.
     if (load != m_loadSerial)
         return;
@@ -406,7 +396,7 @@ void AutomaticTrialTab::slotApplyFinished(bool ok)
         // The count and its record go together: nothing may run between them.
         TrialRecorder::addDaySuccess();
         TrialRecorder::saveRecord(*request, true);
-        showCounts(true, m_successCount, 0, m_countLabel, m_tipLabel);
+        showCounts(true, m_successCount, 0);
         if (m_successCount > G_MAIN_DAYLIMIT)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));
     }

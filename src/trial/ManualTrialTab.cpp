@@ -1,6 +1,5 @@
 #include "ManualTrialTab.h"
 
-#include "AnswerFinder.h"
 #include "MarkedText.h"
 #include "PageActions.h"
 #include "TitleFilter.h"
@@ -144,18 +143,9 @@ void ManualTrialTab::handleApplicationPage(const QString& html, const QUrl& addr
 
     QString question;
     QString answer;
-    QString itemLink;
-    setTip(QStringLiteral("<font size=5>正在初始化答案按钮...</font>"));
-    emit sigApplyAhead();
-    // The page may move on while the item page is fetched.
-    const QString shownAddress = m_view->url().toString();
-    const AnswerFinder::Outcome outcome =
-        AnswerFinder().findAnswer(m_view->page(), html, &question, &answer, &itemLink);
-    if (outcome == AnswerFinder::NoValue)
-        TrialRecorder::saveUnanswered(itemLink, html, shownAddress);
-    const bool found = outcome == AnswerFinder::Answered;
-    if (found)
-        setTip(QStringLiteral("<font size=5>答案按钮初始化完成...</font>"));
+    const bool found = searchAnswer(m_view->page(), html, &question, &answer,
+                                    QStringLiteral("<font size=5>正在初始化答案按钮...</font>"),
+                                    QStringLiteral("<font size=5>答案按钮初始化完成...</font>"));
     // A newer page has come meanwhile: this answer belongs to no form shown now.
     if (overtaken(load))
         return;
@@ -224,7 +214,7 @@ void ManualTrialTab::slotApplyFinished(bool ok)
         return;
     }
     countResult(ok);
-    showCounts(ok, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
+    showCounts(ok, m_successCount, m_failureCount);
     TrialRecorder::saveRecord(*request, ok);
     // In a walk the next item's clicks must reach the page: no dialog over it.
     if (!ok && !m_syncMode)
@@ -240,7 +230,7 @@ void ManualTrialTab::countAlreadyApplied(const QString& html, const QUrl& addres
     bool titleFound = false;
     const QString title = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
     countResult(false);
-    showCounts(true, m_successCount, m_failureCount, m_countLabel, m_tipLabel);
+    showCounts(true, m_successCount, m_failureCount);
     const ApplyRequest passed = TrialRecorder::requestFor(title, address);
     TrialRecorder::saveSkipped(passed.title, passed.url, passed.account, passed.day);
     moveSyncOn();
@@ -284,8 +274,7 @@ void ManualTrialTab::restartLogin()
     stopSync();
     m_successCount = 0;
     m_failureCount = 0;
-    if (m_countLabel)
-        m_countLabel->setText(QStringLiteral("<font size=5>成功次数:0 失败次数:0</font>"));
+    emit sigCountsChanged(0, 0);
     m_answerButton->setEnabled(false);
     m_loginAttempts.restart();
     m_homeAddress = G_MAIN_LURL;

@@ -1,6 +1,8 @@
 #include "TrialTab.h"
 
+#include "AnswerFinder.h"
 #include "PageActions.h"
+#include "TrialRecorder.h"
 #include "app/ForegroundWindow.h"
 #include "app/Globals.h"
 
@@ -8,11 +10,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWebEnginePage>
 
 TrialTab::TrialTab(QWidget* parent) : QDialog(parent, Qt::WindowFlags()) {}
 
@@ -20,12 +22,6 @@ void TrialTab::setMainWindow(QWidget* mainWindow, const QString& windowTitle)
 {
     m_mainWindow = mainWindow;
     m_windowTitle = windowTitle;
-}
-
-void TrialTab::setToolLabels(QLabel* countLabel, QLabel* tipLabel)
-{
-    m_countLabel = countLabel;
-    m_tipLabel = tipLabel;
 }
 
 void TrialTab::keyPressEvent(QKeyEvent* event)
@@ -39,8 +35,7 @@ void TrialTab::keyPressEvent(QKeyEvent* event)
 
 void TrialTab::setTip(const QString& text)
 {
-    if (m_tipLabel)
-        m_tipLabel->setText(text);
+    emit sigTipChanged(text);
 }
 
 QProgressBar* TrialTab::createProgressBar()
@@ -91,23 +86,32 @@ void TrialTab::autoLogin(const QString& address, QWebEnginePage* page)
     emit sigLoginRefused();
 }
 
-void TrialTab::showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,
-                          QLabel* tipLabel)
+bool TrialTab::searchAnswer(QWebEnginePage* page, const QString& html, QString* question,
+                            QString* answer, const QString& searchingTip, const QString& foundTip)
 {
-    if (countLabel) {
-        countLabel->setText(QStringLiteral("<font size=5>成功次数:%1 失败次数:%2</font>")
-                                .arg(successCount)
-                                .arg(failureCount));
-    }
-    if (tipLabel)
-        tipLabel->setText(QStringLiteral("<font size=5>该商品试用结束...</font>"));
+    setTip(searchingTip);
+    emit sigApplyAhead();
+    // The page may move on while the item page is fetched.
+    const QString shownAddress = page->url().toString();
+    QString itemLink;
+    const AnswerFinder::Outcome outcome =
+        AnswerFinder().findAnswer(page, html, question, answer, &itemLink);
+    if (outcome == AnswerFinder::NoValue)
+        TrialRecorder::saveUnanswered(itemLink, html, shownAddress);
+    if (outcome != AnswerFinder::Answered)
+        return false;
+    setTip(foundTip);
+    return true;
+}
+
+void TrialTab::showCounts(bool applyOk, int successCount, int failureCount)
+{
+    emit sigCountsChanged(successCount, failureCount);
     if (applyOk)
-        return;
-    if (tipLabel) {
-        tipLabel->setText(
-            QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
-                           "在功能设置里重新设置免费申请按钮位置即可</font>"));
-    }
+        setTip(QStringLiteral("<font size=5>该商品试用结束...</font>"));
+    else
+        setTip(QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
+                              "在功能设置里重新设置免费申请按钮位置即可</font>"));
 }
 
 void TrialTab::slotPageStalled(const QUrl& url)

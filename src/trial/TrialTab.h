@@ -1,5 +1,6 @@
 // The common base of the trial tabs: what the main window hands every tab
-// (its window, title and toolbar labels) and the operations the tabs share.
+// (its window and title), what every tab tells it (counts and tips) and the
+// operations the tabs share.
 #pragma once
 
 #include "ApplyLedger.h"
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QString>
 
-class QLabel;
 class QProgressBar;
 class QPushButton;
 class QWebEnginePage;
@@ -25,12 +25,10 @@ public:
 
     // Handed over by the main window once it has built its toolbar.
     void setMainWindow(QWidget* mainWindow, const QString& windowTitle);
-    void setToolLabels(QLabel* countLabel, QLabel* tipLabel);
 
-    // Count label and end-of-item text; on a failure the hint that the
+    // The counts and the end-of-item tip; on a failure the hint that the
     // stored positions may not fit the screen.
-    void showCounts(bool applyOk, int successCount, int failureCount, QLabel* countLabel,
-                    QLabel* tipLabel);
+    void showCounts(bool applyOk, int successCount, int failureCount);
     void styleButton(QPushButton* button, const QString& iconPath);
 
     // Builds a tab's browser as a child of the tab and connects it to the
@@ -42,6 +40,10 @@ public:
     void serveWith(Clicker* clicker, Clicker::Request request);
 
 signals:
+    // The tab's application counts since its login.
+    void sigCountsChanged(int successes, int failures);
+    // A line of rich text on where the tab stands, for the toolbar.
+    void sigTipChanged(const QString& tip);
     // Asks the clicker for the apply sequence on this tab's page.
     void sigApplyRequested();
     // An application page is shown and its answer being searched for: the
@@ -78,11 +80,14 @@ protected:
     // The automatic login on `page`, a limited number of times for one login;
     // the first time it is held back the tab says so.
     void autoLogin(const QString& address, QWebEnginePage* page);
+    // Lets the clicker look ahead, searches the answer to the question in
+    // `html` and records an item whose shop page gave none; the tips say
+    // where the search stands. True when an answer was found.
+    bool searchAnswer(QWebEnginePage* page, const QString& html, QString* question, QString* answer,
+                      const QString& searchingTip, const QString& foundTip);
 
     QString m_windowTitle;
     QPointer<QWidget> m_mainWindow;
-    QPointer<QLabel> m_countLabel;
-    QPointer<QLabel> m_tipLabel;
     QProgressBar* m_progressBar = nullptr;
     // The apply request out to the clicker, if any.
     ApplyLedger m_requests;

@@ -101,8 +101,7 @@ void MainWindow::buildWindow()
     titleBar->setTitle(G_WINDOWTITLE);
 
     auto* toolBar = new ToolBar(this);
-    m_countLabel = toolBar->countLabel();
-    m_tipLabel = toolBar->tipLabel();
+    m_toolBar = toolBar;
     m_coordinateLabel = toolBar->coordinateLabel();
 
     m_tabWidget = new QTabWidget(this);
@@ -135,7 +134,7 @@ void MainWindow::buildWindow()
 void MainWindow::buildManualTab()
 {
     m_manualTab = new ManualTrialTab(this);
-    m_manualTab->setToolLabels(m_countLabel, m_tipLabel);
+    showOnToolBar(m_manualTab);
     m_manualTab->setMainWindow(this, G_WINDOWTITLE);
     m_manualTab->serveWith(m_clicker, Clicker::Request::Manual);
     // A failed application by hand: the positions are changed in the settings.
@@ -146,6 +145,12 @@ void MainWindow::buildManualTab()
     });
     m_clicker->setLocator(Clicker::Request::Manual,
                           std::make_shared<PageButtonLocator>(m_manualTab->view()));
+}
+
+void MainWindow::showOnToolBar(TrialTab* tab)
+{
+    connect(tab, &TrialTab::sigCountsChanged, m_toolBar, &ToolBar::slotShowCounts);
+    connect(tab, &TrialTab::sigTipChanged, m_toolBar, &ToolBar::slotShowTip);
 }
 
 void MainWindow::buildRecordsPage()
@@ -171,7 +176,7 @@ QString MainWindow::runUnderWay() const
 void MainWindow::buildAutomaticTab()
 {
     m_automaticTab = new AutomaticTrialTab(this);
-    m_automaticTab->setToolLabels(m_countLabel, m_tipLabel);
+    showOnToolBar(m_automaticTab);
     m_automaticTab->setMainWindow(this, G_WINDOWTITLE);
     connect(m_automaticTab, &AutomaticTrialTab::sigClickPosition, m_clicker,
             &Clicker::slotClickPosition);
@@ -273,23 +278,23 @@ void MainWindow::buildAccountSwitching()
     connect(m_switcher, &AccountSwitcher::sigAccountChanged, m_recordsPage,
             &RecordsPage::slotRefreshSelectors);
     connect(m_switcher, &AccountSwitcher::sigSwitchStarted, this, [this](const QString& name) {
-        m_tipLabel->setText(
+        m_toolBar->slotShowTip(
             QStringLiteral("<font size=5>正在切换账号:%1...</font>").arg(name.toHtmlEscaped()));
     });
     connect(m_switcher, &AccountSwitcher::sigAccountChanged, this, [this](const QString& name) {
-        m_tipLabel->setText(QStringLiteral("<font size=5>当前账号:%1</font>")
-                                .arg(RecordSummary::accountText(name).toHtmlEscaped()));
+        m_toolBar->slotShowTip(QStringLiteral("<font size=5>当前账号:%1</font>")
+                                   .arg(RecordSummary::accountText(name).toHtmlEscaped()));
     });
     connect(m_syncRun, &AccountSyncRun::sigProgress, this,
             [this](int index, int count, const QString& name) {
-                m_tipLabel->setText(
+                m_toolBar->slotShowTip(
                     QStringLiteral("<font size=5>正在同步第%1个账号(共%2个):%3</font>")
                         .arg(index)
                         .arg(count)
                         .arg(name.toHtmlEscaped()));
             });
     connect(m_syncRun, &AccountSyncRun::sigFinished, this, [this](const QString& summary) {
-        m_tipLabel->setText(QStringLiteral("<font size=5>同步到所有账号完成</font>"));
+        m_toolBar->slotShowTip(QStringLiteral("<font size=5>同步到所有账号完成</font>"));
         // Before the box, which waits for the user.
         announceByHand(QStringLiteral("同步到所有账号完成"), tallyLines(m_syncRun->tallies()));
         if (m_unattended)
@@ -318,7 +323,7 @@ void MainWindow::buildScheduledRun()
             const QString state =
                 QStringLiteral("自动运行:第%1个账号(共%2个) %3").arg(index).arg(count).arg(name);
             showRunState(state);
-            m_tipLabel->setText(
+            m_toolBar->slotShowTip(
                 QStringLiteral("<font size=5>%1,正在登录...</font>").arg(state.toHtmlEscaped()));
         });
     // The walk clicks on the automatic tab's page: it must be the one shown.

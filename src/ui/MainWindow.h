@@ -13,6 +13,8 @@ class RecordsPage;
 class Clicker;
 class ManualTrialTab;
 class TitleBar;
+class ToolBar;
+class TrialTab;
 class AutomaticTrialTab;
 class ScheduledRun;
 class QLabel;
@@ -79,6 +81,8 @@ private:
     void buildWindow();
     void startClicker();
     void buildManualTab();
+    // The tab's counts and tips show in the toolbar's labels.
+    void showOnToolBar(TrialTab* tab);
     void buildRecordsPage();
     void buildAutomaticTab();
     void buildAccountSwitching();
@@ -88,9 +92,8 @@ private:
 
     QVBoxLayout* m_layout = nullptr;
     QTabWidget* m_tabWidget = nullptr;
+    ToolBar* m_toolBar = nullptr;
     // Owned by the toolbar.
-    QLabel* m_countLabel = nullptr;
-    QLabel* m_tipLabel = nullptr;
     QLabel* m_coordinateLabel = nullptr;
     ManualTrialTab* m_manualTab = nullptr;
     RecordsPage* m_recordsPage = nullptr;

@@ -110,8 +110,18 @@ void ToolBar::addLabels()
     const int lineHeight = richLineHeight(font());
     for (QLabel* label : {m_countLabel, m_tipLabel, m_coordinateLabel})
         label->setMinimumHeight(lineHeight);
+    slotShowCounts(G_SUCCESSCOUNT, 0);
+}
+
+void ToolBar::slotShowCounts(int successes, int failures)
+{
     m_countLabel->setText(
-        QStringLiteral("<font size=5>成功次数:%1 失败次数:0</font>").arg(G_SUCCESSCOUNT));
+        QStringLiteral("<font size=5>成功次数:%1 失败次数:%2</font>").arg(successes).arg(failures));
+}
+
+void ToolBar::slotShowTip(const QString& tip)
+{
+    m_tipLabel->setText(tip);
 }
 
 void ToolBar::slotTurnPage(const QString& index)

@@ -21,6 +21,8 @@ public:
     QList<ToolButton*> buttons() const { return m_buttons; }
 
 public slots:
+    void slotShowCounts(int successes, int failures);
+    void slotShowTip(const QString& tip);
     // Opens a new dialog of the entry at this position ("0", "1", ...).
     void slotTurnPage(const QString& index);
 

@@ -8,12 +8,10 @@
 #include <QVBoxLayout>
 
 TabHost::TabHost(const QString& title)
-    : m_title(title), m_countLabel(new QLabel(this)), m_tipLabel(new QLabel(this)),
-      m_tabs(new QTabWidget(this))
+    : m_title(title), m_tipLabel(new QLabel(this)), m_tabs(new QTabWidget(this))
 {
     setWindowTitle(title);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(m_countLabel);
     column->addWidget(m_tipLabel);
     column->addWidget(m_tabs);
 }
@@ -23,7 +21,10 @@ void TabHost::addTab(TrialTab* tab, const QString& label)
     // A child of the tab widget, not a dialog window of its own.
     m_tabs->addTab(tab, label);
     tab->setMainWindow(this, m_title);
-    tab->setToolLabels(m_countLabel, m_tipLabel);
+    connect(tab, &TrialTab::sigTipChanged, m_tipLabel, &QLabel::setText);
+    connect(tab, &TrialTab::sigCountsChanged, this, [this](int successes, int failures) {
+        m_counts = {successes, failures};
+    });
 }
 
 void TabHost::setCurrentTab(TrialTab* tab)

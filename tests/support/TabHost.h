@@ -2,6 +2,7 @@
 // page of a tab widget below the toolbar's count and tip labels.
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
@@ -14,20 +15,21 @@ class TabHost : public QWidget
 public:
     explicit TabHost(const QString& title);
 
-    // `tab` becomes the page `label`; it raises this window by its title and
-    // writes its counts and tips into the labels.
+    // `tab` becomes the page `label`; it raises this window by its title,
+    // and its tips show in the tip label.
     void addTab(TrialTab* tab, const QString& label);
     // `tab`, added before, becomes the page shown.
     void setCurrentTab(TrialTab* tab);
     // Shows the window where the tests measure on; false when it never showed.
     bool showAndWait();
 
-    QLabel* countLabel() const { return m_countLabel; }
     QLabel* tipLabel() const { return m_tipLabel; }
+    // The counts a tab last told, successes and failures; -1 before any.
+    QPair<int, int> counts() const { return m_counts; }
 
 private:
     QString m_title;
-    QLabel* m_countLabel;
     QLabel* m_tipLabel;
+    QPair<int, int> m_counts{-1, -1};
     QTabWidget* m_tabs;
 };

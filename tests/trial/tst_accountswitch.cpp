@@ -89,7 +89,6 @@ private:
     ManualTrialTab* m_manual = nullptr;
     AutomaticTrialTab* m_automatic = nullptr;
     AccountSwitcher* m_switcher = nullptr;
-    QLabel* m_countLabel = nullptr;
     QLabel* m_tipLabel = nullptr;
 };
 
@@ -111,7 +110,6 @@ void TestAccountSwitch::initTestCase()
 
     m_host = new TabHost(kHostTitle);
     G_WINDOWTITLE = kHostTitle;
-    m_countLabel = m_host->countLabel();
     m_tipLabel = m_host->tipLabel();
     m_manual = new ManualTrialTab;
     m_automatic = new AutomaticTrialTab;
@@ -165,7 +163,7 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
     m_automatic->view()->load(QUrl(m_site.loginUrl()));
     QTRY_VERIFY_WITH_TIMEOUT(!loginCookie(m_automatic->view()).isEmpty(), kWait);
     QVERIFY(!loginCookie(m_manual->view()).isEmpty());
-    m_countLabel->setText(QStringLiteral("<font size=5>成功次数:7 失败次数:2</font>"));
+    QSignalSpy counts(m_manual, &TrialTab::sigCountsChanged);
 
     QSignalSpy loggedOut(m_switcher, &AccountSwitcher::sigLoggedOut);
     QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
@@ -190,7 +188,9 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
     QTRY_COMPARE_WITH_TIMEOUT(loggedOut.size(), 1, kWait);
     QCOMPARE(nameAtLogout, QString());
     QCOMPARE(cookieAtLogout, QByteArray());
-    QCOMPARE(m_countLabel->text(), QStringLiteral("<font size=5>成功次数:0 失败次数:0</font>"));
+    // The new account starts counting afresh.
+    QVERIFY(!counts.isEmpty());
+    QCOMPARE(counts.last(), (QVariantList{0, 0}));
 
     QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);
     QCOMPARE(changed.first().first().toString(), QStringLiteral("second"));

@@ -294,7 +294,7 @@ void TestAutomaticTrialTab::walksTheGridAndStopsWhenAllHaveEnded()
     QCOMPARE(userRows(), expected);
     QCOMPARE(storedDayCount(), dayCountBefore + 6);
     QCOMPARE(m_tab->successCount(), 6);
-    QVERIFY(m_host->countLabel()->text().contains(QStringLiteral("成功次数:6")));
+    QCOMPARE(m_host->counts().first, 6);
 
     // The ended category is the walk's own to know: the user's choice, in
     // the file and in memory, is as it was made.
@@ -415,7 +415,7 @@ void TestAutomaticTrialTab::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
         QCOMPARE(tips.at(i) == limit, i >= 20);
     QCOMPARE(storedDayCount(), 26);
     QCOMPARE(userRows().size(), 21);
-    QVERIFY(m_host->countLabel()->text().contains(QStringLiteral("成功次数:21 失败次数:0")));
+    QCOMPARE(m_host->counts(), qMakePair(21, 0));
     // The run goes on: the answer is cleared for the next item.
     QVERIFY(m_tab->answer().isEmpty());
 }

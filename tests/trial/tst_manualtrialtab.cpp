@@ -214,10 +214,7 @@ void TestManualTrialTab::appliesAndRecords()
     QVERIFY(results.wait(kWait));
     QCOMPARE(results.first().at(1).toBool(), true);
     QTRY_COMPARE(m_tab->successCount(), successes + 1);
-    QCOMPARE(m_host->countLabel()->text(),
-             QStringLiteral("<font size=5>成功次数:%1 失败次数:%2</font>")
-                 .arg(successes + 1)
-                 .arg(m_tab->failureCount()));
+    QCOMPARE(m_host->counts(), qMakePair(successes + 1, m_tab->failureCount()));
     QCOMPARE(m_site.applications().last().itemId, 2);
     QCOMPARE(m_site.applications().last().answer, QStringLiteral("小米"));
     QCOMPARE(m_site.applications().last().account, QStringLiteral("bob"));

@@ -31,7 +31,10 @@ class LinkFollowingTab : public TrialTab
     Q_OBJECT
 
 public:
-    LinkFollowingTab() : view(createTrialView(this)) { setToolLabels(nullptr, &tip); }
+    LinkFollowingTab() : view(createTrialView(this))
+    {
+        connect(this, &TrialTab::sigTipChanged, &tip, &QLabel::setText);
+    }
 
     TrialView* view;
     QLabel tip;

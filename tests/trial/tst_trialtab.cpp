@@ -92,13 +92,10 @@ void TestTrialTab::showCounts_data()
     QTest::addColumn<bool>("applyOk");
     QTest::addColumn<int>("successes");
     QTest::addColumn<int>("failures");
-    QTest::addColumn<QString>("countText");
     QTest::addColumn<QString>("tipText");
 
-    QTest::newRow("success") << true << 3 << 1 << "<font size=5>成功次数:3 失败次数:1</font>"
-                             << kEndOfItem;
-    QTest::newRow("failure") << false << 0 << 12 << "<font size=5>成功次数:0 失败次数:12</font>"
-                             << kResolutionHint;
+    QTest::newRow("success") << true << 3 << 1 << kEndOfItem;
+    QTest::newRow("failure") << false << 0 << 12 << kResolutionHint;
 }
 
 void TestTrialTab::showCounts()
@@ -106,15 +103,16 @@ void TestTrialTab::showCounts()
     QFETCH(bool, applyOk);
     QFETCH(int, successes);
     QFETCH(int, failures);
-    QFETCH(QString, countText);
     QFETCH(QString, tipText);
 
     TrialTab tab;
-    QLabel countLabel;
-    QLabel tipLabel;
-    tab.showCounts(applyOk, successes, failures, &countLabel, &tipLabel);
-    QCOMPARE(countLabel.text(), countText);
-    QCOMPARE(tipLabel.text(), tipText);
+    QSignalSpy counts(&tab, &TrialTab::sigCountsChanged);
+    QSignalSpy tips(&tab, &TrialTab::sigTipChanged);
+    tab.showCounts(applyOk, successes, failures);
+    QCOMPARE(counts.size(), 1);
+    QCOMPARE(counts.first(), (QVariantList{successes, failures}));
+    QCOMPARE(tips.size(), 1);
+    QCOMPARE(tips.first().first().toString(), tipText);
 }
 
 // A walk's next clicks must reach the page: counting a failure opens no
@@ -123,16 +121,16 @@ void TestTrialTab::failureOpensNoWindowOverThePage()
 {
     TrialTab tab;
     QSignalSpy settingsNeeded(&tab, &TrialTab::sigSettingsNeeded);
-    QLabel tipLabel;
-    tab.showCounts(false, 0, 1, nullptr, &tipLabel);
-    tab.showCounts(false, 0, 2, nullptr, nullptr);
-    QCOMPARE(tipLabel.text(), kResolutionHint);
+    QSignalSpy tips(&tab, &TrialTab::sigTipChanged);
+    tab.showCounts(false, 0, 1);
+    tab.showCounts(false, 0, 2);
+    QCOMPARE(tips.last().first().toString(), kResolutionHint);
     QVERIFY(tab.findChildren<QWidget*>().isEmpty());
     for (const QWidget* window : QApplication::topLevelWidgets())
-        QVERIFY(window == &tab || window == &tipLabel);
+        QCOMPARE(window, &tab);
     QCOMPARE(settingsNeeded.size(), 0);
-    tab.showCounts(true, 1, 2, nullptr, &tipLabel);
-    QCOMPARE(tipLabel.text(), kEndOfItem);
+    tab.showCounts(true, 1, 2);
+    QCOMPARE(tips.last().first().toString(), kEndOfItem);
 }
 
 void TestTrialTab::ledgerPairsVerdictsWithRequests_data()

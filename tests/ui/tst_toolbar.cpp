@@ -153,6 +153,13 @@ void TestToolBar::labelsStartWithTheCounts()
     QVERIFY(toolBar.coordinateLabel()->text().isEmpty());
     for (QLabel* label : {toolBar.countLabel(), toolBar.tipLabel(), toolBar.coordinateLabel()})
         QCOMPARE(label->parentWidget(), &toolBar);
+
+    // What a tab tells shows in the labels.
+    toolBar.slotShowCounts(12, 3);
+    QCOMPARE(toolBar.countLabel()->text(),
+             QStringLiteral("<font size=5>成功次数:12 失败次数:3</font>"));
+    toolBar.slotShowTip(QStringLiteral("<font size=5>网页加载完成</font>"));
+    QCOMPARE(toolBar.tipLabel()->text(), QStringLiteral("<font size=5>网页加载完成</font>"));
 }
 
 void TestToolBar::labelsShowTheirWholeText_data()
