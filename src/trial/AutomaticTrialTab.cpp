@@ -4,6 +4,7 @@
 #include "ListWalker.h"
 #include "MarkedText.h"
 #include "PageActions.h"
+#include "PageKind.h"
 #include "TrialCookieJar.h"
 #include "TrialMarkers.h"
 #include "TrialPage.h"
@@ -179,26 +180,33 @@ void AutomaticTrialTab::slotFinishWeb(bool ok)
     autoLogin(address.toString(), m_view->page());
     if (load != m_loadSerial)
         return;
-    if (html.contains(LoggedIn))
+    switch (PageKind::of(html)) {
+    case PageKind::Account:
         m_loginAttempts.restart();
-
-    if (m_loginPending && html.contains(LoggedIn)) {
-        openLoggedInList();
-    } else if (html.contains(ListRunning) && html.contains(ListUpcoming) &&
-               html.contains(ListReports)) {
+        if (m_loginPending)
+            openLoggedInList();
+        break;
+    case PageKind::List:
         handleListPage();
-    } else if (html.contains(TaskPageLink) && html.contains(TaskPageRank)) {
-        return;
-    } else if (m_answer.isEmpty() && html.contains(AutoApplicationPage)) {
-        handleApplicationPage(html, address, load);
-    } else if (html.contains(WinnersPublished) || html.contains(UnderReview)) {
+        break;
+    case PageKind::Application:
+        // Shown again while its answer is being written: nothing new.
+        if (m_answer.isEmpty())
+            handleApplicationPage(html, address, load);
+        break;
+    case PageKind::Closed:
         if (dropCurrentCategory())
             leaveItem();
         else
             showAllEnded();
-    } else if (html.contains(AlreadyApplied)) {
+        break;
+    case PageKind::Applied:
         qDebug("此页面已经提交过申请啦,因此进入下一条");
         leaveItem();
+        break;
+    case PageKind::Task:
+    case PageKind::Other:
+        break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "MarkedText.h"
 #include "PageActions.h"
+#include "PageKind.h"
 #include "TitleFilter.h"
 #include "TrialCookieJar.h"
 #include "TrialMarkers.h"
@@ -101,28 +102,38 @@ void ManualTrialTab::slotFinishWeb(bool ok)
     if (overtaken(load))
         return;
 
-    if (html.contains(LoggedIn)) {
-        m_loginAttempts.restart();
-        PageActions::captureAccountName(m_view->cookieJar());
-        qDebug("已经成功登录到淘宝");
-        m_homeAddress = G_MAIN_SHOUURL;
-        qDebug().noquote() << "首页面地址:" + m_homeAddress;
-        m_view->load(QUrl(m_homeAddress));
-        // Last: a walk started on this news must not be replaced by the list.
-        if (!G_ACCOUNTNAME.isEmpty())
-            emit sigLoggedIn(G_ACCOUNTNAME);
+    switch (PageKind::of(html)) {
+    case PageKind::Account:
+        showLoggedIn();
         return;
-    }
-    if (html.contains(AlreadyApplied) || html.contains(WinnersPublished) ||
-        html.contains(UnderReview)) {
+    case PageKind::Applied:
+    case PageKind::Closed:
         qDebug("此页面已经提交过申请啦 人获得该试用品 申请已结束，名单审核中，因此退出");
         // While a request is out its own verdict moves the walk on.
         if (m_syncMode && !m_requests.isOut())
             countAlreadyApplied(html, address);
         return;
-    }
-    if (html.contains(ManualApplicationPage))
+    case PageKind::Application:
         handleApplicationPage(html, address, load);
+        return;
+    case PageKind::List:
+    case PageKind::Task:
+    case PageKind::Other:
+        return;
+    }
+}
+
+void ManualTrialTab::showLoggedIn()
+{
+    m_loginAttempts.restart();
+    PageActions::captureAccountName(m_view->cookieJar());
+    qDebug("已经成功登录到淘宝");
+    m_homeAddress = G_MAIN_SHOUURL;
+    qDebug().noquote() << "首页面地址:" + m_homeAddress;
+    m_view->load(QUrl(m_homeAddress));
+    // Last: a walk started on this news must not be replaced by the list.
+    if (!G_ACCOUNTNAME.isEmpty())
+        emit sigLoggedIn(G_ACCOUNTNAME);
 }
 
 void ManualTrialTab::handleApplicationPage(const QString& html, const QUrl& address, quint64 load)

@@ -65,6 +65,8 @@ public slots:
 
 private:
     void buildWidgets();
+    // The account page after a login: the manual list follows.
+    void showLoggedIn();
     void handleApplicationPage(const QString& html, const QUrl& address, quint64 load);
     bool overtaken(quint64 load) const { return load != m_loadSerial; }
     void requestApply();

@@ -10,6 +10,7 @@
 #include "trial/MarkedText.h"
 #include "trial/PageActions.h"
 #include "trial/PageButtonLocator.h"
+#include "trial/PageKind.h"
 #include "trial/PageScript.h"
 #include "trial/TrialMarkers.h"
 #include "trial/TrialPage.h"
@@ -65,8 +66,13 @@ bool sameDocument(const QUrl& shown, const QUrl& wanted)
 
 bool closedItem(const QString& markup)
 {
-    return markup.contains(AlreadyApplied) || markup.contains(WinnersPublished) ||
-           markup.contains(UnderReview);
+    const PageKind::Kind kind = PageKind::of(markup);
+    return kind == PageKind::Applied || kind == PageKind::Closed;
+}
+
+bool accountPage(const QString& markup)
+{
+    return PageKind::of(markup) == PageKind::Account;
 }
 
 QString seconds(int ms)
@@ -222,7 +228,7 @@ void SiteCheck::onLoginPage(bool ok)
                  .arg(m_settings.loginUrl.toString(), seconds(m_stepLimitMs)));
         return;
     }
-    if (m_view->trialPage()->markup().contains(LoggedIn)) {
+    if (accountPage(m_view->trialPage()->markup())) {
         m_report.loggedIn = true;
         load(Step::List, m_settings.listUrl);
         return;
@@ -243,7 +249,7 @@ void SiteCheck::onLoginAnswer(bool ok)
         stop(QStringLiteral("登录失败: 登录后的页面没有打开"));
         return;
     }
-    if (m_view->trialPage()->markup().contains(LoggedIn)) {
+    if (accountPage(m_view->trialPage()->markup())) {
         m_report.loggedIn = true;
         qDebug().noquote() << QStringLiteral("检查网站:登录成功");
         load(Step::List, m_settings.listUrl);
