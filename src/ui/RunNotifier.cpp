@@ -90,6 +90,7 @@ void RunNotifier::showInTray(const QString& title, const QStringList& lines, con
     m_tray->showMessage(title, lines.join(QLatin1Char('\n')), m_tray->icon(), m_noticeMs);
     // The icon only carries the message; it leaves the tray with the last one.
     m_hideTray.start(m_noticeMs);
-    // The message goes with the program: it must have been seen for its time first.
-    QTimer::singleShot(m_noticeMs, this, done);
+    // The message goes with the program: it must have been seen for its time first
+    // (a coarse timer may end up to 5% early).
+    QTimer::singleShot(m_noticeMs, Qt::PreciseTimer, this, done);
 }
