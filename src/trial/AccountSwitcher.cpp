@@ -1,9 +1,10 @@
 #include "AccountSwitcher.h"
 
 #include "AutomaticTrialTab.h"
-#include "ManualTrialTab.h"
+#include "ManualSession.h"
 #include "PageActions.h"
 #include "TrialCookieJar.h"
+#include "TrialPage.h"
 #include "TrialView.h"
 #include "app/Globals.h"
 
@@ -12,14 +13,14 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-AccountSwitcher::AccountSwitcher(ManualTrialTab* manual, AutomaticTrialTab* automatic,
+AccountSwitcher::AccountSwitcher(ManualSession* manual, AutomaticTrialTab* automatic,
                                  QObject* parent)
     : QObject(parent), m_manual(manual), m_automatic(automatic)
 {
     m_verdictPoll.setInterval(kVerdictPollMs);
     connect(&m_verdictPoll, &QTimer::timeout, this, &AccountSwitcher::slotVerdictPoll);
-    connect(manual, &ManualTrialTab::sigLoggedIn, this, &AccountSwitcher::slotLoggedIn);
-    connect(manual, &ManualTrialTab::sigLoginRefused, this, &AccountSwitcher::slotLoginRefused);
+    connect(manual, &ManualSession::sigLoggedIn, this, &AccountSwitcher::slotLoggedIn);
+    connect(manual, &ManualSession::sigLoginRefused, this, &AccountSwitcher::slotLoginRefused);
 }
 
 void AccountSwitcher::slotSwitchTo(const QString& name, const QString& password)
@@ -64,9 +65,9 @@ void AccountSwitcher::logOut()
 {
     if (m_automatic) {
         m_automatic->stopForAccountChange();
-        clearCookies(m_automatic->view());
+        clearCookies(m_automatic->view()->trialProfile(), m_automatic->view()->cookieJar());
     }
-    clearCookies(m_manual->view());
+    clearCookies(m_manual->page()->profile(), m_manual->cookieJar());
     // Records wait for the new login's name; none goes to the old account.
     G_ACCOUNTNAME.clear();
     PageActions::setSwitchedAccount(m_name, m_password);
@@ -95,12 +96,12 @@ void AccountSwitcher::slotLoginRefused()
     emit sigLoginRefused(m_name);
 }
 
-void AccountSwitcher::clearCookies(TrialView* view)
+void AccountSwitcher::clearCookies(QWebEngineProfile* profile, TrialCookieJar* jar)
 {
-    if (!view)
+    if (!profile || !jar)
         return;
-    QWebEngineCookieStore* store = view->trialProfile()->cookieStore();
-    int owed = view->cookieJar()->count();
+    QWebEngineCookieStore* store = profile->cookieStore();
+    int owed = jar->count();
     if (owed > 0) {
         // The store removes them on its own thread; a page loaded before
         // that would still send the old login.
@@ -120,5 +121,5 @@ void AccountSwitcher::clearCookies(TrialView* view)
     } else {
         store->deleteAllCookies();
     }
-    view->cookieJar()->clear();
+    jar->clear();
 }

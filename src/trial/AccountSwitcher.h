@@ -10,8 +10,9 @@
 #include <QString>
 #include <QTimer>
 
-class ManualTrialTab;
-class TrialView;
+class ManualSession;
+class QWebEngineProfile;
+class TrialCookieJar;
 class AutomaticTrialTab;
 
 class AccountSwitcher : public QObject
@@ -20,8 +21,7 @@ class AccountSwitcher : public QObject
 
 public:
     // `automatic` may be null: the program runs without that tab.
-    AccountSwitcher(ManualTrialTab* manual, AutomaticTrialTab* automatic,
-                    QObject* parent = nullptr);
+    AccountSwitcher(ManualSession* manual, AutomaticTrialTab* automatic, QObject* parent = nullptr);
 
     bool isSwitching() const { return m_state != State::Idle; }
     QString target() const { return m_name; }
@@ -35,7 +35,7 @@ public:
     void setVerdictWait(int milliseconds) { m_verdictWaitMs = milliseconds; }
 
     // Forgets every cookie of the view, in the browser and in its jar.
-    static void clearCookies(TrialView* view);
+    static void clearCookies(QWebEngineProfile* profile, TrialCookieJar* jar);
 
 public slots:
     // A switch already under way goes on to this account instead.
@@ -62,7 +62,7 @@ private:
 
     enum class State { Idle, Stopping, LoggingIn };
 
-    QPointer<ManualTrialTab> m_manual;
+    QPointer<ManualSession> m_manual;
     QPointer<AutomaticTrialTab> m_automatic;
     State m_state = State::Idle;
     QString m_name;

@@ -1,20 +1,20 @@
 #include "AccountSyncRun.h"
 
 #include "AccountSwitcher.h"
-#include "ManualTrialTab.h"
-#include "TrialView.h"
+#include "ManualSession.h"
+#include "TrialPage.h"
 
 #include <QDebug>
 
-AccountSyncRun::AccountSyncRun(AccountSwitcher* switcher, ManualTrialTab* manual, QObject* parent)
+AccountSyncRun::AccountSyncRun(AccountSwitcher* switcher, ManualSession* manual, QObject* parent)
     : QObject(parent), m_switcher(switcher), m_manual(manual)
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &AccountSyncRun::slotDeadline);
     connect(switcher, &AccountSwitcher::sigAccountChanged, this,
             &AccountSyncRun::slotAccountChanged);
-    connect(manual, &ManualTrialTab::sigSyncFinished, this, &AccountSyncRun::slotWalkFinished);
-    // Told from within the tab's page handler: the next switch starts after it.
+    connect(manual, &ManualSession::sigSyncFinished, this, &AccountSyncRun::slotWalkFinished);
+    // Told from within the session's page handler: the next switch starts after it.
     connect(switcher, &AccountSwitcher::sigLoginRefused, this, &AccountSyncRun::slotLoginRefused,
             Qt::QueuedConnection);
 }
@@ -53,13 +53,13 @@ void AccountSyncRun::slotAccountChanged(const QString& account)
     qDebug().noquote() << QStringLiteral("同步到账号:") + account;
     m_walking = true;
     m_deadline.start(kItemWaitMs * int(m_urls.size()));
-    // The tab is loading its list after the login; a walk that replaced that
+    // The session is loading its list after the login; a walk that replaced that
     // load would see the abandoned load end and skip its first address.
     disconnect(m_homeLoaded);
-    m_homeLoaded = connect(m_manual->view(), &TrialView::pageLoadFinished, this, [this] {
+    m_homeLoaded = connect(m_manual->page(), &TrialPage::pageLoadFinished, this, [this] {
         disconnect(m_homeLoaded);
         if (isRunning() && m_walking)
-            m_manual->slotReplayUrls(m_urls);
+            m_manual->replay(m_urls);
     });
 }
 
@@ -93,7 +93,7 @@ void AccountSyncRun::endAccount()
     disconnect(m_homeLoaded);
     Tally& tally = m_tallies.last();
     if (m_walking) {
-        // The switch restarted the tab's counts: they are this account's.
+        // The switch restarted the session's counts: they are this account's.
         tally.successes = m_manual->successCount();
         tally.failures = m_manual->failureCount();
     }

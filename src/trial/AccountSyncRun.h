@@ -11,7 +11,7 @@
 #include <QTimer>
 
 class AccountSwitcher;
-class ManualTrialTab;
+class ManualSession;
 
 class AccountSyncRun : public QObject
 {
@@ -28,7 +28,7 @@ public:
     // Name and password.
     using Account = QPair<QString, QString>;
 
-    AccountSyncRun(AccountSwitcher* switcher, ManualTrialTab* manual, QObject* parent = nullptr);
+    AccountSyncRun(AccountSwitcher* switcher, ManualSession* manual, QObject* parent = nullptr);
 
     // False, and nothing started, without accounts or addresses or while a
     // run is under way.
@@ -59,7 +59,7 @@ private:
     void endAccount();
 
     QPointer<AccountSwitcher> m_switcher;
-    QPointer<ManualTrialTab> m_manual;
+    QPointer<ManualSession> m_manual;
     QList<Account> m_accounts;
     QStringList m_urls;
     QList<Tally> m_tallies;

@@ -42,6 +42,7 @@ QString today()
 
 AutomaticTrialTab::AutomaticTrialTab(QWidget* parent) : TrialTab(parent), m_grid(walkCells())
 {
+    attachSession(new TrialSession(this));
     buildWidgets();
     m_listPause.setSingleShot(true);
     m_listPause.setInterval(kListPauseMs);
@@ -109,10 +110,10 @@ void AutomaticTrialTab::slotStartButton()
 void AutomaticTrialTab::slotCategoriesChosen()
 {
     // A new run waits for no verdict of an earlier one.
-    m_requests.abandon();
+    session()->requests().abandon();
     m_answer.clear();
     // Asked for anew: the login gets its tries again.
-    m_loginAttempts.restart();
+    session()->loginAttempts().restart();
     walkFromTheStart();
     m_loginPending = true;
     m_walking = true;
@@ -126,7 +127,7 @@ void AutomaticTrialTab::stopForAccountChange()
     endWalk();
     m_listPause.stop();
     m_loginPending = false;
-    m_loginAttempts.restart();
+    session()->loginAttempts().restart();
     m_successCount = 0;
     m_answer.clear();
     walkFromTheStart();
@@ -168,7 +169,7 @@ void AutomaticTrialTab::slotFinishWeb(bool ok)
         return;
     }
     // While a request is out, its verdict decides where the walk goes.
-    if (m_requests.isOut())
+    if (session()->requests().isOut())
         return;
     if (m_settingsChanged) {
         resetWalk();
@@ -177,12 +178,12 @@ void AutomaticTrialTab::slotFinishWeb(bool ok)
     const QUrl address = m_view->url();
     const QString html = m_view->trialPage()->markup();
     qDebug().noquote() << QStringLiteral("currenturl") + address.toString();
-    autoLogin(address.toString(), m_view->page());
+    session()->autoLogin(address.toString(), m_view->page());
     if (load != m_loadSerial)
         return;
     switch (PageKind::of(html)) {
     case PageKind::Account:
-        m_loginAttempts.restart();
+        session()->loginAttempts().restart();
         if (m_loginPending)
             openLoggedInList();
         break;
@@ -342,9 +343,10 @@ void AutomaticTrialTab::handleApplicationPage(const QString& html, const QUrl& a
 
     QString question;
     QString answer;
-    const bool found = searchAnswer(m_view->page(), html, &question, &answer,
-                                    QStringLiteral("<font size=5>正在查找答案...</font>"),
-                                    QStringLiteral("<font size=5>答案查找完成...</font>"));
+    const bool found =
+        session()->searchAnswer(m_view->page(), html, &question, &answer,
+                                QStringLiteral("<font size=5>正在查找答案...</font>"),
+                                QStringLiteral("<font size=5>答案查找完成...</font>"));
     // A newer page has come meanwhile: this answer belongs to no form shown now.
     if (load != m_loadSerial)
         return;
@@ -366,8 +368,7 @@ void AutomaticTrialTab::handleApplicationPage(const QString& html, const QUrl& a
 
 void AutomaticTrialTab::requestApply()
 {
-    if (m_requests.send(TrialRecorder::requestFor(m_itemTitle, m_itemUrl)))
-        emit sigApplyRequested();
+    session()->sendRequest(TrialRecorder::requestFor(m_itemTitle, m_itemUrl));
 }
 
 void AutomaticTrialTab::reloadConfig()
@@ -390,7 +391,7 @@ bool AutomaticTrialTab::dropCurrentCategory()
 
 void AutomaticTrialTab::slotApplyFinished(bool ok)
 {
-    const std::optional<ApplyRequest> request = m_requests.answer();
+    const std::optional<ApplyRequest> request = session()->requests().answer();
     if (!request) {
         qDebug("没有等待结果的申请,此结果不计");
         return;
@@ -404,7 +405,7 @@ void AutomaticTrialTab::slotApplyFinished(bool ok)
         // The count and its record go together: nothing may run between them.
         TrialRecorder::addDaySuccess();
         TrialRecorder::saveRecord(*request, true);
-        showCounts(true, m_successCount, 0);
+        session()->showCounts(true, m_successCount, 0);
         if (m_successCount > G_MAIN_DAYLIMIT)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));
     }
@@ -414,7 +415,7 @@ void AutomaticTrialTab::slotApplyFinished(bool ok)
 void AutomaticTrialTab::leaveItem()
 {
     // Whatever verdict is still owed for this item comes too late to count.
-    m_requests.abandon();
+    session()->requests().abandon();
     m_answer.clear();
     const QUrl shown = m_view->url();
     qDebug().noquote() << QStringLiteral("urlxxxxxxxxxxx") + shown.toString();

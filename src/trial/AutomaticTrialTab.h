@@ -37,7 +37,7 @@ public:
     QString currentCategory() const { return m_currentCategory; }
     QString answer() const { return m_answer; }
     // A request is out and its verdict not yet recorded.
-    bool applyPending() const { return m_requests.isOut(); }
+    bool applyPending() const { return session()->requests().isOut(); }
     // The account changes: the walk stops and the view leaves the site; the
     // start button logs in again, and each category starts at its first page.
     void stopForAccountChange();

@@ -1,53 +1,28 @@
 #include "ManualTrialTab.h"
 
-#include "MarkedText.h"
-#include "PageActions.h"
-#include "PageKind.h"
-#include "TitleFilter.h"
-#include "TrialCookieJar.h"
-#include "TrialMarkers.h"
-#include "TrialPage.h"
-#include "TrialRecorder.h"
+#include "ManualSession.h"
 #include "TrialView.h"
-#include "app/Globals.h"
-#include "persistence/ConfigValues.h"
-#include "persistence/RecordDatabase.h"
 #include "widgets/DialogLook.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDialog>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineScript>
-#include <algorithm>
-#include <optional>
 
-using namespace TrialMarkers;
-
-namespace {
-
-const QString kApplyingTip = QStringLiteral("<font size=5>正在试用途中...</font>");
-
-QString timeOfDay()
-{
-    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-}
-
-} // namespace
-
-ManualTrialTab::ManualTrialTab(QWidget* parent) : TrialTab(parent), m_successCount(G_SUCCESSCOUNT)
+ManualTrialTab::ManualTrialTab(QWidget* parent) : TrialTab(parent)
 {
     DialogLook::setMainBackColor(this);
     buildWidgets();
-    m_homeAddress = G_MAIN_LURL;
-    m_view->load(QUrl(m_homeAddress));
+    m_session = new ManualSession(m_view->trialPage(), m_view->cookieJar(), this);
+    attachSession(m_session);
+    connect(m_session, &ManualSession::sigAnswerReady, m_answerButton, &QPushButton::setEnabled);
+    connect(m_session, &ManualSession::sigLoggedIn, this, &ManualTrialTab::sigLoggedIn);
+    connect(m_session, &ManualSession::sigSyncFinished, this, &ManualTrialTab::sigSyncFinished);
+    m_session->start();
 }
 
 void ManualTrialTab::buildWidgets()
@@ -68,7 +43,9 @@ void ManualTrialTab::buildWidgets()
     buttonRow->addWidget(m_answerButton);
     buttonRow->addWidget(m_backButton);
 
-    m_view = createTrialView(this);
+    // The session follows the page's loads and links itself.
+    m_view = new TrialView(this);
+    connect(m_view, &QWebEngineView::loadProgress, this, &ManualTrialTab::slotUrlProgress);
     connect(m_backButton, &QPushButton::clicked, m_view, &QWebEngineView::back);
 
     column->addLayout(buttonRow);
@@ -77,240 +54,64 @@ void ManualTrialTab::buildWidgets()
     setLayout(column);
 }
 
-void ManualTrialTab::slotFinishWeb(bool ok)
+QString ManualTrialTab::homeAddress() const
 {
-    if (!ok) {
-        qDebug("页面加载未完成退出");
-        // A sync address that does not load holds the walk up no longer.
-        if (m_syncMode && !m_requests.isOut()) {
-            qDebug("同步的网址未能加载,进入下一条");
-            moveSyncOn();
-        }
-        return;
-    }
-    // Scripts and the answer search wait in nested loops, during which this
-    // handler can run again for a newer load: keep this load's address and
-    // markup in locals and give up once overtaken.
-    const quint64 load = ++m_loadSerial;
-    const QUrl address = m_view->url();
-    m_answerButton->setEnabled(false);
-    m_view->page()->runJavaScript(QStringLiteral("window.scrollTo(100, window.scrollY);"),
-                                  QWebEngineScript::ApplicationWorld);
-    const QString html = m_view->trialPage()->markup();
-
-    autoLogin(m_homeAddress, m_view->page());
-    if (overtaken(load))
-        return;
-
-    switch (PageKind::of(html)) {
-    case PageKind::Account:
-        showLoggedIn();
-        return;
-    case PageKind::Applied:
-    case PageKind::Closed:
-        qDebug("此页面已经提交过申请啦 人获得该试用品 申请已结束，名单审核中，因此退出");
-        // While a request is out its own verdict moves the walk on.
-        if (m_syncMode && !m_requests.isOut())
-            countAlreadyApplied(html, address);
-        return;
-    case PageKind::Application:
-        handleApplicationPage(html, address, load);
-        return;
-    case PageKind::List:
-    case PageKind::Task:
-    case PageKind::Other:
-        return;
-    }
+    return m_session->homeAddress();
 }
 
-void ManualTrialTab::showLoggedIn()
+QString ManualTrialTab::answer() const
 {
-    m_loginAttempts.restart();
-    PageActions::captureAccountName(m_view->cookieJar());
-    qDebug("已经成功登录到淘宝");
-    m_homeAddress = G_MAIN_SHOUURL;
-    qDebug().noquote() << "首页面地址:" + m_homeAddress;
-    m_view->load(QUrl(m_homeAddress));
-    // Last: a walk started on this news must not be replaced by the list.
-    if (!G_ACCOUNTNAME.isEmpty())
-        emit sigLoggedIn(G_ACCOUNTNAME);
+    return m_session->answer();
 }
 
-void ManualTrialTab::handleApplicationPage(const QString& html, const QUrl& address, quint64 load)
+bool ManualTrialTab::isSyncing() const
 {
-    m_question.clear();
-    m_answer.clear();
-    m_itemUrl = address;
-    bool titleFound = false;
-    m_itemTitle = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
-    // The sync walk opens only what the user's keyword filter lets through.
-    if (m_syncMode && !TitleFilter::fromSettings().opens(m_itemTitle)) {
-        qDebug().noquote() << QStringLiteral("不符合过滤条件，跳过:") + m_itemTitle +
-                                  QLatin1Char(' ') + address.toString();
-        setTip(QStringLiteral("<font size=5>不符合过滤条件，跳过</font>"));
-        moveSyncOn();
-        return;
-    }
-
-    QString question;
-    QString answer;
-    const bool found = searchAnswer(m_view->page(), html, &question, &answer,
-                                    QStringLiteral("<font size=5>正在初始化答案按钮...</font>"),
-                                    QStringLiteral("<font size=5>答案按钮初始化完成...</font>"));
-    // A newer page has come meanwhile: this answer belongs to no form shown now.
-    if (overtaken(load))
-        return;
-    m_question = question;
-    if (found) {
-        m_answer = answer;
-        m_answerButton->setEnabled(true);
-        if (m_syncMode)
-            slotAnswerButton();
-        return;
-    }
-    if (question.contains(TestDrive) && question.contains(VerificationCode)) {
-        setTip(
-            QStringLiteral("<font size=5 color=white>获取失败,需手动填写个人信息才可申请</font>"));
-    } else {
-        qDebug("页面问题没有找到或者答案的网址非正常,因此进入下一条");
-        setTip(
-            QStringLiteral("<font color=white size=5>抱歉，软件未找到答案，自己查看下吧</font>"));
-    }
-    skipUnanswered(address);
+    return m_session->isSyncing();
 }
 
-// A sync walk has nobody to answer by hand: the item is passed over, and
-// recorded so (once a day: the answer finder may have done it already), and
-// the walk goes on with the next address.
-void ManualTrialTab::skipUnanswered(const QUrl& address)
+QStringList ManualTrialTab::syncList() const
 {
-    if (!m_syncMode)
-        return;
-    qDebug().noquote() << QStringLiteral("同步的网址没有答案,跳过:") + address.toString();
-    const ApplyRequest passed = TrialRecorder::requestFor(m_itemTitle, address);
-    TrialRecorder::saveSkipped(passed.title, passed.url, passed.account, passed.day);
-    moveSyncOn();
+    return m_session->syncList();
 }
 
-void ManualTrialTab::slotAnswerButton()
+int ManualTrialTab::successCount() const
 {
-    // The answer belongs to the page it was found on; once the view shows
-    // another one, nothing is written. A move within the page is no other page.
-    const auto sameItem = [this] {
-        return m_view->url().adjusted(QUrl::RemoveFragment) ==
-               m_itemUrl.adjusted(QUrl::RemoveFragment);
-    };
-    if (!m_answerButton->isEnabled() || m_requests.isOut() || !sameItem())
-        return;
-    PageActions::fillAnswer(m_view->page(), m_answer);
-    setTip(kApplyingTip);
-    if (!bringOwnWindowToFront()) {
-        qDebug("setTopWindow is error");
-        return;
-    }
-    requestApply();
+    return m_session->successCount();
 }
 
-void ManualTrialTab::requestApply()
+int ManualTrialTab::failureCount() const
 {
-    if (m_requests.send(TrialRecorder::requestFor(m_itemTitle, m_itemUrl)))
-        emit sigApplyRequested();
+    return m_session->failureCount();
 }
 
-void ManualTrialTab::slotApplyFinished(bool ok)
+bool ManualTrialTab::applyPending() const
 {
-    const std::optional<ApplyRequest> request = m_requests.answer();
-    if (!request) {
-        qDebug("没有等待结果的申请,此结果不计");
-        return;
-    }
-    countResult(ok);
-    showCounts(ok, m_successCount, m_failureCount);
-    TrialRecorder::saveRecord(*request, ok);
-    // In a walk the next item's clicks must reach the page: no dialog over it.
-    if (!ok && !m_syncMode)
-        emit sigSettingsNeeded();
-    moveSyncOn();
-}
-
-// In a sync walk an item this account has already applied for counts as a
-// failure, but no click went wrong: no resolution hint. Nothing was applied
-// for, so it is recorded as skipped, under its own address and title.
-void ManualTrialTab::countAlreadyApplied(const QString& html, const QUrl& address)
-{
-    bool titleFound = false;
-    const QString title = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
-    countResult(false);
-    showCounts(true, m_successCount, m_failureCount);
-    const ApplyRequest passed = TrialRecorder::requestFor(title, address);
-    TrialRecorder::saveSkipped(passed.title, passed.url, passed.account, passed.day);
-    moveSyncOn();
-}
-
-void ManualTrialTab::countResult(bool ok)
-{
-    if (ok) {
-        ++m_successCount;
-        qDebug().noquote() << QStringLiteral("申请成功") + timeOfDay() + QLatin1Char('\n');
-        TrialRecorder::addDaySuccess();
-    } else {
-        ++m_failureCount;
-        qDebug().noquote() << QStringLiteral("申请失败") + timeOfDay() + QLatin1Char('\n');
-    }
-    m_lastResult = ok;
-}
-
-void ManualTrialTab::moveSyncOn()
-{
-    if (!m_syncMode)
-        return;
-    m_syncMode = false;
-    m_syncList.removeOne(m_syncAddress);
-    if (!m_syncList.isEmpty()) {
-        startSyncAt(m_syncList.first());
-        return;
-    }
-    emit sigSyncFinished();
+    return m_session->applyPending();
 }
 
 void ManualTrialTab::stopSync()
 {
-    m_syncMode = false;
-    m_syncList.clear();
-    m_syncAddress.clear();
+    m_session->stopSync();
 }
 
 void ManualTrialTab::restartLogin()
 {
-    stopSync();
-    m_successCount = 0;
-    m_failureCount = 0;
-    emit sigCountsChanged(0, 0);
-    m_answerButton->setEnabled(false);
-    m_loginAttempts.restart();
-    m_homeAddress = G_MAIN_LURL;
-    m_view->load(QUrl(m_homeAddress));
+    m_session->restartLogin();
 }
 
-void ManualTrialTab::startSyncAt(const QString& url)
+void ManualTrialTab::slotAnswerButton()
 {
-    m_syncMode = true;
-    m_syncAddress = url;
-    qDebug().noquote() << QStringLiteral("同步的网址:") + m_syncAddress;
-    m_view->load(QUrl(m_syncAddress));
+    m_session->apply();
+}
+
+void ManualTrialTab::slotApplyFinished(bool ok)
+{
+    m_session->onApplyFinished(ok);
 }
 
 void ManualTrialTab::slotReplayUrls(const QStringList& urls)
 {
-    if (urls.isEmpty())
-        return;
-    // A verdict still owed would move the new walk on before its first item.
-    if (m_requests.isOut()) {
-        qDebug("开始新的同步,不再等待上一条申请的结果");
-        m_requests.abandon();
-    }
-    m_syncList = urls;
-    startSyncAt(m_syncList.first());
+    m_session->replay(urls);
 }
 
 void ManualTrialTab::slotFindKeyButton()
@@ -340,82 +141,10 @@ void ManualTrialTab::slotFindKeyButton()
     dialog->show();
 }
 
-QString ManualTrialTab::findBoxAddress(const QString& text)
-{
-    static const QStringList addressMarks = {QStringLiteral("http:"), QStringLiteral("/"),
-                                             QStringLiteral("www"), QStringLiteral(".com"),
-                                             QStringLiteral(".net")};
-    const bool isAddress =
-        std::any_of(addressMarks.begin(), addressMarks.end(),
-                    [&text](const QString& mark) { return text.contains(mark); });
-    if (!isAddress)
-        return {};
-    QString address = text;
-    if (!address.startsWith(QLatin1String("www.")) && !address.startsWith(QLatin1String("http://")))
-        address.prepend(QLatin1String("www."));
-    if (!address.startsWith(QLatin1String("http://")))
-        address.prepend(QLatin1String("http://"));
-    return address;
-}
-
 void ManualTrialTab::slotStartFind()
 {
-    if (!m_keywordBox)
-        return;
-    const QString text = m_keywordBox->text().trimmed();
-    if (text.isEmpty())
-        return;
-    const QString address = findBoxAddress(text);
-    if (!address.isEmpty()) {
-        m_view->load(QUrl(address));
-        return;
-    }
-    searchKeyword(text);
-}
-
-bool ManualTrialTab::waitForHome()
-{
-    const QUrl home(m_homeAddress);
-    const QUrl shown = m_view->url();
-    QEventLoop loop;
-    bool arrived = false;
-    auto arrive = [&arrived, &loop] {
-        arrived = true;
-        loop.quit();
-    };
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // The page-finished handler is connected first, so it has run by then.
-    connect(m_view, &TrialView::pageLoadFinished, &loop, arrive);
-    // Loading an address that differs from the shown one only in its
-    // fragment stays in the document and reports no finished load.
-    const bool sameDocument = shown != home && shown.adjusted(QUrl::RemoveFragment) ==
-                                                   home.adjusted(QUrl::RemoveFragment);
-    if (sameDocument) {
-        connect(m_view, &QWebEngineView::urlChanged, &loop, [&home, arrive](const QUrl& url) {
-            if (url == home)
-                arrive();
-        });
-    }
-    m_view->load(home);
-    deadline.start(kHomeWaitMs);
-    loop.exec();
-    return arrived;
-}
-
-void ManualTrialTab::searchKeyword(const QString& keyword)
-{
-    if (!waitForHome()) {
-        qDebug("首页面加载超时,未能查找关键字");
-        return;
-    }
-    PageActions::searchKeyword(m_view->page(), keyword);
-}
-
-void ManualTrialTab::slotOpenUrl(const QUrl& url)
-{
-    m_view->load(url);
+    if (m_keywordBox)
+        m_session->find(m_keywordBox->text());
 }
 
 void ManualTrialTab::slotUrlProgress(int value)

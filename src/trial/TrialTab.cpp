@@ -1,8 +1,5 @@
 #include "TrialTab.h"
 
-#include "AnswerFinder.h"
-#include "PageActions.h"
-#include "TrialRecorder.h"
 #include "app/ForegroundWindow.h"
 #include "app/Globals.h"
 
@@ -14,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QWebEnginePage>
 
 TrialTab::TrialTab(QWidget* parent) : QDialog(parent, Qt::WindowFlags()) {}
 
@@ -31,11 +27,6 @@ void TrialTab::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TrialTab::setTip(const QString& text)
-{
-    emit sigTipChanged(text);
 }
 
 QProgressBar* TrialTab::createProgressBar()
@@ -76,56 +67,6 @@ bool TrialTab::bringOwnWindowToFront()
     return true;
 }
 
-void TrialTab::autoLogin(const QString& address, QWebEnginePage* page)
-{
-    PageActions::autoLogin(address, page, &m_loginAttempts);
-    if (!m_loginAttempts.takeRefusal())
-        return;
-    qDebug("自动登录失败,请检查账号和密码");
-    setTip(QStringLiteral("<font size=5 color=white>自动登录失败,请检查账号和密码</font>"));
-    emit sigLoginRefused();
-}
-
-bool TrialTab::searchAnswer(QWebEnginePage* page, const QString& html, QString* question,
-                            QString* answer, const QString& searchingTip, const QString& foundTip)
-{
-    setTip(searchingTip);
-    emit sigApplyAhead();
-    // The page may move on while the item page is fetched.
-    const QString shownAddress = page->url().toString();
-    QString itemLink;
-    const AnswerFinder::Outcome outcome =
-        AnswerFinder().findAnswer(page, html, question, answer, &itemLink);
-    if (outcome == AnswerFinder::NoValue)
-        TrialRecorder::saveUnanswered(itemLink, html, shownAddress);
-    if (outcome != AnswerFinder::Answered)
-        return false;
-    setTip(foundTip);
-    return true;
-}
-
-void TrialTab::showCounts(bool applyOk, int successCount, int failureCount)
-{
-    emit sigCountsChanged(successCount, failureCount);
-    if (applyOk)
-        setTip(QStringLiteral("<font size=5>该商品试用结束...</font>"));
-    else
-        setTip(QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
-                              "在功能设置里重新设置免费申请按钮位置即可</font>"));
-}
-
-void TrialTab::slotPageStalled(const QUrl& url)
-{
-    Q_UNUSED(url);
-    setTip(
-        QStringLiteral("<font size=5 color=white>网页长时间没有响应,已停止加载,继续下一步</font>"));
-}
-
-void TrialTab::slotRendererRestarted()
-{
-    setTip(QStringLiteral("<font size=5 color=white>网页显示进程意外结束,正在重新加载</font>"));
-}
-
 void TrialTab::styleButton(QPushButton* button, const QString& iconPath)
 {
     const QPixmap pixmap(iconPath);
@@ -137,15 +78,30 @@ void TrialTab::styleButton(QPushButton* button, const QString& iconPath)
                                          "220, 35);}"));
 }
 
+void TrialTab::attachSession(TrialSession* session)
+{
+    m_session = session;
+    session->setFrontCheck([this] { return bringOwnWindowToFront(); });
+    connect(session, &TrialSession::sigCountsChanged, this, &TrialTab::sigCountsChanged);
+    connect(session, &TrialSession::sigTipChanged, this, &TrialTab::sigTipChanged);
+    connect(session, &TrialSession::sigApplyRequested, this, &TrialTab::sigApplyRequested);
+    connect(session, &TrialSession::sigApplyAhead, this, &TrialTab::sigApplyAhead);
+    connect(session, &TrialSession::sigSettingsNeeded, this, &TrialTab::sigSettingsNeeded);
+    connect(session, &TrialSession::sigLoginRefused, this, &TrialTab::sigLoginRefused);
+    connect(session, &TrialSession::sigApplyFinished, this, &TrialTab::slotApplyFinished);
+}
+
+void TrialTab::slotPageStalled()
+{
+    m_session->onPageStalled();
+}
+
+void TrialTab::slotRendererRestarted()
+{
+    m_session->onRendererRestarted();
+}
+
 void TrialTab::serveWith(Clicker* clicker, Clicker::Request request)
 {
-    connect(this, &TrialTab::sigApplyRequested, clicker,
-            [clicker, request] { clicker->slotApply(request); });
-    connect(this, &TrialTab::sigApplyAhead, clicker,
-            [clicker, request] { clicker->slotPrepareLook(request); });
-    connect(clicker, &Clicker::sigApplyFinished, this,
-            [this, request](Clicker::Request of, bool ok) {
-                if (of == request)
-                    slotApplyFinished(ok);
-            });
+    m_session->serveWith(clicker, request);
 }

@@ -270,8 +270,8 @@ void MainWindow::announceByHand(const QString& title, const QStringList& lines)
 
 void MainWindow::buildAccountSwitching()
 {
-    m_switcher = new AccountSwitcher(m_manualTab, m_automaticTab, this);
-    m_syncRun = new AccountSyncRun(m_switcher, m_manualTab, this);
+    m_switcher = new AccountSwitcher(m_manualTab->manualSession(), m_automaticTab, this);
+    m_syncRun = new AccountSyncRun(m_switcher, m_manualTab->manualSession(), this);
     connect(m_recordsPage, &RecordsPage::sigSwitchAccount, this, &MainWindow::slotSwitchAccount);
     connect(m_recordsPage, &RecordsPage::sigSyncAllAccounts, this,
             &MainWindow::slotSyncAllAccounts);

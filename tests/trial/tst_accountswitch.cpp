@@ -116,7 +116,7 @@ void TestAccountSwitch::initTestCase()
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);
-    m_switcher = new AccountSwitcher(m_manual, m_automatic, m_host);
+    m_switcher = new AccountSwitcher(m_manual->manualSession(), m_automatic, m_host);
     QVERIFY(m_host->showAndWait());
     QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("first"), kWait);
 }
@@ -252,7 +252,7 @@ void TestAccountSwitch::aVerdictUnderWayIsRecordedBeforeTheLogout()
 void TestAccountSwitch::syncToEveryAccountWalksTheAccountsInOrder()
 {
     ClickerThread::aimAtSiteButtons(m_manual->view());
-    AccountSyncRun run(m_switcher, m_manual);
+    AccountSyncRun run(m_switcher, m_manual->manualSession());
     QSignalSpy progress(&run, &AccountSyncRun::sigProgress);
     QSignalSpy finished(&run, &AccountSyncRun::sigFinished);
     const QStringList urls = {m_site.applicationUrl(2).toString(),
@@ -291,7 +291,7 @@ void TestAccountSwitch::syncGoesOnPastARefusedLogin()
     ClickerThread::aimAtSiteButtons(m_manual->view());
     const SiteAccount known = SiteCatalogue::accounts().first();
     const QString wrong = known.password + QStringLiteral("-not");
-    AccountSyncRun run(m_switcher, m_manual);
+    AccountSyncRun run(m_switcher, m_manual->manualSession());
     QSignalSpy finished(&run, &AccountSyncRun::sigFinished);
     const QStringList urls = {m_site.applicationUrl(2).toString()};
     const qsizetype loginsBefore = m_site.logins().size();
@@ -468,7 +468,7 @@ void TestAccountSwitch::aChangedSavedLoginReplacesTheSwitchedAccount()
 
     G_MAIN_LGUSER = QStringLiteral("saved-l");
     G_MAIN_LGPASSWD = QStringLiteral("pw-l");
-    AccountSwitcher::clearCookies(m_manual->view());
+    AccountSwitcher::clearCookies(m_manual->view()->trialProfile(), m_manual->view()->cookieJar());
     G_ACCOUNTNAME.clear();
     m_manual->restartLogin();
 
@@ -512,7 +512,8 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
         PageActions::setSwitchedAccount({}, {});
         G_MAIN_LGUSER = account.name;
         G_MAIN_LGPASSWD = wrong;
-        AccountSwitcher::clearCookies(m_manual->view());
+        AccountSwitcher::clearCookies(m_manual->view()->trialProfile(),
+                                      m_manual->view()->cookieJar());
         G_ACCOUNTNAME.clear();
         m_manual->restartLogin();
     }

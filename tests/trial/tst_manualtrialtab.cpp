@@ -58,8 +58,6 @@ private slots:
     void init();
     void cleanup();
     void cleanupTestCase();
-    void findBoxAddress_data();
-    void findBoxAddress();
     void logsInAndShowsTheList();
     void f2WithTheButtonDisabledDoesNothing();
     void appliesAndRecords();
@@ -152,33 +150,6 @@ bool TestManualTrialTab::openItem(int itemId)
     return QTest::qWaitFor([this] { return m_tab->answerButton()->isEnabled(); }, kWait);
 }
 
-void TestManualTrialTab::findBoxAddress_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("address");
-    QTest::newRow("host and path") << "try.example.com/list.htm"
-                                   << "http://www.try.example.com/list.htm";
-    QTest::newRow("www prefix") << "www.example.net"
-                                << "http://www.example.net";
-    QTest::newRow("http prefix") << "http://127.0.0.1/x"
-                                 << "http://127.0.0.1/x";
-    QTest::newRow("path only") << "a/b"
-                               << "http://www.a/b";
-    QTest::newRow("keyword") << "保温杯"
-                             << "";
-    QTest::newRow("capital WWW") << "WWW"
-                                 << "";
-    QTest::newRow("https counts by its slash") << "https://example.org"
-                                               << "http://www.https://example.org";
-}
-
-void TestManualTrialTab::findBoxAddress()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, address);
-    QCOMPARE(ManualTrialTab::findBoxAddress(text), address);
-}
-
 // First of the run: the tab loads the login page at construction.
 void TestManualTrialTab::logsInAndShowsTheList()
 {
@@ -254,7 +225,7 @@ void TestManualTrialTab::verdictCountsForTheRequestedItemOnly()
     QVERIFY(openItem(8));
     aimAtTheSiteButtons();
     // The verdicts are handed to the tab by hand below.
-    QVERIFY(disconnect(m_clicker, &Clicker::sigApplyFinished, m_tab, nullptr));
+    QVERIFY(disconnect(m_clicker, &Clicker::sigApplyFinished, m_tab->session(), nullptr));
     const auto reconnect = qScopeGuard([this] {
         connect(m_clicker, &Clicker::sigApplyFinished, m_tab,
                 [this](Clicker::Request, bool ok) { m_tab->slotApplyFinished(ok); });

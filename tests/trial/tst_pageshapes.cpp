@@ -134,8 +134,9 @@ void TestPageShapes::initTestCase()
     {
         QSettings settings(ini, QSettings::IniFormat);
         settings.setValue("main/showcursor", 1);
+        // The delivered main/waitwin stays: a success's looks end at the
+        // first change, and a machine under load may draw it late.
         settings.setValue("main/fast", pace());
-        settings.setValue("main/waitwin", 2);
     }
     m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
@@ -251,7 +252,12 @@ void TestPageShapes::appliesOnEveryShape()
 
     DebugCapture capture;
     const bool ok = applyByHand(page);
-    QVERIFY2(ok, qPrintable(DebugCapture::lines().join(QLatin1Char('\n')).right(1500)));
+    // Whether the site took the application tells a click that went astray
+    // from a verdict that missed a success.
+    QVERIFY2(
+        ok, qPrintable(
+                QStringLiteral("applications at the site: %1\n").arg(m_site.applications().size()) +
+                DebugCapture::lines().join(QLatin1Char('\n')).right(2500)));
     QCOMPARE(m_site.applications().size(), 1);
     QCOMPARE(m_site.applications().first().itemId, 1);
     QCOMPARE(m_site.applications().first().answer, SiteCatalogue::item(1)->answer);

@@ -31,12 +31,14 @@ class LinkFollowingTab : public TrialTab
     Q_OBJECT
 
 public:
-    LinkFollowingTab() : view(createTrialView(this))
+    LinkFollowingTab()
     {
+        attachSession(new TrialSession(this));
+        view = createTrialView(this);
         connect(this, &TrialTab::sigTipChanged, &tip, &QLabel::setText);
     }
 
-    TrialView* view;
+    TrialView* view = nullptr;
     QLabel tip;
     QList<bool> finished;
     QList<QUrl> opened;

@@ -17,11 +17,6 @@
 
 namespace {
 
-const QString kEndOfItem = QStringLiteral("<font size=5>该商品试用结束...</font>");
-const QString kResolutionHint =
-    QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
-                   "在功能设置里重新设置免费申请按钮位置即可</font>");
-
 // Every tbUser row as "mname|murl|muser|mdate|mstate", oldest first.
 QStringList userRows()
 {
@@ -60,9 +55,6 @@ class TestTrialTab : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void showCounts_data();
-    void showCounts();
-    void failureOpensNoWindowOverThePage();
     void ledgerPairsVerdictsWithRequests_data();
     void ledgerPairsVerdictsWithRequests();
     void saveSuccessCount();
@@ -85,52 +77,6 @@ void TestTrialTab::initTestCase()
 void TestTrialTab::cleanupTestCase()
 {
     G_DATABASE.close();
-}
-
-void TestTrialTab::showCounts_data()
-{
-    QTest::addColumn<bool>("applyOk");
-    QTest::addColumn<int>("successes");
-    QTest::addColumn<int>("failures");
-    QTest::addColumn<QString>("tipText");
-
-    QTest::newRow("success") << true << 3 << 1 << kEndOfItem;
-    QTest::newRow("failure") << false << 0 << 12 << kResolutionHint;
-}
-
-void TestTrialTab::showCounts()
-{
-    QFETCH(bool, applyOk);
-    QFETCH(int, successes);
-    QFETCH(int, failures);
-    QFETCH(QString, tipText);
-
-    TrialTab tab;
-    QSignalSpy counts(&tab, &TrialTab::sigCountsChanged);
-    QSignalSpy tips(&tab, &TrialTab::sigTipChanged);
-    tab.showCounts(applyOk, successes, failures);
-    QCOMPARE(counts.size(), 1);
-    QCOMPARE(counts.first(), (QVariantList{successes, failures}));
-    QCOMPARE(tips.size(), 1);
-    QCOMPARE(tips.first().first().toString(), tipText);
-}
-
-// A walk's next clicks must reach the page: counting a failure opens no
-// window (the manual tab asks for the settings when the user applied by hand).
-void TestTrialTab::failureOpensNoWindowOverThePage()
-{
-    TrialTab tab;
-    QSignalSpy settingsNeeded(&tab, &TrialTab::sigSettingsNeeded);
-    QSignalSpy tips(&tab, &TrialTab::sigTipChanged);
-    tab.showCounts(false, 0, 1);
-    tab.showCounts(false, 0, 2);
-    QCOMPARE(tips.last().first().toString(), kResolutionHint);
-    QVERIFY(tab.findChildren<QWidget*>().isEmpty());
-    for (const QWidget* window : QApplication::topLevelWidgets())
-        QCOMPARE(window, &tab);
-    QCOMPARE(settingsNeeded.size(), 0);
-    tab.showCounts(true, 1, 2);
-    QCOMPARE(tips.last().first().toString(), kEndOfItem);
 }
 
 void TestTrialTab::ledgerPairsVerdictsWithRequests_data()

@@ -1,0 +1,91 @@
+#include "TrialSession.h"
+
+#include "AnswerFinder.h"
+#include "PageActions.h"
+#include "TrialRecorder.h"
+
+#include <QDebug>
+#include <QWebEnginePage>
+
+TrialSession::TrialSession(QObject* parent) : QObject(parent) {}
+
+void TrialSession::serveWith(Clicker* clicker, Clicker::Request request)
+{
+    connect(this, &TrialSession::sigApplyRequested, clicker,
+            [clicker, request] { clicker->slotApply(request); });
+    connect(this, &TrialSession::sigApplyAhead, clicker,
+            [clicker, request] { clicker->slotPrepareLook(request); });
+    connect(clicker, &Clicker::sigApplyFinished, this,
+            [this, request](Clicker::Request of, bool ok) {
+                if (of == request)
+                    onApplyFinished(ok);
+            });
+}
+
+bool TrialSession::sendRequest(const ApplyRequest& request)
+{
+    if (!m_requests.send(request))
+        return false;
+    emit sigApplyRequested();
+    return true;
+}
+
+void TrialSession::onApplyFinished(bool ok)
+{
+    emit sigApplyFinished(ok);
+}
+
+void TrialSession::setTip(const QString& text)
+{
+    emit sigTipChanged(text);
+}
+
+void TrialSession::showCounts(bool applyOk, int successCount, int failureCount)
+{
+    emit sigCountsChanged(successCount, failureCount);
+    if (applyOk)
+        setTip(QStringLiteral("<font size=5>该商品试用结束...</font>"));
+    else
+        setTip(QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
+                              "在功能设置里重新设置免费申请按钮位置即可</font>"));
+}
+
+void TrialSession::autoLogin(const QString& address, QWebEnginePage* page)
+{
+    PageActions::autoLogin(address, page, &m_loginAttempts);
+    if (!m_loginAttempts.takeRefusal())
+        return;
+    qDebug("自动登录失败,请检查账号和密码");
+    setTip(QStringLiteral("<font size=5 color=white>自动登录失败,请检查账号和密码</font>"));
+    emit sigLoginRefused();
+}
+
+bool TrialSession::searchAnswer(QWebEnginePage* page, const QString& html, QString* question,
+                                QString* answer, const QString& searchingTip,
+                                const QString& foundTip)
+{
+    setTip(searchingTip);
+    emit sigApplyAhead();
+    // The page may move on while the item page is fetched.
+    const QString shownAddress = page->url().toString();
+    QString itemLink;
+    const AnswerFinder::Outcome outcome =
+        AnswerFinder().findAnswer(page, html, question, answer, &itemLink);
+    if (outcome == AnswerFinder::NoValue)
+        TrialRecorder::saveUnanswered(itemLink, html, shownAddress);
+    if (outcome != AnswerFinder::Answered)
+        return false;
+    setTip(foundTip);
+    return true;
+}
+
+void TrialSession::onPageStalled()
+{
+    setTip(
+        QStringLiteral("<font size=5 color=white>网页长时间没有响应,已停止加载,继续下一步</font>"));
+}
+
+void TrialSession::onRendererRestarted()
+{
+    setTip(QStringLiteral("<font size=5 color=white>网页显示进程意外结束,正在重新加载</font>"));
+}

@@ -1,0 +1,94 @@
+// What every trial session tells, with no widget and no window.
+#include "trial/TrialSession.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kEndOfItem = QStringLiteral("<font size=5>该商品试用结束...</font>");
+const QString kResolutionHint =
+    QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
+                   "在功能设置里重新设置免费申请按钮位置即可</font>");
+
+} // namespace
+
+class TestTrialSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showCounts_data();
+    void showCounts();
+    void failureOpensNoWindowOverThePage();
+    void requestWaitsForItsVerdict();
+};
+
+void TestTrialSession::showCounts_data()
+{
+    QTest::addColumn<bool>("applyOk");
+    QTest::addColumn<int>("successes");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QString>("tipText");
+
+    QTest::newRow("success") << true << 3 << 1 << kEndOfItem;
+    QTest::newRow("failure") << false << 0 << 12 << kResolutionHint;
+}
+
+void TestTrialSession::showCounts()
+{
+    QFETCH(bool, applyOk);
+    QFETCH(int, successes);
+    QFETCH(int, failures);
+    QFETCH(QString, tipText);
+
+    TrialSession session;
+    QSignalSpy counts(&session, &TrialSession::sigCountsChanged);
+    QSignalSpy tips(&session, &TrialSession::sigTipChanged);
+    session.showCounts(applyOk, successes, failures);
+    QCOMPARE(counts.size(), 1);
+    QCOMPARE(counts.first(), (QVariantList{successes, failures}));
+    QCOMPARE(tips.size(), 1);
+    QCOMPARE(tips.first().first().toString(), tipText);
+}
+
+// A walk's next clicks must reach the page: counting a failure opens no
+// window (the manual session asks for the settings when the user applied
+// by hand).
+void TestTrialSession::failureOpensNoWindowOverThePage()
+{
+    TrialSession session;
+    QSignalSpy settingsNeeded(&session, &TrialSession::sigSettingsNeeded);
+    QSignalSpy tips(&session, &TrialSession::sigTipChanged);
+    session.showCounts(false, 0, 1);
+    session.showCounts(false, 0, 2);
+    QCOMPARE(tips.last().first().toString(), kResolutionHint);
+    QVERIFY(QGuiApplication::topLevelWindows().isEmpty());
+    QCOMPARE(settingsNeeded.size(), 0);
+    session.showCounts(true, 1, 2);
+    QCOMPARE(tips.last().first().toString(), kEndOfItem);
+}
+
+// One request out at a time: the clicker is asked once, and again only
+// after the verdict came.
+void TestTrialSession::requestWaitsForItsVerdict()
+{
+    TrialSession session;
+    QSignalSpy requests(&session, &TrialSession::sigApplyRequested);
+    QSignalSpy verdicts(&session, &TrialSession::sigApplyFinished);
+    ApplyRequest first;
+    first.title = QStringLiteral("a");
+    QVERIFY(session.sendRequest(first));
+    QVERIFY(!session.sendRequest(first));
+    QCOMPARE(requests.size(), 1);
+    session.onApplyFinished(true);
+    QCOMPARE(verdicts.size(), 1);
+    QCOMPARE(verdicts.first().first().toBool(), true);
+    QCOMPARE(session.requests().answer()->title, QStringLiteral("a"));
+    QVERIFY(session.sendRequest(first));
+    QCOMPARE(requests.size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestTrialSession)
+#include "tst_trialsession.moc"
