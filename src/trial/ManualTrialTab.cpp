@@ -18,6 +18,9 @@ ManualTrialTab::ManualTrialTab(QWidget* parent) : TrialTab(parent)
     DialogLook::setMainBackColor(this);
     buildWidgets();
     m_session = new ManualSession(m_view->trialPage(), m_view->cookieJar(), this);
+    // Whoever listens to the view (the runs, the tests) hears of a load once
+    // the session has handled it.
+    m_view->tellAfterPageListeners();
     attachSession(m_session);
     connect(m_session, &ManualSession::sigAnswerReady, m_answerButton, &QPushButton::setEnabled);
     connect(m_session, &ManualSession::sigLoggedIn, this, &ManualTrialTab::sigLoggedIn);

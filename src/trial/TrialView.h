@@ -21,6 +21,11 @@ public:
     TrialCookieJar* cookieJar() const { return m_jar; }
     QWebEngineProfile* trialProfile() const { return m_profile; }
 
+    // From now on the view tells of the page's loads, links and stalls after
+    // everything connected to the page so far (a session that acts on it),
+    // so that the view's listeners find the load handled.
+    void tellAfterPageListeners();
+
 signals:
     void linkClicked(const QUrl& url);
     // Only loads that really ran, never a navigation the page refused.
@@ -30,6 +35,8 @@ signals:
     void sigRendererRestarted();
 
 private:
+    void forwardPageSignals();
+
     QWebEngineProfile* m_profile = nullptr;
     TrialPage* m_page = nullptr;
     TrialCookieJar* m_jar = nullptr;
