@@ -10,7 +10,10 @@ QuitWatcher::QuitWatcher(QObject* parent) : QObject(parent)
     // Closing the last window and quit() both send this event first; exit()
     // alone skips it and is seen at aboutToQuit.
     parent->installEventFilter(this);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &QuitWatcher::markBegun);
+    // Not qApp: with the widgets' header seen it casts to QApplication, which
+    // a program without widgets does not link.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &QuitWatcher::markBegun);
 }
 
 QuitWatcher* QuitWatcher::instance()
