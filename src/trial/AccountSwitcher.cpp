@@ -3,8 +3,8 @@
 #include "AutomaticTrialTab.h"
 #include "ManualSession.h"
 #include "PageActions.h"
+#include "TrialBrowser.h"
 #include "TrialCookieJar.h"
-#include "TrialPage.h"
 #include "TrialView.h"
 #include "app/Globals.h"
 
@@ -65,9 +65,9 @@ void AccountSwitcher::logOut()
 {
     if (m_automatic) {
         m_automatic->stopForAccountChange();
-        clearCookies(m_automatic->view()->trialProfile(), m_automatic->view()->cookieJar());
+        clearCookies(m_automatic->view()->browser());
     }
-    clearCookies(m_manual->page()->profile(), m_manual->cookieJar());
+    clearCookies(m_manual->browser());
     // Records wait for the new login's name; none goes to the old account.
     G_ACCOUNTNAME.clear();
     PageActions::setSwitchedAccount(m_name, m_password);
@@ -96,11 +96,12 @@ void AccountSwitcher::slotLoginRefused()
     emit sigLoginRefused(m_name);
 }
 
-void AccountSwitcher::clearCookies(QWebEngineProfile* profile, TrialCookieJar* jar)
+void AccountSwitcher::clearCookies(TrialBrowser* browser)
 {
-    if (!profile || !jar)
+    if (!browser)
         return;
-    QWebEngineCookieStore* store = profile->cookieStore();
+    QWebEngineCookieStore* store = browser->profile()->cookieStore();
+    TrialCookieJar* jar = browser->cookieJar();
     int owed = jar->count();
     if (owed > 0) {
         // The store removes them on its own thread; a page loaded before

@@ -11,8 +11,7 @@
 #include <QTimer>
 
 class ManualSession;
-class QWebEngineProfile;
-class TrialCookieJar;
+class TrialBrowser;
 class AutomaticTrialTab;
 
 class AccountSwitcher : public QObject
@@ -35,7 +34,7 @@ public:
     void setVerdictWait(int milliseconds) { m_verdictWaitMs = milliseconds; }
 
     // Forgets every cookie of the view, in the browser and in its jar.
-    static void clearCookies(QWebEngineProfile* profile, TrialCookieJar* jar);
+    static void clearCookies(TrialBrowser* browser);
 
 public slots:
     // A switch already under way goes on to this account instead.

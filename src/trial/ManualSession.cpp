@@ -4,6 +4,7 @@
 #include "PageActions.h"
 #include "PageKind.h"
 #include "TitleFilter.h"
+#include "TrialBrowser.h"
 #include "TrialCookieJar.h"
 #include "TrialMarkers.h"
 #include "TrialPage.h"
@@ -33,10 +34,11 @@ QString timeOfDay()
 
 } // namespace
 
-ManualSession::ManualSession(TrialPage* page, TrialCookieJar* jar, QObject* parent)
-    : TrialSession(parent), m_page(page), m_jar(jar), m_homeAddress(G_MAIN_LURL),
-      m_successCount(G_SUCCESSCOUNT)
+ManualSession::ManualSession(QObject* parent)
+    : TrialSession(parent), m_browser(new TrialBrowser(this)), m_page(m_browser->page()),
+      m_jar(m_browser->cookieJar()), m_homeAddress(G_MAIN_LURL), m_successCount(G_SUCCESSCOUNT)
 {
+    TrialPage* page = m_page;
     connect(page, &TrialPage::pageLoadFinished, this, &ManualSession::onPageLoaded);
     connect(page, &TrialPage::linkClicked, this, &ManualSession::openLink);
     connect(page, &TrialPage::sigLoadStalled, this, &TrialSession::onPageStalled);

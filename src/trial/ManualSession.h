@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class TrialBrowser;
 class TrialCookieJar;
 class TrialPage;
 
@@ -19,9 +20,10 @@ class ManualSession : public TrialSession
     Q_OBJECT
 
 public:
-    // `page` and `jar` stay their owner's; the session acts on them.
-    ManualSession(TrialPage* page, TrialCookieJar* jar, QObject* parent = nullptr);
+    // With a browser of its own, which a view may show.
+    explicit ManualSession(QObject* parent = nullptr);
 
+    TrialBrowser* browser() const { return m_browser; }
     TrialPage* page() const { return m_page; }
     TrialCookieJar* cookieJar() const { return m_jar; }
     QString homeAddress() const { return m_homeAddress; }
@@ -86,6 +88,7 @@ private:
     void searchKeyword(const QString& keyword);
     bool waitForHome();
 
+    TrialBrowser* m_browser = nullptr;
     TrialPage* m_page = nullptr;
     TrialCookieJar* m_jar = nullptr;
     QString m_homeAddress;

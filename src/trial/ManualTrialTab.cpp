@@ -16,16 +16,21 @@
 ManualTrialTab::ManualTrialTab(QWidget* parent) : TrialTab(parent)
 {
     DialogLook::setMainBackColor(this);
+    // Before the view: whoever listens to the view (the runs, the tests)
+    // hears of a load once the session has handled it.
+    m_session = new ManualSession(this);
     buildWidgets();
-    m_session = new ManualSession(m_view->trialPage(), m_view->cookieJar(), this);
-    // Whoever listens to the view (the runs, the tests) hears of a load once
-    // the session has handled it.
-    m_view->tellAfterPageListeners();
     attachSession(m_session);
     connect(m_session, &ManualSession::sigAnswerReady, m_answerButton, &QPushButton::setEnabled);
     connect(m_session, &ManualSession::sigLoggedIn, this, &ManualTrialTab::sigLoggedIn);
     connect(m_session, &ManualSession::sigSyncFinished, this, &ManualTrialTab::sigSyncFinished);
     m_session->start();
+}
+
+ManualTrialTab::~ManualTrialTab()
+{
+    // The view goes before the page it shows.
+    delete m_view;
 }
 
 void ManualTrialTab::buildWidgets()
@@ -47,7 +52,7 @@ void ManualTrialTab::buildWidgets()
     buttonRow->addWidget(m_backButton);
 
     // The session follows the page's loads and links itself.
-    m_view = new TrialView(this);
+    m_view = new TrialView(m_session->browser(), this);
     connect(m_view, &QWebEngineView::loadProgress, this, &ManualTrialTab::slotUrlProgress);
     connect(m_backButton, &QPushButton::clicked, m_view, &QWebEngineView::back);
 

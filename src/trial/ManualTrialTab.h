@@ -19,6 +19,7 @@ class ManualTrialTab : public TrialTab
 
 public:
     explicit ManualTrialTab(QWidget* parent = nullptr);
+    ~ManualTrialTab() override;
 
     ManualSession* manualSession() const { return m_session; }
     TrialView* view() const { return m_view; }

@@ -1,7 +1,8 @@
-// A trial tab's browser: its own off-the-record profile (cookies in memory,
-// not shared with the other tab), the trial page with its link delegation,
-// the cookie jar that follows the profile, and the page settings.
+// A trial tab's browser on the screen: it shows a trial browser (its own,
+// or a session's) and tells what the page tells.
 #pragma once
+
+#include "TrialBrowser.h"
 
 #include <QWebEngineView>
 
@@ -14,17 +15,17 @@ class TrialView : public QWebEngineView
     Q_OBJECT
 
 public:
+    // With a browser of its own.
     explicit TrialView(QWidget* parent = nullptr);
-    ~TrialView() override;
+    // Shows `browser`, which stays its owner's. The view's listeners hear
+    // of a load after those connected to the page before the view was made
+    // (the session that acts on it).
+    explicit TrialView(TrialBrowser* browser, QWidget* parent = nullptr);
 
-    TrialPage* trialPage() const { return m_page; }
-    TrialCookieJar* cookieJar() const { return m_jar; }
-    QWebEngineProfile* trialProfile() const { return m_profile; }
-
-    // From now on the view tells of the page's loads, links and stalls after
-    // everything connected to the page so far (a session that acts on it),
-    // so that the view's listeners find the load handled.
-    void tellAfterPageListeners();
+    TrialBrowser* browser() const { return m_browser; }
+    TrialPage* trialPage() const { return m_browser->page(); }
+    TrialCookieJar* cookieJar() const { return m_browser->cookieJar(); }
+    QWebEngineProfile* trialProfile() const { return m_browser->profile(); }
 
 signals:
     void linkClicked(const QUrl& url);
@@ -35,9 +36,7 @@ signals:
     void sigRendererRestarted();
 
 private:
-    void forwardPageSignals();
+    void showBrowser(TrialBrowser* browser);
 
-    QWebEngineProfile* m_profile = nullptr;
-    TrialPage* m_page = nullptr;
-    TrialCookieJar* m_jar = nullptr;
+    TrialBrowser* m_browser = nullptr;
 };

@@ -468,7 +468,7 @@ void TestAccountSwitch::aChangedSavedLoginReplacesTheSwitchedAccount()
 
     G_MAIN_LGUSER = QStringLiteral("saved-l");
     G_MAIN_LGPASSWD = QStringLiteral("pw-l");
-    AccountSwitcher::clearCookies(m_manual->view()->trialProfile(), m_manual->view()->cookieJar());
+    AccountSwitcher::clearCookies(m_manual->view()->browser());
     G_ACCOUNTNAME.clear();
     m_manual->restartLogin();
 
@@ -512,8 +512,7 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
         PageActions::setSwitchedAccount({}, {});
         G_MAIN_LGUSER = account.name;
         G_MAIN_LGPASSWD = wrong;
-        AccountSwitcher::clearCookies(m_manual->view()->trialProfile(),
-                                      m_manual->view()->cookieJar());
+        AccountSwitcher::clearCookies(m_manual->view()->browser());
         G_ACCOUNTNAME.clear();
         m_manual->restartLogin();
     }

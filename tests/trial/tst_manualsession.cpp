@@ -9,7 +9,6 @@
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/ManualSession.h"
-#include "trial/TrialCookieJar.h"
 #include "trial/TrialPage.h"
 
 #include <QGuiApplication>
@@ -17,7 +16,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineProfile>
 
 #include <memory>
 
@@ -67,9 +65,7 @@ private:
 
     TrialSite m_site;
     QTemporaryDir m_folder;
-    QWebEngineProfile* m_profile = nullptr;
     TrialPage* m_page = nullptr;
-    TrialCookieJar* m_jar = nullptr;
     ManualSession* m_session = nullptr;
 };
 
@@ -78,18 +74,13 @@ void TestManualSession::initTestCase()
     QVERIFY(m_site.start());
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
     SiteSession::autoLogin(m_site, QStringLiteral("ann"), QStringLiteral("secret"));
-    m_profile = new QWebEngineProfile(this);
-    m_page = new TrialPage(m_profile, this);
-    m_jar = new TrialCookieJar(this);
-    m_jar->mirror(m_profile->cookieStore());
-    m_session = new ManualSession(m_page, m_jar, this);
+    m_session = new ManualSession(this);
+    m_page = m_session->page();
 }
 
 void TestManualSession::cleanupTestCase()
 {
     delete m_session;
-    // The page goes before its profile.
-    delete m_page;
 }
 
 bool TestManualSession::showItem(const QUrl& page)

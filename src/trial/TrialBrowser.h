@@ -1,0 +1,29 @@
+// A trial browser without its view: an off-the-record profile of its own
+// (cookies in memory, shared with no other browser), the trial page made
+// with it and the cookie jar that follows the profile. A session owns one;
+// a view shows it.
+#pragma once
+
+#include <QObject>
+
+class QWebEngineProfile;
+class TrialCookieJar;
+class TrialPage;
+
+class TrialBrowser : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TrialBrowser(QObject* parent = nullptr);
+    ~TrialBrowser() override;
+
+    TrialPage* page() const { return m_page; }
+    TrialCookieJar* cookieJar() const { return m_jar; }
+    QWebEngineProfile* profile() const { return m_profile; }
+
+private:
+    QWebEngineProfile* m_profile = nullptr;
+    TrialPage* m_page = nullptr;
+    TrialCookieJar* m_jar = nullptr;
+};
