@@ -3,7 +3,6 @@
 #include "app/ForegroundWindow.h"
 #include "app/Globals.h"
 #include "app/ProgramFolders.h"
-#include "app/QuitWatcher.h"
 #include "app/Startup.h"
 #include "app/Unattended.h"
 #include "automation/Clicker.h"
@@ -32,32 +31,19 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
-#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
 
-MainWindow::MainWindow(QWidget* parent, bool withAutomaticTab)
-    : QWidget(parent), m_withAutomaticTab(withAutomaticTab)
+MainWindow::MainWindow(Clicker* clicker, bool withAutomaticTab, QWidget* parent)
+    : QWidget(parent), m_withAutomaticTab(withAutomaticTab), m_clicker(clicker)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setWindowFlags(Qt::FramelessWindowHint);
     DialogLook::setMainBackColor(this);
-    loadConfiguration();
-    ProgramFolders::logProgramFolderAccess();
-    openRecordDatabase();
-    RecordDatabase::cleanOldRecords();
     buildWindow();
     startTimer(500);
-}
-
-void MainWindow::loadConfiguration()
-{
-    auto* config = new ConfigStore();
-    if (!config->isPresent())
-        exitForMissingConfig();
-    config->loadConfig();
 }
 
 void MainWindow::exitForMissingConfig()
@@ -75,16 +61,14 @@ void MainWindow::exitForMissingConfig()
     Startup::endProcess(Unattended::startFailureExitCode());
 }
 
-void MainWindow::openRecordDatabase()
+void MainWindow::exitForMissingRecords()
 {
-    if (RecordDatabase::initDatabase())
-        return;
     qDebug() << "数据文件缺少";
     DialogLook::showMessage(QStringLiteral("提示"),
                             QStringLiteral("<font color=red size=4><B>程序因计算机权限无法安装，"
                                            "请联系</BR>客服QQ:") +
                                 G_SHOW_QQ + QStringLiteral("解决</B></font>"),
-                            this);
+                            nullptr);
     Startup::endProcess(Unattended::startFailureExitCode());
 }
 
@@ -106,7 +90,6 @@ void MainWindow::buildWindow()
 
     m_tabWidget = new QTabWidget(this);
     m_notifier = new RunNotifier(this);
-    startClicker();
     buildManualTab();
     buildRecordsPage();
     if (G_SHOW_SHOWZHI == 1 || m_withAutomaticTab)
@@ -192,32 +175,6 @@ void MainWindow::buildAutomaticTab()
                                               : RecordSummary::accountText(G_ACCOUNTNAME))
                  .arg(m_automaticTab->successCount())});
     });
-}
-
-void MainWindow::startClicker()
-{
-    m_clickerThread = new QThread;
-    m_clicker = new Clicker;
-    m_clicker->moveToThread(m_clickerThread);
-    Clicker* clicker = m_clicker;
-    // From the first moment of quitting no click is made: the window under
-    // the pointer may soon no longer be ours. A submit already clicked is
-    // waited for here, while the window and its page still live, and its
-    // verdict recorded before the quit goes on.
-    connect(QuitWatcher::instance(), &QuitWatcher::quitBegun, m_clickerThread, [clicker] {
-        clicker->requestQuit();
-        clicker->finishOwedVerdict();
-    });
-    // Stopped, the clicker ends at once, so the wait for the thread needs no
-    // deadline; the thread must be gone before the values it reads are
-    // destroyed.
-    connect(qApp, &QCoreApplication::aboutToQuit, m_clickerThread,
-            [clicker, thread = m_clickerThread] {
-                clicker->requestStop();
-                thread->quit();
-                thread->wait();
-            });
-    m_clickerThread->start(QThread::InheritPriority);
 }
 
 void MainWindow::slotReplayInManualTab(const QStringList&)

@@ -19,7 +19,6 @@ class AutomaticTrialTab;
 class ScheduledRun;
 class QLabel;
 class RunNotifier;
-class QThread;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -28,9 +27,11 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    // `withAutomaticTab`: the automatic tab also where the configuration
-    // leaves it out, for a run that asks for the automatic walk.
-    explicit MainWindow(QWidget* parent = nullptr, bool withAutomaticTab = false);
+    // Shows the loaded configuration and the open records; the trial tabs
+    // send their requests to `clicker`. `withAutomaticTab`: the automatic
+    // tab also where the configuration leaves it out, for a run that asks
+    // for the automatic walk.
+    explicit MainWindow(Clicker* clicker, bool withAutomaticTab = false, QWidget* parent = nullptr);
     // The clicker the trial tabs send their requests to.
     Clicker* clicker() const { return m_clicker; }
     ManualTrialTab* manualTab() const { return m_manualTab; }
@@ -63,6 +64,9 @@ public:
     // The fatal start-up path when cxauto.xdv is missing: a critical box
     // (with a widget application), then exit code -1.
     [[noreturn]] static void exitForMissingConfig();
+    // The fatal start-up path when the records cannot be opened: a message,
+    // then the start-up failure's exit code.
+    [[noreturn]] static void exitForMissingRecords();
 
 public slots:
     // A URL list from the records page: the manual tab walks it, so bring it to the front.
@@ -76,10 +80,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void loadConfiguration();
-    void openRecordDatabase();
     void buildWindow();
-    void startClicker();
     void buildManualTab();
     // The tab's counts and tips show in the toolbar's labels.
     void showOnToolBar(TrialTab* tab);
@@ -108,5 +109,4 @@ private:
     bool m_noticesByHand = true;
     // The clicker works in a thread of its own; both live until the process ends.
     Clicker* m_clicker = nullptr;
-    QThread* m_clickerThread = nullptr;
 };

@@ -1,4 +1,4 @@
-// The program's own entry (app/main.cpp) with one addition: once its main
+// The program's own entry (src/main.cpp) with one addition: once its main
 // window shows, it asks the clicker for work with the real pointer, then
 // closes that window after the given number of milliseconds.
 // The entry takes the command line as the program's own, so the work comes

@@ -2,7 +2,10 @@
 // the delivered configuration file, under the test's X server.
 #include "app/Globals.h"
 #include "automation/Clicker.h"
+#include "automation/ClickerHost.h"
+#include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
 #include "trial/AccountSyncRun.h"
 #include "trial/ManualTrialTab.h"
 #include "ui/MainWindow.h"
@@ -88,13 +91,21 @@ private:
     QLabel* coordinateLabel() const;
 
     XTestPointer m_pointer;
+    // What the program's entry owns, in its order.
+    ConfigStore* m_config = nullptr;
+    ClickerHost* m_clicker = nullptr;
     MainWindow* m_window = nullptr;
 };
 
 void TestMainWindow::initTestCase()
 {
     QVERIFY(m_pointer.isOpen());
-    m_window = new MainWindow;
+    m_config = new ConfigStore(this);
+    QVERIFY(m_config->isPresent());
+    m_config->loadConfig();
+    QVERIFY(RecordDatabase::initDatabase());
+    m_clicker = new ClickerHost(this);
+    m_window = new MainWindow(m_clicker->clicker());
     m_window->showFullScreen();
     m_window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     QVERIFY(QTest::qWaitForWindowExposed(m_window));

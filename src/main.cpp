@@ -6,6 +6,9 @@
 #include "app/RunOptions.h"
 #include "app/Startup.h"
 #include "app/Unattended.h"
+#include "automation/ClickerHost.h"
+#include "persistence/ConfigStore.h"
+#include "persistence/RecordDatabase.h"
 #include "platform/Platform.h"
 #include "trial/TrialCatalogue.h"
 #include "ui/MainWindow.h"
@@ -68,10 +71,21 @@ int main(int argc, char* argv[])
     if (!instanceGuard->isHeld())
         qDebug() << "single-instance lock file cannot be opened; starting without it";
 
-    // The window's configuration load may refresh the catalogue.
+    // What the program runs on, owned here for its whole run: the
+    // configuration (whose load may refresh the catalogue), the records,
+    // the clicker's thread and the window.
     TrialCatalogue::installRefresh();
+    ConfigStore config;
+    if (!config.isPresent())
+        MainWindow::exitForMissingConfig();
+    config.loadConfig();
+    ProgramFolders::logProgramFolderAccess();
+    if (!RecordDatabase::initDatabase())
+        MainWindow::exitForMissingRecords();
+    RecordDatabase::cleanOldRecords();
+    ClickerHost clicker;
     const bool unattended = options.mode() != RunOptions::Mode::Window;
-    MainWindow window(nullptr, options.mode() == RunOptions::Mode::Automatic);
+    MainWindow window(clicker.clicker(), options.mode() == RunOptions::Mode::Automatic);
     window.showFullScreen();
     window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     UnattendedRun run(&window, options);
