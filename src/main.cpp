@@ -10,6 +10,7 @@
 #include "persistence/ConfigStore.h"
 #include "persistence/RecordDatabase.h"
 #include "platform/Platform.h"
+#include "trial/ManualSession.h"
 #include "trial/TrialCatalogue.h"
 #include "ui/MainWindow.h"
 #include "ui/SiteCheckRun.h"
@@ -73,9 +74,9 @@ int main(int argc, char* argv[])
 
     // What the program runs on, owned here for its whole run: the
     // configuration (whose load may refresh the catalogue), the records,
-    // the clicker's thread and the window.
-    TrialCatalogue::installRefresh();
+    // the clicker's thread, the manual session and the window.
     ConfigStore config;
+    TrialCatalogue::refreshOnRenew(&config);
     if (!config.isPresent())
         MainWindow::exitForMissingConfig();
     config.loadConfig();
@@ -84,8 +85,9 @@ int main(int argc, char* argv[])
         MainWindow::exitForMissingRecords();
     RecordDatabase::cleanOldRecords();
     ClickerHost clicker;
+    ManualSession manual;
     const bool unattended = options.mode() != RunOptions::Mode::Window;
-    MainWindow window(clicker.clicker(), options.mode() == RunOptions::Mode::Automatic);
+    MainWindow window(clicker.clicker(), &manual, options.mode() == RunOptions::Mode::Automatic);
     window.showFullScreen();
     window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     UnattendedRun run(&window, options);

@@ -141,7 +141,6 @@ int ConfigStore::s_applyX = 815;
 int ConfigStore::s_applyY = 585;
 int ConfigStore::s_submitX = 632;
 int ConfigStore::s_submitY = 576;
-std::function<void()> ConfigStore::s_catalogueRefresh;
 
 ConfigStore::ConfigStore(QObject* parent, const QString& programFolder)
     : QObject(parent), m_file(fileIn(programFolder))
@@ -252,16 +251,10 @@ void ConfigStore::loadMailServiceKeys(const QSettings& settings)
     G_MAIL_HOMEURL = readText(settings, QStringLiteral("mail/homeurl"), kMakerUrl);
 }
 
-void ConfigStore::setCatalogueRefresh(std::function<void()> refresh)
-{
-    s_catalogueRefresh = std::move(refresh);
-}
-
 void ConfigStore::refreshCatalogue()
 {
     qDebug("重新更新配置 获取新的类别写入配置中");
-    if (s_catalogueRefresh)
-        s_catalogueRefresh();
+    emit sigCatalogueRenewDue();
 }
 
 void ConfigStore::loadPositions()

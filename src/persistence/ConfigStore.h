@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
-
 class QSettings;
 
 class ConfigStore : public QObject
@@ -90,12 +88,12 @@ public:
     static const QString PasswordNotSealedText;
     static QString passwordFrom(const QString& stored);
 
-    // What a load with main/renew = 1 runs before the lists are read: the
-    // catalogue download lives in the trial code, which this library cannot
-    // link, so the program installs it at start. Empty: nothing is fetched.
-    static void setCatalogueRefresh(std::function<void()> refresh);
-
 signals:
+    // A load with main/renew = 1 wants the catalogue downloaded before it
+    // reads the lists: whoever handles this at once (the trial code, which
+    // this library cannot link) writes it into the file. Unheard, nothing
+    // is fetched.
+    void sigCatalogueRenewDue();
     // After a confirmed settings dialog: the automatic walk restarts at the
     // stored start position.
     void sigSettingsChanged();
@@ -117,5 +115,4 @@ private:
     static int s_applyY;
     static int s_submitX;
     static int s_submitY;
-    static std::function<void()> s_catalogueRefresh;
 };

@@ -15,10 +15,20 @@
 
 ManualTrialTab::ManualTrialTab(QWidget* parent) : TrialTab(parent)
 {
-    DialogLook::setMainBackColor(this);
     // Before the view: whoever listens to the view (the runs, the tests)
     // hears of a load once the session has handled it.
-    m_session = new ManualSession(this);
+    showSession(new ManualSession(this));
+}
+
+ManualTrialTab::ManualTrialTab(ManualSession* session, QWidget* parent) : TrialTab(parent)
+{
+    showSession(session);
+}
+
+void ManualTrialTab::showSession(ManualSession* session)
+{
+    DialogLook::setMainBackColor(this);
+    m_session = session;
     buildWidgets();
     attachSession(m_session);
     connect(m_session, &ManualSession::sigAnswerReady, m_answerButton, &QPushButton::setEnabled);

@@ -18,7 +18,11 @@ class ManualTrialTab : public TrialTab
     Q_OBJECT
 
 public:
+    // With a session of its own.
     explicit ManualTrialTab(QWidget* parent = nullptr);
+    // Shows `session`, which stays its owner's and outlives the tab; the
+    // tab starts it.
+    explicit ManualTrialTab(ManualSession* session, QWidget* parent = nullptr);
     ~ManualTrialTab() override;
 
     ManualSession* manualSession() const { return m_session; }
@@ -55,6 +59,7 @@ public slots:
     void slotReplayUrls(const QStringList& urls);
 
 private:
+    void showSession(ManualSession* session);
     void buildWidgets();
 
     QPointer<QLineEdit> m_keywordBox;

@@ -261,7 +261,9 @@ void TrialCatalogue::refresh()
     saveCategories(PageFetcher::fetchSource(catalogueUrl(G_MAIN_MOURL)));
 }
 
-void TrialCatalogue::installRefresh()
+void TrialCatalogue::refreshOnRenew(ConfigStore* config)
 {
-    ConfigStore::setCatalogueRefresh(&TrialCatalogue::refresh);
+    // At once, within the load: the lists it reads next are the refreshed ones.
+    QObject::connect(config, &ConfigStore::sigCatalogueRenewDue, config, &TrialCatalogue::refresh,
+                     Qt::DirectConnection);
 }

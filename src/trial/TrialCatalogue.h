@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class ConfigStore;
+
 class TrialCatalogue
 {
 public:
@@ -22,6 +24,6 @@ public:
     // Downloads the catalogue page and saves its entries; with no answer
     // nothing is written.
     static void refresh();
-    // Lets every configuration load with main/renew = 1 call refresh().
-    static void installRefresh();
+    // Every load of `config` with main/renew = 1 calls refresh().
+    static void refreshOnRenew(ConfigStore* config);
 };

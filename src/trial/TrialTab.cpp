@@ -14,6 +14,12 @@
 
 TrialTab::TrialTab(QWidget* parent) : QDialog(parent, Qt::WindowFlags()) {}
 
+TrialTab::~TrialTab()
+{
+    if (m_session)
+        m_session->setFrontCheck({});
+}
+
 void TrialTab::setMainWindow(QWidget* mainWindow, const QString& windowTitle)
 {
     m_mainWindow = mainWindow;

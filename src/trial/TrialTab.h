@@ -22,6 +22,8 @@ class TrialTab : public QDialog
 
 public:
     explicit TrialTab(QWidget* parent = nullptr);
+    // A session that outlives the tab no longer asks it to raise the window.
+    ~TrialTab() override;
 
     TrialSession* session() const { return m_session; }
 
@@ -75,7 +77,7 @@ protected:
     QProgressBar* m_progressBar = nullptr;
 
 private:
-    TrialSession* m_session = nullptr;
+    QPointer<TrialSession> m_session;
 };
 
 template <typename Tab> TrialView* TrialTab::createTrialView(Tab* tab)

@@ -36,8 +36,10 @@
 
 #include <memory>
 
-MainWindow::MainWindow(Clicker* clicker, bool withAutomaticTab, QWidget* parent)
-    : QWidget(parent), m_withAutomaticTab(withAutomaticTab), m_clicker(clicker)
+MainWindow::MainWindow(Clicker* clicker, ManualSession* manual, bool withAutomaticTab,
+                       QWidget* parent)
+    : QWidget(parent), m_withAutomaticTab(withAutomaticTab), m_clicker(clicker),
+      m_manualSession(manual)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -116,7 +118,7 @@ void MainWindow::buildWindow()
 
 void MainWindow::buildManualTab()
 {
-    m_manualTab = new ManualTrialTab(this);
+    m_manualTab = new ManualTrialTab(m_manualSession, this);
     showOnToolBar(m_manualTab);
     m_manualTab->setMainWindow(this, G_WINDOWTITLE);
     m_manualTab->serveWith(m_clicker, Clicker::Request::Manual);
@@ -227,8 +229,8 @@ void MainWindow::announceByHand(const QString& title, const QStringList& lines)
 
 void MainWindow::buildAccountSwitching()
 {
-    m_switcher = new AccountSwitcher(m_manualTab->manualSession(), m_automaticTab, this);
-    m_syncRun = new AccountSyncRun(m_switcher, m_manualTab->manualSession(), this);
+    m_switcher = new AccountSwitcher(m_manualSession, m_automaticTab, this);
+    m_syncRun = new AccountSyncRun(m_switcher, m_manualSession, this);
     connect(m_recordsPage, &RecordsPage::sigSwitchAccount, this, &MainWindow::slotSwitchAccount);
     connect(m_recordsPage, &RecordsPage::sigSyncAllAccounts, this,
             &MainWindow::slotSyncAllAccounts);

@@ -11,6 +11,7 @@
 class AccountSwitcher;
 class RecordsPage;
 class Clicker;
+class ManualSession;
 class ManualTrialTab;
 class TitleBar;
 class ToolBar;
@@ -28,10 +29,12 @@ class MainWindow : public QWidget
 
 public:
     // Shows the loaded configuration and the open records; the trial tabs
-    // send their requests to `clicker`. `withAutomaticTab`: the automatic
+    // send their requests to `clicker`, and the manual tab shows `manual`.
+    // `withAutomaticTab`: the automatic
     // tab also where the configuration leaves it out, for a run that asks
     // for the automatic walk.
-    explicit MainWindow(Clicker* clicker, bool withAutomaticTab = false, QWidget* parent = nullptr);
+    explicit MainWindow(Clicker* clicker, ManualSession* manual, bool withAutomaticTab = false,
+                        QWidget* parent = nullptr);
     // The clicker the trial tabs send their requests to.
     Clicker* clicker() const { return m_clicker; }
     ManualTrialTab* manualTab() const { return m_manualTab; }
@@ -109,4 +112,5 @@ private:
     bool m_noticesByHand = true;
     // The clicker works in a thread of its own; both live until the process ends.
     Clicker* m_clicker = nullptr;
+    ManualSession* m_manualSession = nullptr;
 };

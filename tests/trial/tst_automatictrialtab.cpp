@@ -558,14 +558,15 @@ void TestAutomaticTrialTab::catalogueDownloadsOnlyOutOfThePickersReach()
                             QStringLiteral("1"));
     QList<bool> pickerUsable;
     QPointer<CategoryPicker> picker;
-    ConfigStore::setCatalogueRefresh([&] {
-        pickerUsable << (picker && picker->isVisible() && picker->isEnabled());
-        TrialCatalogue::refresh();
-    });
-    const auto restore = qScopeGuard([this] {
+    const QMetaObject::Connection download =
+        connect(m_config, &ConfigStore::sigCatalogueRenewDue, this, [&] {
+            pickerUsable << (picker && picker->isVisible() && picker->isEnabled());
+            TrialCatalogue::refresh();
+        });
+    const auto restore = qScopeGuard([this, download] {
+        disconnect(download);
         ConfigStore::writeValue(m_config->configFile(), QStringLiteral("main/renew"),
                                 QStringLiteral("0"));
-        TrialCatalogue::installRefresh();
         m_config->loadConfig();
     });
     m_clicker->openLinks = false;

@@ -96,7 +96,6 @@ private:
 void TestTrialCatalogue::initTestCase()
 {
     QVERIFY(m_site.start());
-    TrialCatalogue::installRefresh();
 }
 
 // A program folder of its own per test, with the delivered file.
@@ -221,6 +220,7 @@ void TestTrialCatalogue::saveCategoriesKeepsHigherKeys()
 {
     storeCategories(oldEntries());
     ConfigStore config(nullptr, m_dir->path());
+    TrialCatalogue::refreshOnRenew(&config);
     TrialCatalogue::saveCategories(sitePage());
     const QStringList expected = kSiteEntries + oldEntries().mid(kSiteEntries.size());
     QCOMPARE(storedCategories(), expected);
@@ -295,6 +295,7 @@ void TestTrialCatalogue::refreshOnLoad()
 
     DebugCapture debug;
     ConfigStore config(nullptr, m_dir->path());
+    TrialCatalogue::refreshOnRenew(&config);
     config.loadConfig();
     QCOMPARE(G_SPECIESLIST, species);
     QCOMPARE(storedCategories(), species);

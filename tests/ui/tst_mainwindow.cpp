@@ -7,6 +7,7 @@
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/AccountSyncRun.h"
+#include "trial/ManualSession.h"
 #include "trial/ManualTrialTab.h"
 #include "ui/MainWindow.h"
 #include "ui/PushButton.h"
@@ -94,6 +95,7 @@ private:
     // What the program's entry owns, in its order.
     ConfigStore* m_config = nullptr;
     ClickerHost* m_clicker = nullptr;
+    ManualSession* m_manual = nullptr;
     MainWindow* m_window = nullptr;
 };
 
@@ -105,7 +107,8 @@ void TestMainWindow::initTestCase()
     m_config->loadConfig();
     QVERIFY(RecordDatabase::initDatabase());
     m_clicker = new ClickerHost(this);
-    m_window = new MainWindow(m_clicker->clicker());
+    m_manual = new ManualSession(this);
+    m_window = new MainWindow(m_clicker->clicker(), m_manual);
     m_window->showFullScreen();
     m_window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
