@@ -249,6 +249,11 @@ void AutomaticTrialTab::handleListPage()
 
 void AutomaticTrialTab::resumeList()
 {
+    // A walk that has ended clicks nothing more: a list page that finishes
+    // loading after the stop (an account change under way) must not have its
+    // items opened, nor a click land where the next login is being shown.
+    if (!m_walking)
+        return;
     // The page needs a moment to show its items; the window stays alive.
     if (G_MAIN_LOCATE.load() == 1)
         m_listWalker->visit(m_listUrl);

@@ -161,6 +161,7 @@ private slots:
     void settingsConfirmedRestartTheGridOnTheNextPage();
     void emptyChoiceLoadsNothing();
     void accountChangeEndsTheWalkOnce();
+    void listLoadedAfterTheStopIsNotWalked();
     void nextWalkStartsAtTheFirstCellAndPage();
     void limitTipAfterTwentySuccessesAndTheDayCountIsShared();
     void failedLoadGoesBackOnce();
@@ -360,6 +361,25 @@ void TestAutomaticTrialTab::accountChangeEndsTheWalkOnce()
     QVERIFY(!m_tab->isWalking());
     m_tab->stopForAccountChange();
     QCOMPARE(ended.size(), 1);
+}
+
+// A list page that finishes loading after the walk was stopped (an account
+// change under way) has nothing clicked: the next login may be what the
+// pointer would land on.
+void TestAutomaticTrialTab::listLoadedAfterTheStopIsNotWalked()
+{
+    m_clicker->openLinks = false;
+    choose({kOutdoors});
+    m_tab->slotCategoriesChosen();
+    QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, kWait);
+    const QUrl list = m_tab->view()->url();
+    m_tab->stopForAccountChange();
+    QSignalSpy finished(m_tab->view(), &TrialView::pageLoadFinished);
+    m_tab->slotOpenUrl(list);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && m_tab->view()->url() == list, kWait);
+    // Several list pauses.
+    QTest::qWait(5 * kShortListPause);
+    QCOMPARE(m_clicker->clicks.size(), 1);
 }
 
 // The walk after an account change begins where the first one did: its
