@@ -1,11 +1,10 @@
 #include "AccountSwitcher.h"
 
-#include "AutomaticTrialTab.h"
+#include "AutomaticWalk.h"
 #include "ManualSession.h"
 #include "PageActions.h"
 #include "TrialBrowser.h"
 #include "TrialCookieJar.h"
-#include "TrialView.h"
 #include "app/Globals.h"
 
 #include <QDebug>
@@ -13,8 +12,7 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-AccountSwitcher::AccountSwitcher(ManualSession* manual, AutomaticTrialTab* automatic,
-                                 QObject* parent)
+AccountSwitcher::AccountSwitcher(ManualSession* manual, AutomaticWalk* automatic, QObject* parent)
     : QObject(parent), m_manual(manual), m_automatic(automatic)
 {
     m_verdictPoll.setInterval(kVerdictPollMs);
@@ -65,7 +63,7 @@ void AccountSwitcher::logOut()
 {
     if (m_automatic) {
         m_automatic->stopForAccountChange();
-        clearCookies(m_automatic->view()->browser());
+        clearCookies(m_automatic->browser());
     }
     clearCookies(m_manual->browser());
     // Records wait for the new login's name; none goes to the old account.

@@ -12,7 +12,7 @@
 
 class ManualSession;
 class TrialBrowser;
-class AutomaticTrialTab;
+class AutomaticWalk;
 
 class AccountSwitcher : public QObject
 {
@@ -20,7 +20,7 @@ class AccountSwitcher : public QObject
 
 public:
     // `automatic` may be null: the program runs without that tab.
-    AccountSwitcher(ManualSession* manual, AutomaticTrialTab* automatic, QObject* parent = nullptr);
+    AccountSwitcher(ManualSession* manual, AutomaticWalk* automatic, QObject* parent = nullptr);
 
     bool isSwitching() const { return m_state != State::Idle; }
     QString target() const { return m_name; }
@@ -62,7 +62,7 @@ private:
     enum class State { Idle, Stopping, LoggingIn };
 
     QPointer<ManualSession> m_manual;
-    QPointer<AutomaticTrialTab> m_automatic;
+    QPointer<AutomaticWalk> m_automatic;
     State m_state = State::Idle;
     QString m_name;
     QString m_password;

@@ -22,7 +22,7 @@ QString placeOf(const ListWalk::Step& step)
 
 } // namespace
 
-ListWalker::ListWalker(QWebEngineView* view, QObject* parent) : QObject(parent), m_reader(view)
+ListWalker::ListWalker(QWebEngineView* view, QObject* parent) : ListWalking(parent), m_reader(view)
 {
     m_timer.setSingleShot(true);
     // The written pacing: a coarse timer may end the pause up to 5 % early.

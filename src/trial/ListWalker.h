@@ -7,6 +7,7 @@
 
 #include "ListPageReader.h"
 #include "ListWalk.h"
+#include "ListWalking.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,40 +17,21 @@
 
 class QWebEngineView;
 
-class ListWalker : public QObject
+class ListWalker : public ListWalking
 {
     Q_OBJECT
 
 public:
     explicit ListWalker(QWebEngineView* view, QObject* parent = nullptr);
 
-    // The list page `list` is shown: go on along it.
-    void visit(const QUrl& list);
-    // Nothing more for the page shown so far.
-    void stop();
-    // Stopped, and every page's items are to do again (another account).
-    void restart();
-    // "第 3/6 个": the place of the item opened last on its page.
-    QString place() const { return m_place; }
+    void visit(const QUrl& list) override;
+    void stop() override;
+    void restart() override;
+    QString place() const override { return m_place; }
 
     static constexpr int kListPauseMs = 2000;
     // How often fast pacing looks whether the items are drawn.
     static constexpr int kLookMs = 50;
-
-signals:
-    // Open an item at its link: `screen` for the real pointer, `global` for
-    // window events.
-    void sigOpenAt(const QPoint& screen, const QPoint& global, bool scrolled);
-    // Open an item at the grid cell `index`: its link cannot take a click.
-    void sigOpenCell(int index);
-    // Every item of the page is done, or the page did not answer.
-    void sigPageDone();
-    // The page shows no item at all.
-    void sigPageEmpty();
-    // The page shows items, but none as a link that can be read: walk it by
-    // the written grid.
-    void sigPageUnreadable();
-    void sigTip(const QString& text);
 
 private slots:
     void slotLook();

@@ -1,7 +1,7 @@
 #include "ScheduledRun.h"
 
 #include "AccountSwitcher.h"
-#include "AutomaticTrialTab.h"
+#include "AutomaticWalk.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordNotifier.h"
 #include "persistence/RecordSummary.h"
@@ -11,7 +11,7 @@
 
 #include <climits>
 
-ScheduledRun::ScheduledRun(AccountSwitcher* switcher, AutomaticTrialTab* automatic, QObject* parent)
+ScheduledRun::ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic, QObject* parent)
     : QObject(parent), m_switcher(switcher), m_automatic(automatic)
 {
     for (QTimer* timer : {&m_deadline, &m_accountBound, &m_runBound})
@@ -25,8 +25,8 @@ ScheduledRun::ScheduledRun(AccountSwitcher* switcher, AutomaticTrialTab* automat
     // Told from within the tab's page handler: the next switch starts after it.
     connect(switcher, &AccountSwitcher::sigLoginRefused, this, &ScheduledRun::slotLoginRefused,
             Qt::QueuedConnection);
-    connect(automatic, &AutomaticTrialTab::sigWalkEnded, this, &ScheduledRun::slotWalkEnded);
-    connect(automatic, &AutomaticTrialTab::sigApplyVerdict, this, &ScheduledRun::slotVerdict);
+    connect(automatic, &AutomaticWalk::sigWalkEnded, this, &ScheduledRun::slotWalkEnded);
+    connect(automatic, &AutomaticWalk::sigApplyVerdict, this, &ScheduledRun::slotVerdict);
     connect(RecordNotifier::instance(), &RecordNotifier::sigRecordWritten, this,
             &ScheduledRun::slotRecordWritten);
 }
@@ -113,7 +113,7 @@ void ScheduledRun::beginWalk(const QString& account)
     if (accountsLeft > 1)
         m_accountBound.start(int(qMin<qint64>(left / accountsLeft, INT_MAX)));
     emit sigWalking(account);
-    m_automatic->slotCategoriesChosen();
+    m_automatic->start();
 }
 
 void ScheduledRun::slotLoginRefused()

@@ -20,7 +20,7 @@
 #include <QTimer>
 
 class AccountSwitcher;
-class AutomaticTrialTab;
+class AutomaticWalk;
 
 class ScheduledRun : public QObject
 {
@@ -30,8 +30,7 @@ public:
     // Name and password.
     using Account = QPair<QString, QString>;
 
-    ScheduledRun(AccountSwitcher* switcher, AutomaticTrialTab* automatic,
-                 QObject* parent = nullptr);
+    ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic, QObject* parent = nullptr);
 
     // False, and nothing started, without accounts or chosen categories or
     // while a run is under way.
@@ -92,7 +91,7 @@ private:
     QString runBoundText() const;
 
     QPointer<AccountSwitcher> m_switcher;
-    QPointer<AutomaticTrialTab> m_automatic;
+    QPointer<AutomaticWalk> m_automatic;
     QList<Account> m_accounts;
     State m_state = State::Idle;
     int m_index = -1;

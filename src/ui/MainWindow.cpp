@@ -229,7 +229,8 @@ void MainWindow::announceByHand(const QString& title, const QStringList& lines)
 
 void MainWindow::buildAccountSwitching()
 {
-    m_switcher = new AccountSwitcher(m_manualSession, m_automaticTab, this);
+    m_switcher = new AccountSwitcher(m_manualSession,
+                                     m_automaticTab ? m_automaticTab->walk() : nullptr, this);
     m_syncRun = new AccountSyncRun(m_switcher, m_manualSession, this);
     connect(m_recordsPage, &RecordsPage::sigSwitchAccount, this, &MainWindow::slotSwitchAccount);
     connect(m_recordsPage, &RecordsPage::sigSyncAllAccounts, this,
@@ -273,7 +274,7 @@ void MainWindow::buildScheduledRun()
 {
     if (!m_automaticTab)
         return;
-    m_scheduledRun = new ScheduledRun(m_switcher, m_automaticTab, this);
+    m_scheduledRun = new ScheduledRun(m_switcher, m_automaticTab->walk(), this);
     connect(
         m_scheduledRun, &ScheduledRun::sigProgress, this,
         [this](int index, int count, const QString& name) {

@@ -116,7 +116,7 @@ void TestAccountSwitch::initTestCase()
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);
-    m_switcher = new AccountSwitcher(m_manual->manualSession(), m_automatic, m_host);
+    m_switcher = new AccountSwitcher(m_manual->manualSession(), m_automatic->walk(), m_host);
     QVERIFY(m_host->showAndWait());
     QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("first"), kWait);
 }
@@ -336,7 +336,7 @@ void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
         G_DEIDLIST.clear();
     });
     DebugCapture debug;
-    ScheduledRun run(m_switcher, m_automatic);
+    ScheduledRun run(m_switcher, m_automatic->walk());
     constexpr int kIdleMs = 4000;
     run.setWaits(kWait, kIdleMs);
     QSignalSpy progress(&run, &ScheduledRun::sigProgress);
@@ -380,7 +380,7 @@ void TestAccountSwitch::scheduledRunSharesItsTimeAndEndsAtItsBound()
         G_DEIDLIST.clear();
     });
     DebugCapture debug;
-    ScheduledRun run(m_switcher, m_automatic);
+    ScheduledRun run(m_switcher, m_automatic->walk());
     constexpr int kRunMs = 15000;
     run.setWaits(kWait, 10 * kWait);
     run.setRunBound(kRunMs);
