@@ -77,11 +77,6 @@ void AutomaticTrialTab::slotCategoriesChosen()
     m_walk->start();
 }
 
-void AutomaticTrialTab::slotApplyFinished(bool ok)
-{
-    m_walk->onApplyFinished(ok);
-}
-
 void AutomaticTrialTab::slotOpenUrl(const QUrl& url)
 {
     m_walk->openLink(url);

@@ -57,7 +57,6 @@ signals:
 public slots:
     void slotStartButton();
     void slotCategoriesChosen();
-    void slotApplyFinished(bool ok) override;
     void slotOpenUrl(const QUrl& url);
     void slotUrlProgress(int value);
     void slotSettingsChanged();

@@ -44,8 +44,7 @@ AutomaticWalk::AutomaticWalk(QObject* parent)
     connect(&m_listPause, &QTimer::timeout, this, &AutomaticWalk::onClickNextItem);
     connect(m_page, &TrialPage::pageLoadFinished, this, &AutomaticWalk::onPageLoaded);
     connect(m_page, &TrialPage::linkClicked, this, &AutomaticWalk::openLink);
-    connect(m_page, &TrialPage::sigLoadStalled, this, &TrialSession::onPageStalled);
-    connect(m_page, &TrialPage::sigRendererRestarted, this, &TrialSession::onRendererRestarted);
+    watchPage(m_page);
     // A walk made without the program's store hears of no settings.
     if (G_CONFIG)
         connect(G_CONFIG, &ConfigStore::sigSettingsChanged, this,

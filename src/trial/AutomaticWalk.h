@@ -52,7 +52,6 @@ public:
     // the log only, since a waiting message box would stop the next
     // account's clicks.
     void setUnattended(bool unattended) { m_unattended = unattended; }
-    bool isUnattended() const { return m_unattended; }
 
     // How long a list page shows before its next item is clicked.
     static constexpr int kListPauseMs = 2000;

@@ -41,8 +41,7 @@ ManualSession::ManualSession(QObject* parent)
     TrialPage* page = m_page;
     connect(page, &TrialPage::pageLoadFinished, this, &ManualSession::onPageLoaded);
     connect(page, &TrialPage::linkClicked, this, &ManualSession::openLink);
-    connect(page, &TrialPage::sigLoadStalled, this, &TrialSession::onPageStalled);
-    connect(page, &TrialPage::sigRendererRestarted, this, &TrialSession::onRendererRestarted);
+    watchPage(page);
 }
 
 void ManualSession::start()

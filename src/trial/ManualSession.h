@@ -25,7 +25,6 @@ public:
 
     TrialBrowser* browser() const { return m_browser; }
     TrialPage* page() const { return m_page; }
-    TrialCookieJar* cookieJar() const { return m_jar; }
     QString homeAddress() const { return m_homeAddress; }
     QString answer() const { return m_answer; }
     // An answer is found for the page shown: apply() may go on.

@@ -122,11 +122,6 @@ void ManualTrialTab::slotAnswerButton()
     m_session->apply();
 }
 
-void ManualTrialTab::slotApplyFinished(bool ok)
-{
-    m_session->onApplyFinished(ok);
-}
-
 void ManualTrialTab::slotReplayUrls(const QStringList& urls)
 {
     m_session->replay(urls);

@@ -51,7 +51,6 @@ signals:
     void sigSyncFinished();
 
 public slots:
-    void slotApplyFinished(bool ok) override;
     void slotAnswerButton();
     void slotFindKeyButton();
     void slotStartFind();

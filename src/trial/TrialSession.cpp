@@ -2,6 +2,7 @@
 
 #include "AnswerFinder.h"
 #include "PageActions.h"
+#include "TrialPage.h"
 #include "TrialRecorder.h"
 
 #include <QDebug>
@@ -30,9 +31,10 @@ bool TrialSession::sendRequest(const ApplyRequest& request)
     return true;
 }
 
-void TrialSession::onApplyFinished(bool ok)
+void TrialSession::watchPage(TrialPage* page)
 {
-    emit sigApplyFinished(ok);
+    connect(page, &TrialPage::sigLoadStalled, this, &TrialSession::onPageStalled);
+    connect(page, &TrialPage::sigRendererRestarted, this, &TrialSession::onRendererRestarted);
 }
 
 void TrialSession::setTip(const QString& text)

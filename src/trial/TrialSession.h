@@ -14,6 +14,7 @@
 #include <functional>
 
 class QWebEnginePage;
+class TrialPage;
 
 class TrialSession : public QObject
 {
@@ -44,6 +45,8 @@ public:
     bool searchAnswer(QWebEnginePage* page, const QString& html, QString* question, QString* answer,
                       const QString& searchingTip, const QString& foundTip);
     bool bringOwnWindowToFront() const { return !m_frontCheck || m_frontCheck(); }
+    // Tells, by a tip, when `page` gives a load up or its renderer ends.
+    void watchPage(TrialPage* page);
     // Notes `request` and asks the clicker to apply; false, and nothing
     // asked, while another request is out.
     bool sendRequest(const ApplyRequest& request);
@@ -64,9 +67,6 @@ signals:
     // An application page is shown and its answer being searched for: the
     // clicker may look at the page ahead of the apply sequence.
     void sigApplyAhead();
-    // The clicker's verdict, for a listener that does the session's
-    // counting itself.
-    void sigApplyFinished(bool ok);
     // A failed application the user asked for by hand: the stored positions
     // probably do not fit, and the settings are where they are changed.
     void sigSettingsNeeded();
@@ -75,14 +75,14 @@ signals:
     void sigLoginRefused();
 
 public slots:
-    // The clicker's verdict on the sequence this session asked for.
-    virtual void onApplyFinished(bool ok);
-    // The page gave up on a load that did not answer in time.
-    void onPageStalled();
-    // The page's renderer ended and the page is being loaded again.
-    void onRendererRestarted();
+    // The clicker's verdict on the sequence this session asked for; a
+    // session that asks for none has nothing to do with one.
+    virtual void onApplyFinished(bool /*ok*/) {}
 
 private:
+    void onPageStalled();
+    void onRendererRestarted();
+
     std::function<bool()> m_frontCheck;
     ApplyLedger m_requests;
     LoginAttempts m_loginAttempts;

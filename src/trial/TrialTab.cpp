@@ -94,17 +94,6 @@ void TrialTab::attachSession(TrialSession* session)
     connect(session, &TrialSession::sigApplyAhead, this, &TrialTab::sigApplyAhead);
     connect(session, &TrialSession::sigSettingsNeeded, this, &TrialTab::sigSettingsNeeded);
     connect(session, &TrialSession::sigLoginRefused, this, &TrialTab::sigLoginRefused);
-    connect(session, &TrialSession::sigApplyFinished, this, &TrialTab::slotApplyFinished);
-}
-
-void TrialTab::slotPageStalled()
-{
-    m_session->onPageStalled();
-}
-
-void TrialTab::slotRendererRestarted()
-{
-    m_session->onRendererRestarted();
 }
 
 void TrialTab::serveWith(Clicker* clicker, Clicker::Request request)

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "TrialSession.h"
-#include "TrialView.h"
 #include "automation/Clicker.h"
 
 #include <QDialog>
@@ -32,10 +31,6 @@ public:
 
     void styleButton(QPushButton* button, const QString& iconPath);
 
-    // Builds a tab's browser as a child of the tab and connects it to the
-    // tab's slotFinishWeb(bool), slotOpenUrl(QUrl) and slotUrlProgress(int).
-    template <typename Tab> static TrialView* createTrialView(Tab* tab);
-
     // The session's apply requests go to `clicker` as `request`, on the
     // clicker's thread; the verdicts on them come back to the session.
     void serveWith(Clicker* clicker, Clicker::Request request);
@@ -50,12 +45,8 @@ signals:
     void sigLoginRefused();
 
 public slots:
-    // The clicker's verdict on the sequence this tab's session asked for,
-    // where the tab does the counting.
-    virtual void slotApplyFinished(bool /*ok*/) {}
-    // The browser gave up on a page, or its renderer ended: the session says so.
-    void slotPageStalled();
-    void slotRendererRestarted();
+    // A verdict on the sequence the tab's session asked for, handed to it.
+    void slotApplyFinished(bool ok) { m_session->onApplyFinished(ok); }
 
 protected:
     // Once, from the derived tab's constructor: the session it shows.
@@ -79,14 +70,3 @@ protected:
 private:
     QPointer<TrialSession> m_session;
 };
-
-template <typename Tab> TrialView* TrialTab::createTrialView(Tab* tab)
-{
-    auto* view = new TrialView(tab);
-    connect(view, &TrialView::pageLoadFinished, tab, &Tab::slotFinishWeb);
-    connect(view, &TrialView::linkClicked, tab, &Tab::slotOpenUrl);
-    connect(view, &QWebEngineView::loadProgress, tab, &Tab::slotUrlProgress);
-    connect(view, &TrialView::sigLoadStalled, tab, &TrialTab::slotPageStalled);
-    connect(view, &TrialView::sigRendererRestarted, tab, &TrialTab::slotRendererRestarted);
-    return view;
-}

@@ -17,6 +17,7 @@
 #include "trial/ManualTrialTab.h"
 #include "trial/PageButtonLocator.h"
 #include "trial/ScheduledRun.h"
+#include "trial/TrialView.h"
 #include "ui/RecordsPage.h"
 #include "ui/RunNotifier.h"
 #include "ui/SettingsDialog.h"

@@ -4,7 +4,7 @@
 #include "persistence/ConfigValues.h"
 #include "trial/TrialCookieJar.h"
 #include "trial/TrialPage.h"
-#include "trial/TrialTab.h"
+#include "trial/TrialSession.h"
 #include "trial/TrialView.h"
 
 #include <QElapsedTimer>
@@ -24,20 +24,23 @@
 using trialtest::cookieFor;
 using trialtest::js;
 
-// Built as the trial tabs build their browser; it opens delegated links in
-// place, as the tabs do.
-class LinkFollowingTab : public TrialTab
+// A view with a browser of its own, watched by a session as the sessions
+// watch theirs; it opens delegated links in place, as the sessions do.
+class LinkFollowingTab : public QWidget
 {
     Q_OBJECT
 
 public:
-    LinkFollowingTab()
+    LinkFollowingTab() : view(new TrialView(this))
     {
-        attachSession(new TrialSession(this));
-        view = createTrialView(this);
-        connect(this, &TrialTab::sigTipChanged, &tip, &QLabel::setText);
+        session.watchPage(view->trialPage());
+        connect(&session, &TrialSession::sigTipChanged, &tip, &QLabel::setText);
+        connect(view, &TrialView::pageLoadFinished, this, &LinkFollowingTab::slotFinishWeb);
+        connect(view, &TrialView::linkClicked, this, &LinkFollowingTab::slotOpenUrl);
+        connect(view, &QWebEngineView::loadProgress, this, &LinkFollowingTab::slotUrlProgress);
     }
 
+    TrialSession session;
     TrialView* view = nullptr;
     QLabel tip;
     QList<bool> finished;

@@ -71,20 +71,16 @@ void TestTrialSession::failureOpensNoWindowOverThePage()
 }
 
 // One request out at a time: the clicker is asked once, and again only
-// after the verdict came.
+// once the verdict was taken.
 void TestTrialSession::requestWaitsForItsVerdict()
 {
     TrialSession session;
     QSignalSpy requests(&session, &TrialSession::sigApplyRequested);
-    QSignalSpy verdicts(&session, &TrialSession::sigApplyFinished);
     ApplyRequest first;
     first.title = QStringLiteral("a");
     QVERIFY(session.sendRequest(first));
     QVERIFY(!session.sendRequest(first));
     QCOMPARE(requests.size(), 1);
-    session.onApplyFinished(true);
-    QCOMPARE(verdicts.size(), 1);
-    QCOMPARE(verdicts.first().first().toBool(), true);
     QCOMPARE(session.requests().answer()->title, QStringLiteral("a"));
     QVERIFY(session.sendRequest(first));
     QCOMPARE(requests.size(), 2);
