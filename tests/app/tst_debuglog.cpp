@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "TestSupport.h"
 #include "app/DebugLog.h"
 #include "app/Globals.h"
@@ -294,5 +295,5 @@ void TestDebugLog::onlyTheUserReadsTheLog()
     QVERIFY(TestSupport::onlyOwnerMayUse(path));
 }
 
-QTEST_GUILESS_MAIN(TestDebugLog)
+PINDOR_TEST_GUILESS_MAIN(TestDebugLog)
 #include "tst_debuglog.moc"

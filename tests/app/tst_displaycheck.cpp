@@ -1,5 +1,6 @@
 // Whether the platform plugin the program will use can find a display,
 // decided from the environment before the application object exists.
+#include "TestRunner.h"
 #include "app/DisplayCheck.h"
 
 #include <QDir>
@@ -74,5 +75,5 @@ void TestDisplayCheck::textNamesWhatIsMissing()
                             "DISPLAY)，本次启动结束"));
 }
 
-QTEST_GUILESS_MAIN(TestDisplayCheck)
+PINDOR_TEST_GUILESS_MAIN(TestDisplayCheck)
 #include "tst_displaycheck.moc"

@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "app/ForegroundWindow.h"
 
 #include <QFileInfo>
@@ -68,5 +69,5 @@ void TestForegroundWindow::raiseBringsTheWindowToFront()
     QVERIFY(!ForegroundWindow::raiseWindowByTitle(QStringLiteral("主窗口")));
 }
 
-QTEST_MAIN(TestForegroundWindow)
+PINDOR_TEST_MAIN(TestForegroundWindow)
 #include "tst_foregroundwindow.moc"

@@ -1,5 +1,6 @@
 // Which folders the program works from: beside itself when it may write its
 // folder and its configuration lies there, else the user's XDG folders.
+#include "TestRunner.h"
 #include "TestSupport.h"
 #include "app/ProgramFolders.h"
 
@@ -283,5 +284,5 @@ void TestProgramFolders::readOnlyMountIsNotWritable()
     QCOMPARE(readFile(folders.configFile()), readFile(bin() + "/cxauto.xdv"));
 }
 
-QTEST_GUILESS_MAIN(TestProgramFolders)
+PINDOR_TEST_GUILESS_MAIN(TestProgramFolders)
 #include "tst_programfolders.moc"

@@ -1,5 +1,6 @@
 // The command line: which run it asks for, and which lines and exit code a
 // command line the program cannot follow ends with.
+#include "TestRunner.h"
 #include "app/RunOptions.h"
 
 #include <QTest>
@@ -107,5 +108,5 @@ void TestRunOptions::helpNamesTheRuns()
         QVERIFY2(options.output().contains(QString::fromUtf8(piece)), piece);
 }
 
-QTEST_GUILESS_MAIN(TestRunOptions)
+PINDOR_TEST_GUILESS_MAIN(TestRunOptions)
 #include "tst_runoptions.moc"

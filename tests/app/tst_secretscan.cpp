@@ -7,6 +7,7 @@
 #include "SecretScan.h"
 #include "SmtpTestServer.h"
 #include "TestCertificates.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
@@ -206,5 +207,5 @@ void TestSecretScan::noPasswordLeftBehind()
     QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join('\n')));
 }
 
-QTEST_MAIN(TestSecretScan)
+PINDOR_TEST_MAIN(TestSecretScan)
 #include "tst_secretscan.moc"

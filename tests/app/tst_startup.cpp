@@ -1,6 +1,7 @@
 // The program's start as a user meets it: real processes under the test's X
 // server, each in a program folder and a data folder of its own.
 #include "ProgramFolder.h"
+#include "TestRunner.h"
 #include "TestSupport.h"
 #include "app/Startup.h"
 
@@ -568,5 +569,5 @@ void TestStartup::installedProgramKeepsRecordsOutOfItsFolder()
     QCOMPARE(installed.prefixFiles(), before);
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
+PINDOR_TEST_GUILESS_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -1,6 +1,7 @@
 // The clicker against a real X server with a window manager: real pointer
 // clicks, clicks handed to the window, and the screen-change test.
 #include "TargetWindow.h"
+#include "TestRunner.h"
 #include "TestSupport.h"
 #include "app/ForegroundWindow.h"
 #include "app/Globals.h"
@@ -1105,5 +1106,5 @@ void TestClicker::fastCloseWaitsForTheMark()
     QCOMPARE(fellBack, showAfterMs < 0);
 }
 
-QTEST_MAIN(TestClicker)
+PINDOR_TEST_MAIN(TestClicker)
 #include "tst_clicker.moc"

@@ -1,4 +1,5 @@
 // ScreenCapture and the clicker's captureSize against a real X server.
+#include "TestRunner.h"
 #include "automation/Clicker.h"
 #include "automation/ScreenCapture.h"
 #include "platform/Platform.h"
@@ -336,5 +337,5 @@ void TestScreenCapture::failedCaptureGivesNothing()
     QCOMPARE(clicker.captureSize(0, 0, 40, 30, QString()), 0);
 }
 
-QTEST_MAIN(TestScreenCapture)
+PINDOR_TEST_MAIN(TestScreenCapture)
 #include "tst_screencapture.moc"

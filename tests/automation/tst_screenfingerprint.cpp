@@ -1,4 +1,5 @@
 // The fast change test's fingerprint: which tiles of a picture changed.
+#include "TestRunner.h"
 #include "automation/ScreenFingerprint.h"
 
 #include <QImage>
@@ -107,5 +108,5 @@ void TestScreenFingerprint::nullAndSizeChanges()
     QCOMPARE(wider.changedTiles(picture), 20);
 }
 
-QTEST_GUILESS_MAIN(TestScreenFingerprint)
+PINDOR_TEST_GUILESS_MAIN(TestScreenFingerprint)
 #include "tst_screenfingerprint.moc"

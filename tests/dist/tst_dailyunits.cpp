@@ -1,6 +1,7 @@
 // The daily run's systemd user units as installed: systemd takes them as
 // they are, and the run starts only where it can work, inside the desktop
 // session, with its DISPLAY, a while after the session began.
+#include "TestRunner.h"
 #include <QDir>
 #include <QFile>
 #include <QMultiMap>
@@ -215,5 +216,5 @@ void TestDailyUnits::runWaitsForTheNetwork()
     QVERIFY(QFile::exists(service.value("Service/ExecStart").section(QLatin1Char(' '), 0, 0)));
 }
 
-QTEST_GUILESS_MAIN(TestDailyUnits)
+PINDOR_TEST_GUILESS_MAIN(TestDailyUnits)
 #include "tst_dailyunits.moc"

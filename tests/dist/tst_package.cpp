@@ -2,6 +2,7 @@
 // with dpkg, started from its system path under the test's X server, then
 // removed without a trace. It changes the machine, so it runs as root only.
 #include "ProgramFolder.h"
+#include "TestRunner.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -274,5 +275,5 @@ void TestPackage::startInstalledProgram()
     QCOMPARE(loginAddress(), usersOwn);
 }
 
-QTEST_GUILESS_MAIN(TestPackage)
+PINDOR_TEST_GUILESS_MAIN(TestPackage)
 #include "tst_package.moc"

@@ -1,5 +1,6 @@
 #include "SmtpTestServer.h"
 #include "TestCertificates.h"
+#include "TestRunner.h"
 #include "TestSupport.h"
 #include "mail/Smtp.h"
 #include "mail/SmtpReplyReader.h"
@@ -507,5 +508,5 @@ void TestSmtp::endlessReplyLineEndsTheAttempt()
     QCOMPARE(readMailLog().count(QStringLiteral("malformed reply")), 3);
 }
 
-QTEST_MAIN(TestSmtp)
+PINDOR_TEST_MAIN(TestSmtp)
 #include "tst_smtp.moc"

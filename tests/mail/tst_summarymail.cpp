@@ -4,6 +4,7 @@
 #include "DebugCapture.h"
 #include "SmtpTestServer.h"
 #include "TestCertificates.h"
+#include "TestRunner.h"
 #include "app/Globals.h"
 #include "mail/Smtp.h"
 #include "mail/SummaryMail.h"
@@ -284,5 +285,5 @@ void TestSummaryMail::noTrayLeavesALogLine()
     QVERIFY(debug.contains(QStringLiteral("甲: 成功4")));
 }
 
-QTEST_MAIN(TestSummaryMail)
+PINDOR_TEST_MAIN(TestSummaryMail)
 #include "tst_summarymail.moc"

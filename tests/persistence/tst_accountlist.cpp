@@ -1,4 +1,5 @@
 #include "SecretScan.h"
+#include "TestRunner.h"
 #include "persistence/AccountList.h"
 #include "persistence/ConfigStore.h"
 
@@ -247,5 +248,5 @@ void TestAccountList::handEditedNumbersKeepEveryAccount()
     QCOMPARE(written, keys);
 }
 
-QTEST_GUILESS_MAIN(TestAccountList)
+PINDOR_TEST_GUILESS_MAIN(TestAccountList)
 #include "tst_accountlist.moc"

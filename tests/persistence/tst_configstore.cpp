@@ -1,4 +1,5 @@
 #include "DebugCapture.h"
+#include "TestRunner.h"
 #include "app/Globals.h"
 #include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
@@ -167,7 +168,7 @@ QString TestConfigStore::writeConfig(const QByteArray& content)
 int TestConfigStore::runChild(const QStringList& arguments, QByteArray* out, QByteArray* err)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.start(QCoreApplication::applicationFilePath(), TestRunner::childArguments(arguments));
     if (!child.waitForFinished(30000)) {
         child.kill();
         child.waitForFinished();
@@ -778,7 +779,9 @@ void TestConfigStore::filterWords()
     QCOMPARE(G_MAIN_EXCLUDEWORDS, exclude);
 }
 
-int main(int argc, char* argv[])
+namespace {
+
+int runTest(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
@@ -787,5 +790,9 @@ int main(int argc, char* argv[])
     TestConfigStore test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+PINDOR_TEST_ENTRY(TestConfigStore, runTest)
 
 #include "tst_configstore.moc"

@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "persistence/CsvWriter.h"
 
 #include <QDir>
@@ -217,5 +218,5 @@ void TestCsvWriter::fileIsTheUsersOnly()
              QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner));
 }
 
-QTEST_GUILESS_MAIN(TestCsvWriter)
+PINDOR_TEST_GUILESS_MAIN(TestCsvWriter)
 #include "tst_csvwriter.moc"

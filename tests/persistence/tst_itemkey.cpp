@@ -1,5 +1,6 @@
 // An item's key: one form for a list link, the address its page ends up at
 // and the address a record stored, whatever a link or a redirect adds.
+#include "TestRunner.h"
 #include "persistence/ItemKey.h"
 
 #include <QTest>
@@ -101,5 +102,5 @@ void TestItemKey::distinctItemsStayApart()
     QVERIFY(ItemKey::of(first) != ItemKey::of(second));
 }
 
-QTEST_APPLESS_MAIN(TestItemKey)
+PINDOR_TEST_APPLESS_MAIN(TestItemKey)
 #include "tst_itemkey.moc"

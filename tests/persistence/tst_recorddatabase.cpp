@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "TestSupport.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
@@ -807,5 +808,5 @@ void TestRecordDatabase::userRecordsOfRangeAndAccount()
     QCOMPARE(shown, rows);
 }
 
-QTEST_GUILESS_MAIN(TestRecordDatabase)
+PINDOR_TEST_GUILESS_MAIN(TestRecordDatabase)
 #include "tst_recorddatabase.moc"

@@ -1,4 +1,5 @@
 #include "RecordWriter.h"
+#include "TestRunner.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/RecordSummary.h"
@@ -218,5 +219,5 @@ void TestRecordSummary::accountText()
     QCOMPARE(RecordSummary::lines({tally}), QStringList(shown + ": 成功1 失败2 跳过3"));
 }
 
-QTEST_GUILESS_MAIN(TestRecordSummary)
+PINDOR_TEST_GUILESS_MAIN(TestRecordSummary)
 #include "tst_recordsummary.moc"

@@ -1,5 +1,6 @@
 // Protected secrets, the data folder and the single-instance guard: the
 // parts of the platform layer that need no display.
+#include "TestRunner.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -330,5 +331,5 @@ void TestPlatformSecrets::unopenableLockStillStarts()
     QVERIFY(!QFileInfo::exists(target));
 }
 
-QTEST_GUILESS_MAIN(TestPlatformSecrets)
+PINDOR_TEST_GUILESS_MAIN(TestPlatformSecrets)
 #include "tst_platformsecrets.moc"

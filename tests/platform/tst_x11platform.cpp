@@ -1,4 +1,5 @@
 // The X11 backend against a real X server with a window manager.
+#include "TestRunner.h"
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
@@ -254,5 +255,5 @@ void TestX11Platform::captureOfNothingIsEmpty()
     QVERIFY(none.pixels.empty());
 }
 
-QTEST_MAIN(TestX11Platform)
+PINDOR_TEST_MAIN(TestX11Platform)
 #include "tst_x11platform.moc"

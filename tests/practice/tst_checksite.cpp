@@ -4,6 +4,7 @@
 // code; and that it changes nothing: no application, no record, the
 // configuration as it was.
 #include "SiteCatalogue.h"
+#include "TestRunner.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -229,5 +230,5 @@ void TestCheckSite::badInputChangesNothing()
     QVERIFY(QFile::rename(kept, configPath()));
 }
 
-QTEST_MAIN(TestCheckSite)
+PINDOR_TEST_MAIN(TestCheckSite)
 #include "tst_checksite.moc"

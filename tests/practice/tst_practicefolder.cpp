@@ -5,6 +5,7 @@
 #include "SiteAddresses.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
+#include "TestRunner.h"
 #include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
@@ -281,5 +282,5 @@ void TestPracticeFolder::failsWithoutTheProgram()
     QVERIFY(m_error.contains(QStringLiteral("pindor")));
 }
 
-QTEST_GUILESS_MAIN(TestPracticeFolder)
+PINDOR_TEST_GUILESS_MAIN(TestPracticeFolder)
 #include "tst_practicefolder.moc"

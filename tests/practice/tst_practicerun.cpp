@@ -5,6 +5,7 @@
 // and leave the user's own program folder and data folder as they were.
 #include "SiteCatalogue.h"
 #include "SiteScreen.h"
+#include "TestRunner.h"
 #include "XTestPointer.h"
 
 #include <QCryptographicHash>
@@ -175,5 +176,5 @@ void TestPracticeRun::logsInAndApplies()
     QVERIFY(QFile::exists(m_practice.filePath("data/PindorS/mlauicens.dll")));
 }
 
-QTEST_MAIN(TestPracticeRun)
+PINDOR_TEST_MAIN(TestPracticeRun)
 #include "tst_practicerun.moc"

@@ -4,6 +4,7 @@
 // loopback traffic passes untouched.
 #include "NetworkGuard.h"
 #include "ProgramFolder.h"
+#include "TestRunner.h"
 #include "practice/TrialSite.h"
 #include "trial/TrialView.h"
 
@@ -149,7 +150,8 @@ void TestNetworkGuard::aRunThatReachedOutFails()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("leaveAnAttempt")});
+    child.start(QCoreApplication::applicationFilePath(),
+                TestRunner::childArguments({QStringLiteral("leaveAnAttempt")}));
     QVERIFY(child.waitForFinished(60000));
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -170,5 +172,5 @@ void TestNetworkGuard::leaveAnAttempt()
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), kWait);
 }
 
-QTEST_MAIN(TestNetworkGuard)
+PINDOR_TEST_MAIN(TestNetworkGuard)
 #include "tst_networkguard.moc"

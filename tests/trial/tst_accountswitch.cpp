@@ -6,6 +6,7 @@
 #include "SiteCatalogue.h"
 #include "SitePages.h"
 #include "TabHost.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "XTestPointer.h"
@@ -557,5 +558,5 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
     QCOMPARE(tabRefused.size(), 1);
 }
 
-QTEST_MAIN(TestAccountSwitch)
+PINDOR_TEST_MAIN(TestAccountSwitch)
 #include "tst_accountswitch.moc"

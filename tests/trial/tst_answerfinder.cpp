@@ -1,6 +1,7 @@
 #include "DebugCapture.h"
 #include "LoopbackServer.h"
 #include "SiteCatalogue.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
 #include "persistence/ConfigStore.h"
@@ -822,6 +823,6 @@ void TestAnswerFinder::quitDuringSearchIsInterrupted()
     QCOMPARE(unansweredRows().size(), rowsBefore);
 }
 
-QTEST_MAIN(TestAnswerFinder)
+PINDOR_TEST_MAIN(TestAnswerFinder)
 
 #include "tst_answerfinder.moc"

@@ -8,6 +8,7 @@
 #include "SiteCatalogue.h"
 #include "SitePages.h"
 #include "SiteScreen.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
@@ -258,5 +259,5 @@ void TestAutomaticTrial::listWalkWithTheRealPointer()
     QCOMPARE(program->exitCode(), 0);
 }
 
-QTEST_MAIN(TestAutomaticTrial)
+PINDOR_TEST_MAIN(TestAutomaticTrial)
 #include "tst_automatictrial.moc"

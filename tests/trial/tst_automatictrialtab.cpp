@@ -8,6 +8,7 @@
 #include "SiteCatalogue.h"
 #include "SiteSession.h"
 #include "TabHost.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
@@ -612,5 +613,5 @@ void TestAutomaticTrialTab::catalogueDownloadsOnlyOutOfThePickersReach()
     QCOMPARE(pickerUsable.size(), 1);
 }
 
-QTEST_MAIN(TestAutomaticTrialTab)
+PINDOR_TEST_MAIN(TestAutomaticTrialTab)
 #include "tst_automatictrialtab.moc"

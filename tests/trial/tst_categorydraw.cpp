@@ -1,5 +1,6 @@
 // The automatic walk's next list page: a chosen category at the page after
 // the one it was last walked at.
+#include "TestRunner.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
@@ -150,5 +151,5 @@ void TestCategoryDraw::endedCategoriesAreTheWalksOwn()
     QCOMPARE(drawn, (QSet<QString>{QStringLiteral("74001"), QStringLiteral("74002")}));
 }
 
-QTEST_GUILESS_MAIN(TestCategoryDraw)
+PINDOR_TEST_GUILESS_MAIN(TestCategoryDraw)
 #include "tst_categorydraw.moc"

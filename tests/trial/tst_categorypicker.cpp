@@ -1,6 +1,7 @@
 // The category picker under the real pointer: its grid of boxes and the
 // choice it stores.
 #include "DebugCapture.h"
+#include "TestRunner.h"
 #include "XTestPointer.h"
 #include "app/Globals.h"
 #include "persistence/ConfigStore.h"
@@ -308,5 +309,5 @@ void TestCategoryPicker::confirmStoresTheCheckedNames()
     QCOMPARE(confirmed.count(), 1);
 }
 
-QTEST_MAIN(TestCategoryPicker)
+PINDOR_TEST_MAIN(TestCategoryPicker)
 #include "tst_categorypicker.moc"

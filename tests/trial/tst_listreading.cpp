@@ -9,6 +9,7 @@
 #include "SitePages.h"
 #include "SiteSession.h"
 #include "TabHost.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "XTestPointer.h"
@@ -308,5 +309,5 @@ void TestListReading::readsTheItemsOfAPageInOrder()
     QVERIFY(none->isEmpty());
 }
 
-QTEST_MAIN(TestListReading)
+PINDOR_TEST_MAIN(TestListReading)
 #include "tst_listreading.moc"

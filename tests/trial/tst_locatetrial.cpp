@@ -3,6 +3,7 @@
 // its own at each screen size, driven by that desktop's real keyboard.
 #include "ProgramFolder.h"
 #include "SiteScreen.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
@@ -214,5 +215,5 @@ void TestLocateTrial::appliesWherePositionsPointAtNothing()
     program->waitForFinished();
 }
 
-QTEST_GUILESS_MAIN(TestLocateTrial)
+PINDOR_TEST_GUILESS_MAIN(TestLocateTrial)
 #include "tst_locatetrial.moc"

@@ -5,6 +5,7 @@
 #include "RecordReader.h"
 #include "SecretScan.h"
 #include "SiteScreen.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 #include "app/Globals.h"
@@ -196,5 +197,5 @@ void TestManualTrial::replaysAnotherAccount()
                           m_site.applicationUrl(1).toString() + QStringLiteral("|申请成功")}));
 }
 
-QTEST_MAIN(TestManualTrial)
+PINDOR_TEST_MAIN(TestManualTrial)
 #include "tst_manualtrial.moc"

@@ -5,6 +5,7 @@
 #include "SitePages.h"
 #include "SiteSession.h"
 #include "TabHost.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "XTestPointer.h"
@@ -500,5 +501,5 @@ void TestManualTrialTab::syncWalkPassesOverItemsWithoutAnswer()
     QCOMPARE(lines.count(QStringLiteral("同步的网址没有答案,跳过:") + list.at(1)), 1);
 }
 
-QTEST_MAIN(TestManualTrialTab)
+PINDOR_TEST_MAIN(TestManualTrialTab)
 #include "tst_manualtrialtab.moc"

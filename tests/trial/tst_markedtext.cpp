@@ -1,4 +1,5 @@
 // The one rule for text between two markers of a page.
+#include "TestRunner.h"
 #include "trial/MarkedText.h"
 
 #include <QtTest>
@@ -77,6 +78,6 @@ void TestMarkedText::between()
     QCOMPARE(ok, !expected.isEmpty());
 }
 
-QTEST_APPLESS_MAIN(TestMarkedText)
+PINDOR_TEST_APPLESS_MAIN(TestMarkedText)
 
 #include "tst_markedtext.moc"

@@ -1,4 +1,5 @@
 #include "SitePages.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
@@ -415,5 +416,5 @@ void TestPageActions::accountNameFromTheLoginSiteOnly()
     QCOMPARE(G_ACCOUNTNAME, expected);
 }
 
-QTEST_MAIN(TestPageActions)
+PINDOR_TEST_MAIN(TestPageActions)
 #include "tst_pageactions.moc"

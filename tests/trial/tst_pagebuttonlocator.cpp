@@ -2,6 +2,7 @@
 // local trial centre, in a window away from the screen's corner, and clicking
 // them with the real pointer at the found screen position.
 #include "SitePages.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "platform/Platform.h"
@@ -495,5 +496,5 @@ void TestPageButtonLocator::pointUnderAnotherWindowOfTheProgram()
     QTRY_VERIFY(locator.locate(Button::Apply));
 }
 
-QTEST_MAIN(TestPageButtonLocator)
+PINDOR_TEST_MAIN(TestPageButtonLocator)
 #include "tst_pagebuttonlocator.moc"

@@ -1,5 +1,6 @@
 // A page's text, read by an anonymous GET with its charset or by a hidden
 // browser after its scripts ran, from the practice centre and small servers.
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "trial/PageFetcher.h"
 
@@ -300,5 +301,5 @@ void TestPageFetcher::lateLoadFinishedDoesNotEndTheWait()
     QVERIFY2(html.contains("written by script"), qPrintable(html));
 }
 
-QTEST_MAIN(TestPageFetcher)
+PINDOR_TEST_MAIN(TestPageFetcher)
 #include "tst_pagefetcher.moc"

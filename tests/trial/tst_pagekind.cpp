@@ -1,5 +1,6 @@
 #include "SiteCatalogue.h"
 #include "SitePages.h"
+#include "TestRunner.h"
 #include "trial/PageKind.h"
 
 #include <QTest>
@@ -85,5 +86,5 @@ void TestPageKind::kindOfPage()
     QCOMPARE(PageKind::of(html), kind);
 }
 
-QTEST_APPLESS_MAIN(TestPageKind)
+PINDOR_TEST_APPLESS_MAIN(TestPageKind)
 #include "tst_pagekind.moc"

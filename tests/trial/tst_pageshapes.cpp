@@ -14,6 +14,7 @@
 #include "SitePages.h"
 #include "SiteSession.h"
 #include "TabHost.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
@@ -379,5 +380,5 @@ void TestPageShapes::listWalkOpensEveryItemOnce()
         QVERIFY2(line.contains(QStringLiteral("page=2")), qPrintable(line));
 }
 
-QTEST_MAIN(TestPageShapes)
+PINDOR_TEST_MAIN(TestPageShapes)
 #include "tst_pageshapes.moc"

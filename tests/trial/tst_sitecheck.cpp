@@ -5,6 +5,7 @@
 #include "PageShape.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
@@ -414,5 +415,5 @@ void TestSiteCheck::reportLines()
                                                         : QStringLiteral("检查结果: 没有通过\n")));
 }
 
-QTEST_MAIN(TestSiteCheck)
+PINDOR_TEST_MAIN(TestSiteCheck)
 #include "tst_sitecheck.moc"

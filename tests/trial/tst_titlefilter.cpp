@@ -1,4 +1,5 @@
 // The keyword filter on item titles and the walk's record of one list page.
+#include "TestRunner.h"
 #include "persistence/ConfigValues.h"
 #include "trial/ListWalk.h"
 #include "trial/TitleFilter.h"
@@ -191,5 +192,5 @@ void TestTitleFilter::walkKeepsWhatIsDoneOnItsPageOnly()
     QCOMPARE(takeAll(walk).size(), 3);
 }
 
-QTEST_APPLESS_MAIN(TestTitleFilter)
+PINDOR_TEST_APPLESS_MAIN(TestTitleFilter)
 #include "tst_titlefilter.moc"

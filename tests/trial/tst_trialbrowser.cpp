@@ -1,4 +1,5 @@
 #include "SitePages.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "persistence/ConfigValues.h"
@@ -391,5 +392,5 @@ void TestTrialBrowser::tabsKeepSeparateLogins()
     QVERIFY(cookieFor(second.cookieJar(), first.url(), "lgc").isEmpty());
 }
 
-QTEST_MAIN(TestTrialBrowser)
+PINDOR_TEST_MAIN(TestTrialBrowser)
 #include "tst_trialbrowser.moc"

@@ -2,6 +2,7 @@
 // pages for its edge cases, and the refresh that a configuration load makes.
 #include "DebugCapture.h"
 #include "SitePages.h"
+#include "TestRunner.h"
 #include "TestSupport.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
@@ -304,5 +305,5 @@ void TestTrialCatalogue::refreshOnLoad()
              renew == 1);
 }
 
-QTEST_MAIN(TestTrialCatalogue)
+PINDOR_TEST_MAIN(TestTrialCatalogue)
 #include "tst_trialcatalogue.moc"

@@ -3,6 +3,7 @@
 // the trial tests rely on, with real X11 clicks.
 #include "SiteCatalogue.h"
 #include "SitePages.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "platform/Platform.h"
@@ -651,5 +652,5 @@ void TestTrialSite::listShapes()
     m_view = nullptr;
 }
 
-QTEST_MAIN(TestTrialSite)
+PINDOR_TEST_MAIN(TestTrialSite)
 #include "tst_trialsite.moc"

@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
@@ -248,5 +249,5 @@ void TestTrialTab::styleButton()
     QTRY_COMPARE(page.grab().toImage().pixelColor(beside), QColor(140, 220, 35));
 }
 
-QTEST_MAIN(TestTrialTab)
+PINDOR_TEST_MAIN(TestTrialTab)
 #include "tst_trialtab.moc"

@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "RecordReader.h"
 #include "SiteScreen.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
@@ -205,5 +206,5 @@ void TestTrustedVerdicts::appliesOnPagesShapedOtherwise()
              QStringList{QStringLiteral("Pindor 真空保温杯|%1|申请成功").arg(page.toString())});
 }
 
-QTEST_MAIN(TestTrustedVerdicts)
+PINDOR_TEST_MAIN(TestTrustedVerdicts)
 #include "tst_trustedverdicts.moc"

@@ -1,5 +1,6 @@
 // The automatic walk's cells on a list page: six clicks in two columns, then
 // the next page from the first cell, and a restart at new settings.
+#include "TestRunner.h"
 #include "trial/WalkGrid.h"
 
 #include <QTest>
@@ -111,5 +112,5 @@ void TestWalkGrid::sizeIsReadOnEveryStep()
     QCOMPARE(grid.position(), QPoint(450, 379));
 }
 
-QTEST_GUILESS_MAIN(TestWalkGrid)
+PINDOR_TEST_GUILESS_MAIN(TestWalkGrid)
 #include "tst_walkgrid.moc"

@@ -1,4 +1,5 @@
 #include "OpenedUrls.h"
+#include "TestRunner.h"
 #include "XTestPointer.h"
 #include "persistence/ConfigValues.h"
 #include "ui/AboutUsDialog.h"
@@ -211,5 +212,5 @@ void TestAboutUsDialog::dragging()
     }
 }
 
-QTEST_MAIN(TestAboutUsDialog)
+PINDOR_TEST_MAIN(TestAboutUsDialog)
 #include "tst_aboutusdialog.moc"

@@ -1,6 +1,7 @@
 // Quitting while the clicker works, as a process: the program ends at once
 // and no click lands after the quit on whatever lay under the main window.
 #include "ProgramFolder.h"
+#include "TestRunner.h"
 #include "persistence/ConfigStore.h"
 
 #include <QElapsedTimer>
@@ -100,5 +101,5 @@ void TestClickerQuit::quitStopsTheClicker()
     QCOMPARE(witness.presses(), 0);
 }
 
-QTEST_MAIN(TestClickerQuit)
+PINDOR_TEST_MAIN(TestClickerQuit)
 #include "tst_clickerquit.moc"

@@ -1,4 +1,5 @@
 #include "OpenedUrls.h"
+#include "TestRunner.h"
 #include "ui/HelpBrowser.h"
 #include "ui/ResellerDialog.h"
 #include "ui/UsageHelpDialog.h"
@@ -254,5 +255,5 @@ void TestHelpDialogs::missingPageLeavesBrowserEmpty()
     QVERIFY(HelpBrowser::readPage(QStringLiteral(":/html/no_such_page.html")).isNull());
 }
 
-QTEST_MAIN(TestHelpDialogs)
+PINDOR_TEST_MAIN(TestHelpDialogs)
 #include "tst_helpdialogs.moc"

@@ -1,4 +1,5 @@
 // The pictures compiled into the program: every path the windows load.
+#include "TestRunner.h"
 #include <QImage>
 #include <QTest>
 
@@ -41,5 +42,5 @@ void TestImages::loads()
         QVERIFY(image.width() <= 40 && image.height() <= 30);
 }
 
-QTEST_MAIN(TestImages)
+PINDOR_TEST_MAIN(TestImages)
 #include "tst_images.moc"

@@ -1,5 +1,6 @@
 // The main window built by its constructor, from a program folder that holds
 // the delivered configuration file, under the test's X server.
+#include "TestRunner.h"
 #include "app/Globals.h"
 #include "automation/Clicker.h"
 #include "automation/ClickerHost.h"
@@ -244,7 +245,9 @@ void TestMainWindow::minimiseButtonMinimises()
 
 // MainWindow reads cxauto.xdv beside the program, so the test runs a copy of
 // itself from a temporary program folder that holds the delivered file.
-int main(int argc, char* argv[])
+namespace {
+
+int runTest(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
@@ -268,11 +271,15 @@ int main(int argc, char* argv[])
     QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
-    run.start(copy, app.arguments().mid(1));
+    run.start(copy, TestRunner::childArguments(app.arguments().mid(1)));
     if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit)
         return 1;
     return run.exitCode();
 }
+
+} // namespace
+
+PINDOR_TEST_ENTRY(TestMainWindow, runTest)
 
 // A run from the command line owns the accounts until it ends: the records
 // page's switch button is refused with the window's reason.

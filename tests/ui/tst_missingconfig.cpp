@@ -1,5 +1,6 @@
 // Without cxauto.xdv the program ends at start with a critical box; the box
 // is the window's, the store only reports the missing file.
+#include "TestRunner.h"
 #include "app/Globals.h"
 #include "app/Unattended.h"
 #include "persistence/ConfigStore.h"
@@ -78,7 +79,7 @@ void TestMissingConfig::missingFileEndsTheProcess()
 
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {QLatin1String(kMissingConfigMode), dir.path()});
+                TestRunner::childArguments({QLatin1String(kMissingConfigMode), dir.path()}));
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
 
@@ -103,7 +104,8 @@ void TestMissingConfig::runNobodyWatchesShowsNoBox()
     QVERIFY(dir.isValid());
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {QLatin1String(kMissingConfigMode), dir.path(), QLatin1String(kUnattended)});
+                TestRunner::childArguments(
+                    {QLatin1String(kMissingConfigMode), dir.path(), QLatin1String(kUnattended)}));
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 1);
@@ -114,7 +116,9 @@ void TestMissingConfig::runNobodyWatchesShowsNoBox()
              qPrintable(errors));
 }
 
-int main(int argc, char* argv[])
+namespace {
+
+int runTest(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
@@ -123,5 +127,9 @@ int main(int argc, char* argv[])
     TestMissingConfig test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+PINDOR_TEST_ENTRY(TestMissingConfig, runTest)
 
 #include "tst_missingconfig.moc"

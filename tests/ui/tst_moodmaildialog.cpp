@@ -1,6 +1,7 @@
 #include "DebugCapture.h"
 #include "SmtpTestServer.h"
 #include "TestCertificates.h"
+#include "TestRunner.h"
 #include "app/Globals.h"
 #include "mail/MailHosts.h"
 #include "persistence/ConfigStore.h"
@@ -611,5 +612,5 @@ void TestMoodMailDialog::smtpHelpOpensTwoPages()
     QCOMPARE(browser.urls, (QList<QUrl>{help, home}));
 }
 
-QTEST_MAIN(TestMoodMailDialog)
+PINDOR_TEST_MAIN(TestMoodMailDialog)
 #include "tst_moodmaildialog.moc"

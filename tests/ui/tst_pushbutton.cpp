@@ -1,4 +1,5 @@
 // The title-bar buttons under the real pointer of the test's X server.
+#include "TestRunner.h"
 #include "ui/PushButton.h"
 #include "ui/TitleBar.h"
 
@@ -199,5 +200,5 @@ void TestPushButton::titleBarCloseButtonQuits()
     QCOMPARE(QCoreApplication::exec(), 0);
 }
 
-QTEST_MAIN(TestPushButton)
+PINDOR_TEST_MAIN(TestPushButton)
 #include "tst_pushbutton.moc"

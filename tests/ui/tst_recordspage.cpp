@@ -1,5 +1,6 @@
 // The records and account-sync page over a real record database.
 #include "OpenedUrls.h"
+#include "TestRunner.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "ui/RecordSummaryWidget.h"
@@ -512,5 +513,5 @@ void TestRecordsPage::handButtonsWaitForARunUnderWay()
     QCOMPARE(one.size() + all.size() + switched.size(), 1);
 }
 
-QTEST_MAIN(TestRecordsPage)
+PINDOR_TEST_MAIN(TestRecordsPage)
 #include "tst_recordspage.moc"

@@ -1,6 +1,7 @@
 // The records page's summary, chart and export over a real record database
 // whose days lie around today.
 #include "RecordWriter.h"
+#include "TestRunner.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "ui/DayBarChart.h"
@@ -363,5 +364,5 @@ void TestRecordSummaryWidget::failedExportIsTold()
     QVERIFY(!QFile::exists(path));
 }
 
-QTEST_MAIN(TestRecordSummaryWidget)
+PINDOR_TEST_MAIN(TestRecordSummaryWidget)
 #include "tst_recordsummarywidget.moc"

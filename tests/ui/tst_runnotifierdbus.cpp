@@ -3,6 +3,7 @@
 // does; a notification server of the test's own, on a private session bus,
 // records what it was handed. The notice must be there after the program
 // has gone.
+#include "TestRunner.h"
 #include "persistence/ConfigValues.h"
 #include "ui/RunNotifier.h"
 
@@ -132,7 +133,8 @@ int TestRunNotifierDbus::runChild(const QString& busAddress, QDateTime* ended, q
     QSignalSpy finished(&child, &QProcess::finished);
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kAnnounceMode)});
+    child.start(QCoreApplication::applicationFilePath(),
+                TestRunner::childArguments({QLatin1String(kAnnounceMode)}));
     // The event loop must run meanwhile: this process is the notification service.
     while (finished.isEmpty() && clock.elapsed() < 2 * RunNotifier::kMessageMs)
         QTest::qWait(20);
@@ -204,7 +206,9 @@ void TestRunNotifierDbus::withoutServiceTheRunEndsAtOnce()
     QVERIFY2(tookMs < RunNotifier::kMessageMs, qPrintable(QString::number(tookMs)));
 }
 
-int main(int argc, char* argv[])
+namespace {
+
+int runTest(int argc, char* argv[])
 {
     if (argc >= 2 && qstrcmp(argv[1], kAnnounceMode) == 0) {
         QApplication app(argc, argv);
@@ -214,5 +218,9 @@ int main(int argc, char* argv[])
     TestRunNotifierDbus test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+PINDOR_TEST_ENTRY(TestRunNotifierDbus, runTest)
 
 #include "tst_runnotifierdbus.moc"

@@ -3,6 +3,7 @@
 // logged; with a tray it shows as a message of the program's tray icon, and
 // the run may end only once the message has been shown for its time.
 #include "DebugCapture.h"
+#include "TestRunner.h"
 #include "persistence/ConfigValues.h"
 #include "ui/RunNotifier.h"
 
@@ -151,5 +152,5 @@ void TestRunNotifierTray::trayShowsTheNotice()
     QVERIFY(clock.elapsed() >= kNoticeMs);
 }
 
-QTEST_MAIN(TestRunNotifierTray)
+PINDOR_TEST_MAIN(TestRunNotifierTray)
 #include "tst_runnotifiertray.moc"

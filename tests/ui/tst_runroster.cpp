@@ -1,5 +1,6 @@
 // The accounts of a run that needs nobody: its summary names every one of
 // them, and its exit code says whether anything could be done.
+#include "TestRunner.h"
 #include "ui/RunRoster.h"
 
 #include <QTest>
@@ -109,5 +110,5 @@ void TestRunRoster::summaryAndExitCode()
     QCOMPARE(roster.exitCode(successes), exitCode);
 }
 
-QTEST_APPLESS_MAIN(TestRunRoster)
+PINDOR_TEST_APPLESS_MAIN(TestRunRoster)
 #include "tst_runroster.moc"

@@ -6,6 +6,7 @@
 #include "RecordReader.h"
 #include "SiteCatalogue.h"
 #include "SiteScreen.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
@@ -288,9 +289,10 @@ void TestScheduledRun::everyApplyFailingGivesTheAccountUp()
     QVERIFY(m_site.applications().isEmpty());
     const QString log = folder.log();
     // The log names the account as the user knows it.
-    QVERIFY2(log.contains(QStringLiteral("自动运行:账号%1结束:连续5次申请失败,放弃此账号")
-                              .arg(account.name)),
-             qPrintable(log));
+    QVERIFY2(
+        log.contains(
+            QStringLiteral("自动运行:账号%1结束:连续5次申请失败,放弃此账号").arg(account.name)),
+        qPrintable(log));
     // The sixth item of the page is never tried.
     QCOMPARE(log.count(QStringLiteral("wait shenqsize")), 5);
     QVERIFY(!log.contains(QStringLiteral("所选择的种类已经结束")));
@@ -344,5 +346,5 @@ void TestScheduledRun::sigtermKeepsTheChoiceAndTellsTheSummary()
     QVERIFY(after.contains(QStringLiteral("自动运行结束,退出码0")));
 }
 
-QTEST_MAIN(TestScheduledRun)
+PINDOR_TEST_MAIN(TestScheduledRun)
 #include "tst_scheduledrun.moc"

@@ -1,6 +1,7 @@
 // The settings dialog on a real X server with a window manager, against a
 // copy of the delivered configuration file.
 #include "SiteCatalogue.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
 #include "persistence/AccountList.h"
@@ -1008,5 +1009,5 @@ void TestSettingsDialog::siteCheckButton()
     QCOMPARE(m_site.logins().size(), loginSaved ? 1 : 0);
 }
 
-QTEST_MAIN(TestSettingsDialog)
+PINDOR_TEST_MAIN(TestSettingsDialog)
 #include "tst_settingsdialog.moc"

@@ -7,6 +7,7 @@
 #include "RecordReader.h"
 #include "SiteCatalogue.h"
 #include "SiteScreen.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "XTestPointer.h"
 
@@ -124,5 +125,5 @@ void TestSyncAllAccounts::replaysTwoItemsUnderTwoMoreAccounts()
     m_pointer.tapKey("Return");
 }
 
-QTEST_MAIN(TestSyncAllAccounts)
+PINDOR_TEST_MAIN(TestSyncAllAccounts)
 #include "tst_syncallaccounts.moc"

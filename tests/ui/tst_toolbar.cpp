@@ -1,5 +1,6 @@
 // The toolbar: its entries with and without the agents entry, and the
 // dialogs that real clicks on them open.
+#include "TestRunner.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "ui/MoodMailDialog.h"
@@ -320,5 +321,5 @@ void TestToolBar::otherIndexTextsOpenNothing()
     QCOMPARE(dialogsOf(toolBar).size(), 1);
 }
 
-QTEST_MAIN(TestToolBar)
+PINDOR_TEST_MAIN(TestToolBar)
 #include "tst_toolbar.moc"

@@ -1,4 +1,5 @@
 // The message box and the background colours every window of the program uses.
+#include "TestRunner.h"
 #include "widgets/DialogLook.h"
 
 #include <QAbstractButton>
@@ -84,5 +85,5 @@ void TestDialogLook::backColorCoversAllGroups()
     QCOMPARE(widget.palette().color(QPalette::Disabled, QPalette::Window), QColor(254, 254, 254));
 }
 
-QTEST_MAIN(TestDialogLook)
+PINDOR_TEST_MAIN(TestDialogLook)
 #include "tst_dialoglook.moc"

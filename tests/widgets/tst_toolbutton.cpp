@@ -1,4 +1,5 @@
 // The toolbar's image button under the real pointer of the test's X server.
+#include "TestRunner.h"
 #include "widgets/ToolButton.h"
 
 #include "XTestPointer.h"
@@ -155,5 +156,5 @@ void TestToolButton::cornersAreCutRound()
         QVERIFY(mask.contains(inside));
 }
 
-QTEST_MAIN(TestToolButton)
+PINDOR_TEST_MAIN(TestToolButton)
 #include "tst_toolbutton.moc"

@@ -4,6 +4,7 @@
 // without a widget. The clicker's verdicts are handed in by the test.
 #include "SiteCatalogue.h"
 #include "SiteSession.h"
+#include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
@@ -210,5 +211,5 @@ void TestManualSession::replayWalksTheListAndEnds()
     disconnect(m_session, &TrialSession::sigApplyRequested, this, nullptr);
 }
 
-QTEST_MAIN(TestManualSession)
+PINDOR_TEST_MAIN(TestManualSession)
 #include "tst_manualsession.moc"

@@ -1,4 +1,5 @@
 // What every trial session tells, with no widget and no window.
+#include "TestRunner.h"
 #include "trial/TrialSession.h"
 
 #include <QGuiApplication>
@@ -86,5 +87,5 @@ void TestTrialSession::requestWaitsForItsVerdict()
     QCOMPARE(requests.size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestTrialSession)
+PINDOR_TEST_GUILESS_MAIN(TestTrialSession)
 #include "tst_trialsession.moc"
