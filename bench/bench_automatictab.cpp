@@ -14,6 +14,7 @@
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/AutomaticTrialTab.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialView.h"
 
 #include <benchmark/benchmark.h>
@@ -82,8 +83,9 @@ bool walk(TrialSite& site)
     G_DEIDLIST = QStringList{QStringLiteral("运动户外&50013886")};
 
     ClickerThread clickerThread;
+    SessionLogin login;
     TabHost host(G_WINDOWTITLE);
-    auto* tab = new AutomaticTrialTab(&host);
+    auto* tab = new AutomaticTrialTab(&login, &host);
     host.addTab(tab, QStringLiteral("随机自动试用"));
     clickerThread.serve(tab);
     if (!host.showAndWait())

@@ -20,6 +20,7 @@
 #include "persistence/RecordDatabase.h"
 #include "trial/ManualTrialTab.h"
 #include "trial/PageButtonLocator.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialView.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +49,7 @@ struct Bench
     QTemporaryDir folder;
     ClickerThread clickerThread;
     Clicker* clicker = clickerThread.clicker();
+    SessionLogin login;
     TabHost host{QStringLiteral("Pindor bench")};
     ManualTrialTab* tab = nullptr;
 };
@@ -246,7 +248,7 @@ bool setUp(Bench& bench)
     G_MAIN_WAITWIN = 6;
     G_MAIN_SHENDIFF = 1000;
 
-    bench.tab = new ManualTrialTab(&bench.host);
+    bench.tab = new ManualTrialTab(&bench.login, &bench.host);
     bench.host.addTab(bench.tab, QStringLiteral("手动试用"));
     bench.clickerThread.serve(bench.tab);
     bench.clicker->setLocator(Clicker::Request::Manual,

@@ -11,6 +11,7 @@
 #include "persistence/RecordDatabase.h"
 #include "platform/Platform.h"
 #include "trial/ManualSession.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialCatalogue.h"
 #include "ui/MainWindow.h"
 #include "ui/SiteCheckRun.h"
@@ -74,7 +75,8 @@ int main(int argc, char* argv[])
 
     // What the program runs on, owned here for its whole run: the
     // configuration (whose load may refresh the catalogue), the records,
-    // the clicker's thread, the manual session and the window.
+    // the clicker's thread, the login the sessions send, the manual session
+    // and the window.
     ConfigStore config;
     TrialCatalogue::refreshOnRenew(&config);
     if (!config.isPresent())
@@ -85,7 +87,8 @@ int main(int argc, char* argv[])
         MainWindow::exitForMissingRecords();
     RecordDatabase::cleanOldRecords();
     ClickerHost clicker;
-    ManualSession manual;
+    SessionLogin login;
+    ManualSession manual(&login);
     const bool unattended = options.mode() != RunOptions::Mode::Window;
     MainWindow window(clicker.clicker(), &manual, options.mode() == RunOptions::Mode::Automatic);
     window.showFullScreen();

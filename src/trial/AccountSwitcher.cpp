@@ -2,7 +2,7 @@
 
 #include "AutomaticWalk.h"
 #include "ManualSession.h"
-#include "PageActions.h"
+#include "SessionLogin.h"
 #include "TrialBrowser.h"
 #include "TrialCookieJar.h"
 #include "app/Globals.h"
@@ -68,7 +68,7 @@ void AccountSwitcher::logOut()
     clearCookies(m_manual->browser());
     // Records wait for the new login's name; none goes to the old account.
     G_ACCOUNTNAME.clear();
-    PageActions::setSwitchedAccount(m_name, m_password);
+    m_manual->login()->switchTo(m_name, m_password);
     m_state = State::LoggingIn;
     m_manual->restartLogin();
     emit sigLoggedOut(m_name);

@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AutomaticTrialTab::AutomaticTrialTab(QWidget* parent) : TrialTab(parent)
+AutomaticTrialTab::AutomaticTrialTab(SessionLogin* login, QWidget* parent) : TrialTab(parent)
 {
     // Before the view: whoever listens to the view hears of a load once the
     // walk has handled it.
-    m_walk = new AutomaticWalk(this);
+    m_walk = new AutomaticWalk(login, this);
     buildWidgets();
     attachSession(m_walk);
     m_walk->setListWalking(new ListWalker(m_view, m_walk));

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+class SessionLogin;
 class TrialView;
 class QPushButton;
 
@@ -17,7 +18,8 @@ class AutomaticTrialTab : public TrialTab
     Q_OBJECT
 
 public:
-    explicit AutomaticTrialTab(QWidget* parent = nullptr);
+    // Its walk logs in with `login`.
+    explicit AutomaticTrialTab(SessionLogin* login, QWidget* parent = nullptr);
     ~AutomaticTrialTab() override;
 
     AutomaticWalk* walk() const { return m_walk; }

@@ -33,8 +33,8 @@ QString today()
 
 } // namespace
 
-AutomaticWalk::AutomaticWalk(QObject* parent)
-    : TrialSession(parent), m_browser(new TrialBrowser(this)), m_page(m_browser->page()),
+AutomaticWalk::AutomaticWalk(SessionLogin* login, QObject* parent)
+    : TrialSession(login, parent), m_browser(new TrialBrowser(this)), m_page(m_browser->page()),
       m_grid(walkCells())
 {
     m_listPause.setSingleShot(true);

@@ -30,8 +30,8 @@ class AutomaticWalk : public TrialSession
     Q_OBJECT
 
 public:
-    // With a browser of its own, which a view may show.
-    explicit AutomaticWalk(QObject* parent = nullptr);
+    // With a browser of its own, which a view may show; it logs in with `login`.
+    explicit AutomaticWalk(SessionLogin* login, QObject* parent = nullptr);
 
     TrialBrowser* browser() const { return m_browser; }
     TrialPage* page() const { return m_page; }

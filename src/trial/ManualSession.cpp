@@ -34,8 +34,8 @@ QString timeOfDay()
 
 } // namespace
 
-ManualSession::ManualSession(QObject* parent)
-    : TrialSession(parent), m_browser(new TrialBrowser(this)), m_page(m_browser->page()),
+ManualSession::ManualSession(SessionLogin* login, QObject* parent)
+    : TrialSession(login, parent), m_browser(new TrialBrowser(this)), m_page(m_browser->page()),
       m_jar(m_browser->cookieJar()), m_homeAddress(G_MAIN_LURL), m_successCount(G_SUCCESSCOUNT)
 {
     TrialPage* page = m_page;

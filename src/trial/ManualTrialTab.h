@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class ManualSession;
+class SessionLogin;
 class TrialView;
 class QLineEdit;
 class QPushButton;
@@ -18,8 +19,8 @@ class ManualTrialTab : public TrialTab
     Q_OBJECT
 
 public:
-    // With a session of its own.
-    explicit ManualTrialTab(QWidget* parent = nullptr);
+    // With a session of its own, which logs in with `login`.
+    explicit ManualTrialTab(SessionLogin* login, QWidget* parent = nullptr);
     // Shows `session`, which stays its owner's and outlives the tab; the
     // tab starts it.
     explicit ManualTrialTab(ManualSession* session, QWidget* parent = nullptr);

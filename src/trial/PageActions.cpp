@@ -2,6 +2,7 @@
 
 #include "LoginAttempts.h"
 #include "PageScript.h"
+#include "SessionLogin.h"
 #include "TrialMarkers.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
@@ -118,48 +119,17 @@ int PageActions::defaultPort(const QUrl& url)
     return -1;
 }
 
-namespace {
-
-QString s_switchedName;
-QString s_switchedPassword;
-// The saved login as it was when the account was switched to.
-QString s_savedUser;
-QString s_savedPassword;
-
-} // namespace
-
-void PageActions::setSwitchedAccount(const QString& name, const QString& password)
-{
-    s_switchedName = name;
-    s_switchedPassword = name.isEmpty() ? QString() : password;
-    s_savedUser = name.isEmpty() ? QString() : G_MAIN_LGUSER;
-    s_savedPassword = name.isEmpty() ? QString() : G_MAIN_LGPASSWD;
-}
-
-QString PageActions::switchedAccount()
-{
-    // A saved login changed since (the settings dialog, the file) is what
-    // the user wants now: the switch is forgotten.
-    if (!s_switchedName.isEmpty() &&
-        (s_savedUser != G_MAIN_LGUSER || s_savedPassword != G_MAIN_LGPASSWD)) {
-        qDebug("保存的登录已更改,不再使用切换的账号");
-        setSwitchedAccount({}, {});
-    }
-    return s_switchedName;
-}
-
-int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page,
+int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page, SessionLogin& login,
                            LoginAttempts* attempts)
 {
-    const bool switched = !switchedAccount().isEmpty();
-    if ((!switched && G_MAIN_AUTOLOGIN != 1) || currentAddress != G_MAIN_LURL || !page)
+    if (!login.logsInByItself() || currentAddress != G_MAIN_LURL || !page)
         return 0;
     // The tab's own address says where it meant to be; the page may since
     // have followed a link.
     if (!isLoginPage(page->url()))
         return 0;
-    const QString& user = switched ? s_switchedName : G_MAIN_LGUSER;
-    const QString& password = switched ? s_switchedPassword : G_MAIN_LGPASSWD;
+    const QString user = login.user();
+    const QString password = login.password();
     // Counted before the script runs: its wait lets the answer page come in
     // and ask for the next try.
     if (attempts && !attempts->tryOnce(user, password))

@@ -9,6 +9,7 @@
 class LoginAttempts;
 class QNetworkCookieJar;
 class QWebEnginePage;
+class SessionLogin;
 
 class PageActions
 {
@@ -18,13 +19,13 @@ public:
     // Scrolls to the top left and sets the answer field; true when the page
     // had the field.
     static bool fillAnswer(QWebEnginePage* page, const QString& answer);
-    // Only while automatic login is on, `currentAddress` is exactly the
+    // Only while `login` logs in by itself, `currentAddress` is exactly the
     // configured login address and the page shows that address (scheme, host,
-    // port and path): fills in the saved user name and password in the one
+    // port and path): fills in the login's user name and password in the one
     // form that holds both fields and clicks every login button of that form
     // whose "type" is "submit". Returns how many buttons it clicked. With
     // `attempts`, a login whose tries are used up is not sent again.
-    static int autoLogin(const QString& currentAddress, QWebEnginePage* page,
+    static int autoLogin(const QString& currentAddress, QWebEnginePage* page, SessionLogin& login,
                          LoginAttempts* attempts = nullptr);
     // Fills in `user` and `password` on `page` and presses its login buttons,
     // as autoLogin does, when the page shows `login` (query and fragment
@@ -40,12 +41,6 @@ public:
     // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for the
     // configured login address, once per run.
     static void captureAccountName(QNetworkCookieJar* jar);
-    // An account the user switched to logs in from then on in place of the
-    // saved login, also with automatic login off: the user asked for it. An
-    // empty name goes back to the saved login, and so does a change of the
-    // saved login made since the switch. Kept in memory only.
-    static void setSwitchedAccount(const QString& name, const QString& password);
-    static QString switchedAccount();
 
 private:
     // Scheme, host, port and path alike.

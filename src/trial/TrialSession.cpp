@@ -8,7 +8,9 @@
 #include <QDebug>
 #include <QWebEnginePage>
 
-TrialSession::TrialSession(QObject* parent) : QObject(parent) {}
+TrialSession::TrialSession(SessionLogin* login, QObject* parent) : QObject(parent), m_login(login)
+{
+}
 
 void TrialSession::serveWith(Clicker* clicker, Clicker::Request request)
 {
@@ -54,7 +56,7 @@ void TrialSession::showCounts(bool applyOk, int successCount, int failureCount)
 
 void TrialSession::autoLogin(const QString& address, QWebEnginePage* page)
 {
-    PageActions::autoLogin(address, page, &m_loginAttempts);
+    PageActions::autoLogin(address, page, *m_login, &m_loginAttempts);
     if (!m_loginAttempts.takeRefusal())
         return;
     qDebug("自动登录失败,请检查账号和密码");

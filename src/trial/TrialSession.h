@@ -14,6 +14,7 @@
 #include <functional>
 
 class QWebEnginePage;
+class SessionLogin;
 class TrialPage;
 
 class TrialSession : public QObject
@@ -21,7 +22,11 @@ class TrialSession : public QObject
     Q_OBJECT
 
 public:
-    explicit TrialSession(QObject* parent = nullptr);
+    // `login` is what the automatic login sends; the sessions of one window
+    // share it, and it outlives them.
+    explicit TrialSession(SessionLogin* login, QObject* parent = nullptr);
+
+    SessionLogin* login() const { return m_login; }
 
     // The check made before any click, that the program's window is in
     // front (and raised when it is not); false when that fails. Without
@@ -83,6 +88,7 @@ private:
     void onPageStalled();
     void onRendererRestarted();
 
+    SessionLogin* m_login;
     std::function<bool()> m_frontCheck;
     ApplyLedger m_requests;
     LoginAttempts m_loginAttempts;

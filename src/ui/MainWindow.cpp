@@ -14,6 +14,7 @@
 #include "trial/AccountSwitcher.h"
 #include "trial/AccountSyncRun.h"
 #include "trial/AutomaticTrialTab.h"
+#include "trial/ManualSession.h"
 #include "trial/ManualTrialTab.h"
 #include "trial/PageButtonLocator.h"
 #include "trial/ScheduledRun.h"
@@ -161,7 +162,7 @@ QString MainWindow::runUnderWay() const
 
 void MainWindow::buildAutomaticTab()
 {
-    m_automaticTab = new AutomaticTrialTab(this);
+    m_automaticTab = new AutomaticTrialTab(m_manualSession->login(), this);
     showOnToolBar(m_automaticTab);
     m_automaticTab->setMainWindow(this, G_WINDOWTITLE);
     connect(m_automaticTab, &AutomaticTrialTab::sigClickPosition, m_clicker,

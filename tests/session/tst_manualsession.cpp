@@ -10,6 +10,7 @@
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/ManualSession.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialPage.h"
 
 #include <QGuiApplication>
@@ -65,6 +66,7 @@ private:
     bool showItem(const QUrl& page);
 
     TrialSite m_site;
+    SessionLogin m_login;
     QTemporaryDir m_folder;
     TrialPage* m_page = nullptr;
     ManualSession* m_session = nullptr;
@@ -75,7 +77,7 @@ void TestManualSession::initTestCase()
     QVERIFY(m_site.start());
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
     SiteSession::autoLogin(m_site, QStringLiteral("ann"), QStringLiteral("secret"));
-    m_session = new ManualSession(this);
+    m_session = new ManualSession(&m_login, this);
     m_page = m_session->page();
 }
 

@@ -1,5 +1,6 @@
 // What every trial session tells, with no widget and no window.
 #include "TestRunner.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialSession.h"
 
 #include <QGuiApplication>
@@ -24,6 +25,9 @@ private slots:
     void showCounts();
     void failureOpensNoWindowOverThePage();
     void requestWaitsForItsVerdict();
+
+private:
+    SessionLogin m_login;
 };
 
 void TestTrialSession::showCounts_data()
@@ -44,7 +48,7 @@ void TestTrialSession::showCounts()
     QFETCH(int, failures);
     QFETCH(QString, tipText);
 
-    TrialSession session;
+    TrialSession session(&m_login);
     QSignalSpy counts(&session, &TrialSession::sigCountsChanged);
     QSignalSpy tips(&session, &TrialSession::sigTipChanged);
     session.showCounts(applyOk, successes, failures);
@@ -59,7 +63,7 @@ void TestTrialSession::showCounts()
 // by hand).
 void TestTrialSession::failureOpensNoWindowOverThePage()
 {
-    TrialSession session;
+    TrialSession session(&m_login);
     QSignalSpy settingsNeeded(&session, &TrialSession::sigSettingsNeeded);
     QSignalSpy tips(&session, &TrialSession::sigTipChanged);
     session.showCounts(false, 0, 1);
@@ -75,7 +79,7 @@ void TestTrialSession::failureOpensNoWindowOverThePage()
 // once the verdict was taken.
 void TestTrialSession::requestWaitsForItsVerdict()
 {
-    TrialSession session;
+    TrialSession session(&m_login);
     QSignalSpy requests(&session, &TrialSession::sigApplyRequested);
     ApplyRequest first;
     first.title = QStringLiteral("a");

@@ -1,6 +1,10 @@
 #include "TabHost.h"
 
+#include "app/Globals.h"
 #include "trial/TrialTab.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <QLabel>
 #include <QTabWidget>
@@ -11,6 +15,10 @@ TabHost::TabHost(const QString& title)
     : m_title(title), m_tipLabel(new QLabel(this)), m_tabs(new QTabWidget(this))
 {
     setWindowTitle(title);
+    // The clicker clicks only while the program's own window is in front:
+    // here that is this window of the test's process.
+    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    G_WINDOWTITLE = title;
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_tipLabel);
     column->addWidget(m_tabs);

@@ -13,6 +13,8 @@ class QTabWidget;
 class TabHost : public QWidget
 {
 public:
+    // The window stands for the program's main window: `title` becomes the
+    // title the clicker looks for in front.
     explicit TabHost(const QString& title);
 
     // `tab` becomes the page `label`; it raises this window by its title,

@@ -5,6 +5,7 @@
 #include "DebugCapture.h"
 #include "SiteCatalogue.h"
 #include "SitePages.h"
+#include "SiteSession.h"
 #include "TabHost.h"
 #include "TestRunner.h"
 #include "TrialSite.h"
@@ -22,6 +23,7 @@
 #include "trial/PageActions.h"
 #include "trial/PageButtonLocator.h"
 #include "trial/ScheduledRun.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialCookieJar.h"
 #include "trial/TrialView.h"
 
@@ -82,6 +84,7 @@ private:
     QByteArray loginCookie(TrialView* view) const;
 
     TrialSite m_site;
+    SessionLogin m_login;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
     ClickerThread m_clickerThread;
@@ -98,22 +101,14 @@ void TestAccountSwitch::initTestCase()
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
-    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    G_MAIN_LURL = m_site.loginUrl();
-    G_MAIN_SHOUURL = m_site.manualListUrl();
-    G_MAIN_ITEMPREFIXES = m_site.itemPagePrefixes();
-    G_MAIN_AUTOLOGIN = 1;
-    G_MAIN_LGUSER = QStringLiteral("first");
-    G_MAIN_LGPASSWD = QStringLiteral("first-pw");
-    G_MAIN_SHOWCURSOR = 1;
+    SiteSession::autoLogin(m_site, QStringLiteral("first"), QStringLiteral("first-pw"));
     G_MAIN_WAITWIN = 3;
     G_MAIN_SHENDIFF = 1000;
 
     m_host = new TabHost(kHostTitle);
-    G_WINDOWTITLE = kHostTitle;
     m_tipLabel = m_host->tipLabel();
-    m_manual = new ManualTrialTab;
-    m_automatic = new AutomaticTrialTab;
+    m_manual = new ManualTrialTab(&m_login);
+    m_automatic = new AutomaticTrialTab(&m_login);
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);
@@ -136,7 +131,6 @@ void TestAccountSwitch::cleanup()
 
 void TestAccountSwitch::cleanupTestCase()
 {
-    PageActions::setSwitchedAccount({}, {});
     delete m_host;
 }
 
@@ -476,7 +470,7 @@ void TestAccountSwitch::aChangedSavedLoginReplacesTheSwitchedAccount()
     QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("saved-l"), kWait);
     QCOMPARE(m_site.logins().last().user, QStringLiteral("saved-l"));
     QCOMPARE(m_site.logins().last().password, QStringLiteral("pw-l"));
-    QVERIFY(PageActions::switchedAccount().isEmpty());
+    QVERIFY(m_login.switchedAccount().isEmpty());
 }
 
 void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice_data()
@@ -510,7 +504,7 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
     if (switched) {
         m_switcher->slotSwitchTo(account.name, wrong);
     } else {
-        PageActions::setSwitchedAccount({}, {});
+        m_login.switchTo({}, {});
         G_MAIN_LGUSER = account.name;
         G_MAIN_LGPASSWD = wrong;
         AccountSwitcher::clearCookies(m_manual->view()->browser());

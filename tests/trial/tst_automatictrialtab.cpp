@@ -17,6 +17,7 @@
 #include "persistence/RecordDatabase.h"
 #include "trial/AutomaticTrialTab.h"
 #include "trial/CategoryPicker.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialCatalogue.h"
 #include "trial/TrialPage.h"
 #include "trial/TrialView.h"
@@ -177,6 +178,7 @@ private:
     void buildTab();
 
     TrialSite m_site;
+    SessionLogin m_login;
     QTemporaryDir m_folder;
     ConfigStore* m_config = nullptr;
     TabHost* m_host = nullptr;
@@ -200,14 +202,12 @@ void TestAutomaticTrialTab::initTestCase()
     m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
-    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    G_WINDOWTITLE = kHostTitle;
 }
 
 void TestAutomaticTrialTab::buildTab()
 {
     m_host = new TabHost(kHostTitle);
-    m_tab = new AutomaticTrialTab(m_host);
+    m_tab = new AutomaticTrialTab(&m_login, m_host);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     m_tab->setListPause(kShortListPause);
     m_clicker = new FakeClicker(m_tab);

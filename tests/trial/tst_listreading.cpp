@@ -21,6 +21,7 @@
 #include "trial/AutomaticTrialTab.h"
 #include "trial/ListWalker.h"
 #include "trial/PageButtonLocator.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialView.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ private:
     }
 
     TrialSite m_site;
+    SessionLogin m_login;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
     ConfigStore* m_config = nullptr;
@@ -114,15 +116,13 @@ void TestListReading::initTestCase()
     m_config->setScreenSize(1280, 800);
     m_config->loadConfig();
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
-    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    G_WINDOWTITLE = kHostTitle;
 }
 
 void TestListReading::buildTab()
 {
     m_host = new TabHost(kHostTitle);
     m_tipLabel = m_host->tipLabel();
-    m_tab = new AutomaticTrialTab;
+    m_tab = new AutomaticTrialTab(&m_login);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     // As the main window wires them.
     m_clickerThread.serve(m_tab);

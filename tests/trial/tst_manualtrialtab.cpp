@@ -14,6 +14,7 @@
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/ManualTrialTab.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialPage.h"
 #include "trial/TrialView.h"
 
@@ -85,6 +86,7 @@ private:
     QString tip() const { return m_host->tipLabel()->text(); }
 
     TrialSite m_site;
+    SessionLogin m_login;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
     std::unique_ptr<ClickerThread> m_clickerThread;
@@ -108,8 +110,7 @@ void TestManualTrialTab::initTestCase()
     m_clickerThread = std::make_unique<ClickerThread>();
     m_clicker = m_clickerThread->clicker();
     m_host = new TabHost(kHostTitle);
-    G_WINDOWTITLE = kHostTitle;
-    m_tab = new ManualTrialTab(m_host);
+    m_tab = new ManualTrialTab(&m_login, m_host);
     m_host->addTab(m_tab, QStringLiteral("手动试用"));
     m_clickerThread->serve(m_tab);
     QVERIFY(m_host->showAndWait());

@@ -7,6 +7,7 @@
 #include "trial/LoginAttempts.h"
 #include "trial/PageActions.h"
 #include "trial/PageFetcher.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialCookieJar.h"
 #include "trial/TrialView.h"
 
@@ -44,6 +45,7 @@ private:
     bool logInThrough(TrialView* view, const QString& user);
 
     TrialSite m_site;
+    SessionLogin m_login;
     // Declared before the page: the page must go first.
     QWebEngineProfile m_profile;
     QWebEnginePage m_page{&m_profile};
@@ -56,6 +58,7 @@ void TestPageActions::initTestCase()
 
 void TestPageActions::init()
 {
+    m_login = SessionLogin();
     G_MAIN_AUTOLOGIN = 1;
     G_MAIN_LGUSER = QStringLiteral("tester");
     G_MAIN_LGPASSWD = QStringLiteral("pa55word");
@@ -144,7 +147,7 @@ void TestPageActions::autoLogin()
         G_MAIN_LURL.replace(QStringLiteral("/member/"), QStringLiteral("/Member/"));
 
     trialtest::DebugCapture capture;
-    QCOMPARE(PageActions::autoLogin(address, &m_page), clicks);
+    QCOMPARE(PageActions::autoLogin(address, &m_page, m_login), clicks);
 
     QCOMPARE(js(&m_page, "document.getElementById('J_Clicks').textContent").toString(),
              QString::number(clicks));
@@ -163,7 +166,7 @@ void TestPageActions::autoLoginEntersCredentialsExactly()
 
     trialtest::DebugCapture capture;
     QSignalSpy finished(&m_page, &QWebEnginePage::loadFinished);
-    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page), 1);
+    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page, m_login), 1);
     QVERIFY(finished.wait(20000));
 
     // The password field drops line breaks, as any browser does.
@@ -215,10 +218,7 @@ void TestPageActions::autoLoginTriesOneLoginTwice()
     QFETCH(QList<int>, clicks);
     QFETCH(QList<int>, refusedAt);
     const QString savedPassword = G_MAIN_LGPASSWD;
-    const auto restore = qScopeGuard([savedPassword] {
-        PageActions::setSwitchedAccount({}, {});
-        G_MAIN_LGPASSWD = savedPassword;
-    });
+    const auto restore = qScopeGuard([savedPassword] { G_MAIN_LGPASSWD = savedPassword; });
     QVERIFY(trialtest::loadAndWait(&m_page, QUrl(m_site.loginUrl() + QLatin1Char('?') + query)));
 
     LoginAttempts attempts;
@@ -226,13 +226,13 @@ void TestPageActions::autoLoginTriesOneLoginTwice()
     QList<int> refused;
     for (const QString& step : steps) {
         if (step == QLatin1String("try")) {
-            pressed << PageActions::autoLogin(G_MAIN_LURL, &m_page, &attempts);
+            pressed << PageActions::autoLogin(G_MAIN_LURL, &m_page, m_login, &attempts);
             if (attempts.takeRefusal())
                 refused << int(pressed.size()) - 1;
         } else if (step == QLatin1String("password")) {
             G_MAIN_LGPASSWD += QStringLiteral("-new");
         } else if (step == QLatin1String("switch")) {
-            PageActions::setSwitchedAccount(QStringLiteral("other"), QStringLiteral("other-pw"));
+            m_login.switchTo(QStringLiteral("other"), QStringLiteral("other-pw"));
         } else if (step == QLatin1String("restart")) {
             attempts.restart();
         } else if (step == QLatin1String("submit")) {
@@ -273,7 +273,7 @@ void TestPageActions::passwordGoesOnlyToTheLoginPage()
     QVERIFY(finished.wait(20000));
     G_MAIN_LURL = configured;
 
-    QCOMPARE(PageActions::autoLogin(configured, &m_page), clicks);
+    QCOMPARE(PageActions::autoLogin(configured, &m_page, m_login), clicks);
     QCOMPARE(js(&m_page, "document.getElementById('TPL_password_1').value").toString(),
              clicks ? G_MAIN_LGPASSWD : QString());
     QCOMPARE(js(&m_page, "document.getElementById('J_Clicks').textContent").toString(),
@@ -287,7 +287,7 @@ bool TestPageActions::logInThrough(TrialView* view, const QString& user)
         return false;
     // The view reports the login page's own load a little later too, so wait
     // for the address rather than for the next report.
-    return PageActions::autoLogin(m_site.loginUrl(), view->page()) == 1 &&
+    return PageActions::autoLogin(m_site.loginUrl(), view->page(), m_login) == 1 &&
            QTest::qWaitFor([view] { return view->url().path() == QLatin1String("/my.htm"); },
                            20000);
 }
@@ -326,7 +326,7 @@ void TestPageActions::promotionPageGetsNoPassword()
     QCOMPARE(js(view.page(), "new URL(location.href).href").toString(), m_site.loginUrl());
 
     // The tab still believes itself at its login stage.
-    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), view.page()), 0);
+    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), view.page(), m_login), 0);
     QTest::qWait(500); // the page posts its fields every 100 ms
     QCOMPARE(js(view.page(), "document.getElementById('TPL_username_1').value").toString(),
              QString());
@@ -375,7 +375,7 @@ void TestPageActions::fillsOnlyTheOneLoginForm()
                    QUrl(m_site.loginUrl()));
     QVERIFY(finished.wait(20000));
 
-    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page), clicks);
+    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page, m_login), clicks);
     QCOMPARE(js(&m_page, "window.clicks").toInt(), clicks);
     // The password lands in the wanted field or nowhere.
     const QString holding = "[].filter.call(document.querySelectorAll(%1), function (e) {"

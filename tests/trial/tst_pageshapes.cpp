@@ -25,6 +25,7 @@
 #include "trial/AutomaticTrialTab.h"
 #include "trial/ManualTrialTab.h"
 #include "trial/PageButtonLocator.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialView.h"
 
 #include <QEventLoop>
@@ -115,6 +116,7 @@ private:
     void useLocate(int locate);
 
     TrialSite m_site;
+    SessionLogin m_login;
     QTemporaryDir m_folder;
     ConfigStore* m_config = nullptr;
     ClickerThread m_clickerThread;
@@ -143,12 +145,10 @@ void TestPageShapes::initTestCase()
     m_config->setScreenSize(1280, 800);
     m_config->loadConfig();
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
-    G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    G_WINDOWTITLE = kHostTitle;
 
     m_host = new TabHost(kHostTitle);
-    m_manual = new ManualTrialTab;
-    m_automatic = new AutomaticTrialTab;
+    m_manual = new ManualTrialTab(&m_login);
+    m_automatic = new AutomaticTrialTab(&m_login);
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);

@@ -3,6 +3,7 @@
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "persistence/ConfigValues.h"
+#include "trial/SessionLogin.h"
 #include "trial/TrialCookieJar.h"
 #include "trial/TrialPage.h"
 #include "trial/TrialSession.h"
@@ -41,7 +42,8 @@ public:
         connect(view, &QWebEngineView::loadProgress, this, &LinkFollowingTab::slotUrlProgress);
     }
 
-    TrialSession session;
+    SessionLogin login;
+    TrialSession session{&login};
     TrialView* view = nullptr;
     QLabel tip;
     QList<bool> finished;

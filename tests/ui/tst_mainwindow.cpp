@@ -10,6 +10,7 @@
 #include "trial/AccountSyncRun.h"
 #include "trial/ManualSession.h"
 #include "trial/ManualTrialTab.h"
+#include "trial/SessionLogin.h"
 #include "ui/MainWindow.h"
 #include "ui/PushButton.h"
 #include "ui/RecordsPage.h"
@@ -95,6 +96,7 @@ private:
     XTestPointer m_pointer;
     // What the program's entry owns, in its order.
     ConfigStore* m_config = nullptr;
+    SessionLogin m_login;
     ClickerHost* m_clicker = nullptr;
     ManualSession* m_manual = nullptr;
     MainWindow* m_window = nullptr;
@@ -108,7 +110,7 @@ void TestMainWindow::initTestCase()
     m_config->loadConfig();
     QVERIFY(RecordDatabase::initDatabase());
     m_clicker = new ClickerHost(this);
-    m_manual = new ManualSession(this);
+    m_manual = new ManualSession(&m_login, this);
     m_window = new MainWindow(m_clicker->clicker(), m_manual);
     m_window->showFullScreen();
     m_window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());

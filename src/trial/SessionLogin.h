@@ -1,0 +1,30 @@
+// The login the sessions send for the user: the saved one, or an account the
+// user switched to. A switched account logs in from then on in place of the
+// saved login, also with automatic login off: the user asked for it. It is
+// forgotten when the user switches back (an empty name) or changes the saved
+// login since the switch. Kept in memory only. The program has one, which
+// the sessions and the account switcher share.
+#pragma once
+
+#include <QString>
+
+class SessionLogin
+{
+public:
+    void switchTo(const QString& name, const QString& password);
+    // The account switched to, or empty while the saved login is used.
+    QString switchedAccount();
+
+    // Whether the sessions log in by themselves: a switched account always
+    // does, the saved login while automatic login is on.
+    bool logsInByItself();
+    QString user();
+    QString password();
+
+private:
+    QString m_name;
+    QString m_password;
+    // The saved login as it was when the account was switched to.
+    QString m_savedUser;
+    QString m_savedPassword;
+};
