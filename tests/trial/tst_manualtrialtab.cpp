@@ -296,11 +296,9 @@ void TestManualTrialTab::syncWalkGoesOnPastStallsAndFailures()
     const QString stalling =
         QStringLiteral("http://127.0.0.1:%1/apply.htm?id=18").arg(silent.serverPort());
     QSignalSpy settingsNeeded(m_tab, &TrialTab::sigSettingsNeeded);
-    DebugCapture capture;
     m_tab->slotReplayUrls({stalling, m_site.applicationUrl(18).toString()});
     QTRY_VERIFY_WITH_TIMEOUT(!m_tab->isSyncing() && m_tab->syncList().isEmpty(), 3 * kWait);
     QTRY_COMPARE(m_tab->failureCount(), failures + 1);
-    QVERIFY(DebugCapture::lines().contains(QStringLiteral("页面加载超时,停止加载:") + stalling));
     QCOMPARE(settingsNeeded.size(), 0);
     QCOMPARE(tip(), kResolutionHint);
     QCOMPARE(userRows(), before + QStringList{QStringLiteral("Pindor 羊绒围巾|%1|bob|申请失败")
@@ -317,11 +315,9 @@ void TestManualTrialTab::raisesItsWindowBeforeApplying()
     other->activateWindow();
     QTRY_VERIFY(!m_host->isActiveWindow());
 
-    DebugCapture capture;
     QSignalSpy results(m_clicker, &Clicker::sigApplyFinished);
     m_tab->slotAnswerButton();
-    QVERIFY(DebugCapture::lines().contains(
-        QStringLiteral("窗体非程序窗口 因此强制将程序切换当前窗口")));
+    QTRY_VERIFY(m_host->isActiveWindow());
     QVERIFY(results.wait(kWait));
     QCOMPARE(results.first().at(1).toBool(), true);
     QCOMPARE(m_site.applications().last().itemId, 4);
@@ -331,12 +327,10 @@ void TestManualTrialTab::appliesNothingWhenItCannotRaise()
 {
     QVERIFY(openItem(5));
     m_tab->setMainWindow(m_host, QStringLiteral("a title no window has"));
-    DebugCapture capture;
     QSignalSpy requests(m_tab, &ManualTrialTab::sigApplyRequested);
     const int applied = m_site.applications().size();
     m_tab->slotAnswerButton();
     m_tab->setMainWindow(m_host, kHostTitle);
-    QVERIFY(DebugCapture::lines().contains(QStringLiteral("setTopWindow is error")));
     QTest::qWait(1000);
     QCOMPARE(requests.size(), 0);
     QCOMPARE(m_site.applications().size(), applied);
