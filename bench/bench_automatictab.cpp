@@ -85,7 +85,7 @@ bool walk(TrialSite& site)
     ClickerThread clickerThread;
     SessionLogin login;
     TabHost host(G_WINDOWTITLE);
-    auto* tab = new AutomaticTrialTab(&login, &host);
+    auto* tab = new AutomaticTrialTab(&login, nullptr, &host);
     host.addTab(tab, QStringLiteral("随机自动试用"));
     clickerThread.serve(tab);
     if (!host.showAndWait())

@@ -8,11 +8,11 @@
 #include "app/Unattended.h"
 #include "automation/ClickerHost.h"
 #include "persistence/ConfigStore.h"
+#include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "platform/Platform.h"
-#include "trial/ManualSession.h"
-#include "trial/SessionLogin.h"
 #include "trial/TrialCatalogue.h"
+#include "trial/TrialSessions.h"
 #include "ui/MainWindow.h"
 #include "ui/SiteCheckRun.h"
 #include "ui/UnattendedRun.h"
@@ -75,8 +75,8 @@ int main(int argc, char* argv[])
 
     // What the program runs on, owned here for its whole run: the
     // configuration (whose load may refresh the catalogue), the records,
-    // the clicker's thread, the login the sessions send, the manual session
-    // and the window.
+    // the clicker's thread, the sessions with the runs that drive them, and
+    // the window.
     ConfigStore config;
     TrialCatalogue::refreshOnRenew(&config);
     if (!config.isPresent())
@@ -87,13 +87,15 @@ int main(int argc, char* argv[])
         MainWindow::exitForMissingRecords();
     RecordDatabase::cleanOldRecords();
     ClickerHost clicker;
-    SessionLogin login;
-    ManualSession manual(&login);
+    // The automatic walk where the configuration shows its tab, or a run
+    // asks for it.
+    const bool automatic = options.mode() == RunOptions::Mode::Automatic;
+    TrialSessions sessions(&config, G_SHOW_SHOWZHI == 1 || automatic);
     const bool unattended = options.mode() != RunOptions::Mode::Window;
-    MainWindow window(clicker.clicker(), &manual, options.mode() == RunOptions::Mode::Automatic);
+    MainWindow window(&config, clicker.clicker(), &sessions);
     window.showFullScreen();
     window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    UnattendedRun run(&window, options);
+    UnattendedRun run(&sessions, &window, options);
     if (unattended)
         run.start();
     // SIGTERM and SIGINT quit as the close button does.

@@ -13,14 +13,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AutomaticTrialTab::AutomaticTrialTab(SessionLogin* login, QWidget* parent) : TrialTab(parent)
+AutomaticTrialTab::AutomaticTrialTab(SessionLogin* login, ConfigStore* config, QWidget* parent)
+    : TrialTab(parent)
 {
     // Before the view: whoever listens to the view hears of a load once the
     // walk has handled it.
-    m_walk = new AutomaticWalk(login, this);
+    showWalk(new AutomaticWalk(login, config, this));
+}
+
+AutomaticTrialTab::AutomaticTrialTab(AutomaticWalk* walk, QWidget* parent) : TrialTab(parent)
+{
+    showWalk(walk);
+}
+
+void AutomaticTrialTab::showWalk(AutomaticWalk* walk)
+{
+    m_walk = walk;
     buildWidgets();
     attachSession(m_walk);
-    m_walk->setListWalking(new ListWalker(m_view, m_walk));
+    // With the view it walks on.
+    m_walk->setListWalking(new ListWalker(m_view, this));
     connect(m_walk, &AutomaticWalk::sigClickPosition, this, &AutomaticTrialTab::sigClickPosition);
     connect(m_walk, &AutomaticWalk::sigClickItem, this, &AutomaticTrialTab::sigClickItem);
     connect(m_walk, &AutomaticWalk::sigWalkEnded, this, &AutomaticTrialTab::sigWalkEnded);

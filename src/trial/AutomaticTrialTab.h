@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+class ConfigStore;
 class SessionLogin;
 class TrialView;
 class QPushButton;
@@ -18,8 +19,11 @@ class AutomaticTrialTab : public TrialTab
     Q_OBJECT
 
 public:
-    // Its walk logs in with `login`.
-    explicit AutomaticTrialTab(SessionLogin* login, QWidget* parent = nullptr);
+    // With a walk of its own, which logs in with `login` and follows `config`
+    // (see AutomaticWalk).
+    AutomaticTrialTab(SessionLogin* login, ConfigStore* config, QWidget* parent = nullptr);
+    // Shows `walk`, which outlives the tab.
+    explicit AutomaticTrialTab(AutomaticWalk* walk, QWidget* parent = nullptr);
     ~AutomaticTrialTab() override;
 
     AutomaticWalk* walk() const { return m_walk; }
@@ -64,6 +68,7 @@ public slots:
     void slotSettingsChanged();
 
 private:
+    void showWalk(AutomaticWalk* walk);
     void buildWidgets();
     void showNotice(const QString& text);
 

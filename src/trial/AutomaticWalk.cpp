@@ -33,9 +33,9 @@ QString today()
 
 } // namespace
 
-AutomaticWalk::AutomaticWalk(SessionLogin* login, QObject* parent)
+AutomaticWalk::AutomaticWalk(SessionLogin* login, ConfigStore* config, QObject* parent)
     : TrialSession(login, parent), m_browser(new TrialBrowser(this)), m_page(m_browser->page()),
-      m_grid(walkCells())
+      m_grid(walkCells()), m_config(config)
 {
     m_listPause.setSingleShot(true);
     m_listPause.setInterval(kListPauseMs);
@@ -45,9 +45,8 @@ AutomaticWalk::AutomaticWalk(SessionLogin* login, QObject* parent)
     connect(m_page, &TrialPage::pageLoadFinished, this, &AutomaticWalk::onPageLoaded);
     connect(m_page, &TrialPage::linkClicked, this, &AutomaticWalk::openLink);
     watchPage(m_page);
-    // A walk made without the program's store hears of no settings.
-    if (G_CONFIG)
-        connect(G_CONFIG, &ConfigStore::sigSettingsChanged, this,
+    if (m_config)
+        connect(m_config, &ConfigStore::sigSettingsChanged, this,
                 &AutomaticWalk::onSettingsChanged);
 }
 
@@ -97,7 +96,8 @@ void AutomaticWalk::walkFromTheStart()
     // this walk, whoever walked them.
     m_grid = WalkGrid(walkCells());
     m_categories.restart();
-    m_listWalking->restart();
+    if (m_listWalking)
+        m_listWalking->restart();
 }
 
 void AutomaticWalk::endWalk()
@@ -209,16 +209,17 @@ void AutomaticWalk::resumeList()
     if (!m_walking)
         return;
     // The page needs a moment to show its items; the window stays alive.
-    if (G_MAIN_LOCATE.load() == 1)
-        m_listWalking->visit(m_listUrl);
-    else
+    if (G_MAIN_LOCATE.load() != 1)
         m_listPause.start();
+    else if (m_listWalking)
+        m_listWalking->visit(m_listUrl);
 }
 
 void AutomaticWalk::pauseList()
 {
     m_listPause.stop();
-    m_listWalking->stop();
+    if (m_listWalking)
+        m_listWalking->stop();
 }
 
 void AutomaticWalk::onOpenListCell(int index)
@@ -314,7 +315,8 @@ void AutomaticWalk::handleApplicationPage(const QString& html, const QUrl& addre
     m_answer = answer;
     PageActions::fillAnswer(m_page, m_answer);
     // The list walk says which of its page's items this is.
-    const QString place = G_MAIN_LOCATE.load() == 1 ? m_listWalking->place() : QString();
+    const QString place =
+        G_MAIN_LOCATE.load() == 1 && m_listWalking ? m_listWalking->place() : QString();
     setTip(place.isEmpty() ? kApplyingTip
                            : QStringLiteral("<font size=5>正在试用途中... %1</font>").arg(place));
     if (bringOwnWindowToFront())
@@ -328,9 +330,8 @@ void AutomaticWalk::requestApply()
 
 void AutomaticWalk::reloadConfig()
 {
-    // A tab hosted without the program's store has nothing to reload.
-    if (G_CONFIG)
-        G_CONFIG->loadConfig();
+    if (m_config)
+        m_config->loadConfig();
 }
 
 bool AutomaticWalk::dropCurrentCategory()

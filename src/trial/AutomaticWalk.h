@@ -17,10 +17,12 @@
 #include "WalkGrid.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 
+class ConfigStore;
 class ListWalking;
 class TrialBrowser;
 class TrialPage;
@@ -30,8 +32,10 @@ class AutomaticWalk : public TrialSession
     Q_OBJECT
 
 public:
-    // With a browser of its own, which a view may show; it logs in with `login`.
-    explicit AutomaticWalk(SessionLogin* login, QObject* parent = nullptr);
+    // With a browser of its own, which a view may show; it logs in with
+    // `login`, and reloads `config` at the start of each walk and follows
+    // its saved settings. Without a store it does neither.
+    AutomaticWalk(SessionLogin* login, ConfigStore* config, QObject* parent = nullptr);
 
     TrialBrowser* browser() const { return m_browser; }
     TrialPage* page() const { return m_page; }
@@ -136,7 +140,9 @@ private:
     int m_successCount = 0;
     // The pause on a list page before its click; a newer load replaces it.
     QTimer m_listPause;
-    ListWalking* m_listWalking = nullptr;
+    // The tab's, which may go before the walk.
+    QPointer<ListWalking> m_listWalking;
+    ConfigStore* m_config;
     // Every finished load gets a number; an answer search that waited in a
     // nested loop drops its result when a newer load has finished meanwhile.
     quint64 m_loadSerial = 0;

@@ -18,6 +18,7 @@
 #include "trial/ManualTrialTab.h"
 #include "trial/PageButtonLocator.h"
 #include "trial/ScheduledRun.h"
+#include "trial/TrialSessions.h"
 #include "trial/TrialView.h"
 #include "ui/RecordsPage.h"
 #include "ui/RunNotifier.h"
@@ -38,10 +39,9 @@
 
 #include <memory>
 
-MainWindow::MainWindow(Clicker* clicker, ManualSession* manual, bool withAutomaticTab,
+MainWindow::MainWindow(ConfigStore* config, Clicker* clicker, TrialSessions* sessions,
                        QWidget* parent)
-    : QWidget(parent), m_withAutomaticTab(withAutomaticTab), m_clicker(clicker),
-      m_manualSession(manual)
+    : QWidget(parent), m_config(config), m_clicker(clicker), m_sessions(sessions)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -96,7 +96,7 @@ void MainWindow::buildWindow()
     m_notifier = new RunNotifier(this);
     buildManualTab();
     buildRecordsPage();
-    if (G_SHOW_SHOWZHI == 1 || m_withAutomaticTab)
+    if (m_sessions->automatic())
         buildAutomaticTab();
     buildAccountSwitching();
     buildScheduledRun();
@@ -120,7 +120,7 @@ void MainWindow::buildWindow()
 
 void MainWindow::buildManualTab()
 {
-    m_manualTab = new ManualTrialTab(m_manualSession, this);
+    m_manualTab = new ManualTrialTab(m_sessions->manual(), this);
     showOnToolBar(m_manualTab);
     m_manualTab->setMainWindow(this, G_WINDOWTITLE);
     m_manualTab->serveWith(m_clicker, Clicker::Request::Manual);
@@ -153,16 +153,17 @@ void MainWindow::buildRecordsPage()
 QString MainWindow::runUnderWay() const
 {
     // A switch by hand would log the run's account out under its walk.
-    if (m_unattended || (m_scheduledRun && m_scheduledRun->isRunning()))
+    ScheduledRun* scheduled = m_sessions->scheduledRun();
+    if (m_unattended || (scheduled && scheduled->isRunning()))
         return QStringLiteral("正在自动运行,请在运行结束后再切换账号或同步");
-    if (m_syncRun && m_syncRun->isRunning())
+    if (m_sessions->syncRun()->isRunning())
         return QStringLiteral("正在同步到所有账号,请稍候");
     return {};
 }
 
 void MainWindow::buildAutomaticTab()
 {
-    m_automaticTab = new AutomaticTrialTab(m_manualSession->login(), this);
+    m_automaticTab = new AutomaticTrialTab(m_sessions->automatic(), this);
     showOnToolBar(m_automaticTab);
     m_automaticTab->setMainWindow(this, G_WINDOWTITLE);
     connect(m_automaticTab, &AutomaticTrialTab::sigClickPosition, m_clicker,
@@ -197,16 +198,6 @@ void MainWindow::timerEvent(QTimerEvent*)
 
 namespace {
 
-// The saved accounts, and the automatic-login one where a file from before
-// has only that.
-AccountList savedAccounts()
-{
-    AccountList accounts = AccountList::read(ConfigStore::currentFile());
-    if (!G_MAIN_LGUSER.isEmpty() && accounts.indexOf(G_MAIN_LGUSER) < 0)
-        accounts.add(G_MAIN_LGUSER, G_MAIN_LGPASSWD);
-    return accounts;
-}
-
 // Plain text: the notice and the mail escape what they show themselves.
 QStringList tallyLines(const QList<AccountSyncRun::Tally>& tallies)
 {
@@ -231,23 +222,22 @@ void MainWindow::announceByHand(const QString& title, const QStringList& lines)
 
 void MainWindow::buildAccountSwitching()
 {
-    m_switcher = new AccountSwitcher(m_manualSession,
-                                     m_automaticTab ? m_automaticTab->walk() : nullptr, this);
-    m_syncRun = new AccountSyncRun(m_switcher, m_manualSession, this);
+    AccountSwitcher* switcher = m_sessions->switcher();
+    AccountSyncRun* syncRun = m_sessions->syncRun();
     connect(m_recordsPage, &RecordsPage::sigSwitchAccount, this, &MainWindow::slotSwitchAccount);
     connect(m_recordsPage, &RecordsPage::sigSyncAllAccounts, this,
             &MainWindow::slotSyncAllAccounts);
-    connect(m_switcher, &AccountSwitcher::sigAccountChanged, m_recordsPage,
+    connect(switcher, &AccountSwitcher::sigAccountChanged, m_recordsPage,
             &RecordsPage::slotRefreshSelectors);
-    connect(m_switcher, &AccountSwitcher::sigSwitchStarted, this, [this](const QString& name) {
+    connect(switcher, &AccountSwitcher::sigSwitchStarted, this, [this](const QString& name) {
         m_toolBar->slotShowTip(
             QStringLiteral("<font size=5>正在切换账号:%1...</font>").arg(name.toHtmlEscaped()));
     });
-    connect(m_switcher, &AccountSwitcher::sigAccountChanged, this, [this](const QString& name) {
+    connect(switcher, &AccountSwitcher::sigAccountChanged, this, [this](const QString& name) {
         m_toolBar->slotShowTip(QStringLiteral("<font size=5>当前账号:%1</font>")
                                    .arg(RecordSummary::accountText(name).toHtmlEscaped()));
     });
-    connect(m_syncRun, &AccountSyncRun::sigProgress, this,
+    connect(syncRun, &AccountSyncRun::sigProgress, this,
             [this](int index, int count, const QString& name) {
                 m_toolBar->slotShowTip(
                     QStringLiteral("<font size=5>正在同步第%1个账号(共%2个):%3</font>")
@@ -255,10 +245,10 @@ void MainWindow::buildAccountSwitching()
                         .arg(count)
                         .arg(name.toHtmlEscaped()));
             });
-    connect(m_syncRun, &AccountSyncRun::sigFinished, this, [this](const QString& summary) {
+    connect(syncRun, &AccountSyncRun::sigFinished, this, [this, syncRun](const QString& summary) {
         m_toolBar->slotShowTip(QStringLiteral("<font size=5>同步到所有账号完成</font>"));
         // Before the box, which waits for the user.
-        announceByHand(QStringLiteral("同步到所有账号完成"), tallyLines(m_syncRun->tallies()));
+        announceByHand(QStringLiteral("同步到所有账号完成"), tallyLines(syncRun->tallies()));
         if (m_unattended)
             return;
         DialogLook::showMessage(
@@ -267,18 +257,17 @@ void MainWindow::buildAccountSwitching()
     });
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &MainWindow::showSavedAccounts);
     // A confirmed settings dialog may have saved other accounts.
-    if (G_CONFIG)
-        connect(G_CONFIG, &ConfigStore::sigSettingsChanged, this, &MainWindow::showSavedAccounts);
+    connect(m_config, &ConfigStore::sigSettingsChanged, this, &MainWindow::showSavedAccounts);
     showSavedAccounts();
 }
 
 void MainWindow::buildScheduledRun()
 {
-    if (!m_automaticTab)
+    ScheduledRun* scheduled = m_sessions->scheduledRun();
+    if (!scheduled)
         return;
-    m_scheduledRun = new ScheduledRun(m_switcher, m_automaticTab->walk(), this);
     connect(
-        m_scheduledRun, &ScheduledRun::sigProgress, this,
+        scheduled, &ScheduledRun::sigProgress, this,
         [this](int index, int count, const QString& name) {
             // The login happens in the manual tab.
             m_tabWidget->setCurrentIndex(0);
@@ -289,7 +278,7 @@ void MainWindow::buildScheduledRun()
                 QStringLiteral("<font size=5>%1,正在登录...</font>").arg(state.toHtmlEscaped()));
         });
     // The walk clicks on the automatic tab's page: it must be the one shown.
-    connect(m_scheduledRun, &ScheduledRun::sigWalking, this,
+    connect(scheduled, &ScheduledRun::sigWalking, this,
             [this] { m_tabWidget->setCurrentWidget(m_automaticTab); });
 }
 
@@ -301,55 +290,29 @@ void MainWindow::showRunState(const QString& state)
 
 void MainWindow::showSavedAccounts()
 {
-    m_recordsPage->setAccounts(savedAccounts().names());
+    m_recordsPage->setAccounts(TrialSessions::savedAccounts().names());
 }
 
 void MainWindow::slotSwitchAccount(const QString& name)
 {
-    if (m_syncRun->isRunning()) {
+    if (m_sessions->syncRun()->isRunning()) {
         DialogLook::showMessage(
             QStringLiteral("提示"),
             QStringLiteral("<font color='red' size=5><B>正在同步到所有账号,请稍候</B></font>"),
             this);
         return;
     }
-    const AccountList accounts = savedAccounts();
+    const AccountList accounts = TrialSessions::savedAccounts();
     const int index = accounts.indexOf(name);
     if (index < 0)
         return;
     m_tabWidget->setCurrentIndex(0);
-    m_switcher->slotSwitchTo(name, accounts.accounts().at(index).password);
-}
-
-QList<AccountSyncRun::Account> MainWindow::accountsOtherThan(const QString& source) const
-{
-    QList<AccountSyncRun::Account> others;
-    const AccountList saved = savedAccounts();
-    for (const AccountList::Account& account : saved.accounts()) {
-        // Records carry the name as the login cookie holds it, which may be
-        // percent-encoded.
-        const bool isSource = account.name == source ||
-                              QString::fromLatin1(QUrl::toPercentEncoding(account.name)) == source;
-        if (!isSource)
-            others.append({account.name, account.password});
-    }
-    return others;
-}
-
-QList<AccountSyncRun::Account> MainWindow::runAccounts() const
-{
-    QList<AccountSyncRun::Account> accounts;
-    const AccountList saved = AccountList::read(ConfigStore::currentFile());
-    for (const AccountList::Account& account : saved.accounts())
-        accounts.append({account.name, account.password});
-    if (accounts.isEmpty() && !G_MAIN_LGUSER.isEmpty())
-        accounts.append({G_MAIN_LGUSER, G_MAIN_LGPASSWD});
-    return accounts;
+    m_sessions->switcher()->slotSwitchTo(name, accounts.accounts().at(index).password);
 }
 
 void MainWindow::slotSyncAllAccounts(const QStringList& urls, const QString& source)
 {
-    const QList<AccountSyncRun::Account> others = accountsOtherThan(source);
+    const QList<AccountSyncRun::Account> others = TrialSessions::accountsOtherThan(source);
     if (others.isEmpty()) {
         DialogLook::showMessage(QStringLiteral("提示"),
                                 QStringLiteral("<font color='red' size=5><B>没有其他已保存的账号,"
@@ -357,7 +320,7 @@ void MainWindow::slotSyncAllAccounts(const QStringList& urls, const QString& sou
                                 this);
         return;
     }
-    if (!m_syncRun->start(others, urls))
+    if (!m_sessions->syncRun()->start(others, urls))
         return;
     m_tabWidget->setCurrentIndex(0);
 }

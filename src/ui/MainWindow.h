@@ -2,22 +2,19 @@
 // screen area. Its constructor runs the start-up checks before building.
 #pragma once
 
-#include "trial/AccountSyncRun.h"
-
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
-class AccountSwitcher;
+class ConfigStore;
 class RecordsPage;
 class Clicker;
-class ManualSession;
+class TrialSessions;
 class ManualTrialTab;
 class TitleBar;
 class ToolBar;
 class TrialTab;
 class AutomaticTrialTab;
-class ScheduledRun;
 class QLabel;
 class RunNotifier;
 class QTabWidget;
@@ -28,33 +25,23 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Shows the loaded configuration and the open records; the trial tabs
-    // send their requests to `clicker`, and the manual tab shows `manual`.
-    // `withAutomaticTab`: the automatic
-    // tab also where the configuration leaves it out, for a run that asks
-    // for the automatic walk.
-    explicit MainWindow(Clicker* clicker, ManualSession* manual, bool withAutomaticTab = false,
-                        QWidget* parent = nullptr);
+    // Shows the configuration `config` has loaded, the open records and
+    // `sessions`: the manual tab shows the manual session, the automatic tab
+    // the automatic walk where there is one; the tabs send their requests to
+    // `clicker`, and the runs' progress shows in the title and the toolbar.
+    MainWindow(ConfigStore* config, Clicker* clicker, TrialSessions* sessions,
+               QWidget* parent = nullptr);
     // The clicker the trial tabs send their requests to.
     Clicker* clicker() const { return m_clicker; }
     ManualTrialTab* manualTab() const { return m_manualTab; }
     RecordsPage* recordsPage() const { return m_recordsPage; }
     // Null unless the automatic trial is switched on in the configuration.
     AutomaticTrialTab* automaticTab() const { return m_automaticTab; }
-    AccountSwitcher* accountSwitcher() const { return m_switcher; }
-    AccountSyncRun* accountSyncRun() const { return m_syncRun; }
-    // Null without the automatic tab.
-    ScheduledRun* scheduledRun() const { return m_scheduledRun; }
 
     // Nobody is at the screen: the closing messages of a run are not shown.
     void setUnattended(bool unattended) { m_unattended = unattended; }
     // Why a switch or sync by hand must wait now; empty when it need not.
     QString runUnderWay() const;
-    // Every saved account but `source`, which records may name percent-encoded.
-    QList<AccountSyncRun::Account> accountsOtherThan(const QString& source) const;
-    // The accounts a run that needs nobody logs in with: the saved ones, or
-    // the automatic-login account where none is saved.
-    QList<AccountSyncRun::Account> runAccounts() const;
     // What a run shows in the title bar besides the program's name; empty
     // gives the name alone.
     void showRunState(const QString& state);
@@ -102,15 +89,12 @@ private:
     ManualTrialTab* m_manualTab = nullptr;
     RecordsPage* m_recordsPage = nullptr;
     AutomaticTrialTab* m_automaticTab = nullptr;
-    AccountSwitcher* m_switcher = nullptr;
-    AccountSyncRun* m_syncRun = nullptr;
-    ScheduledRun* m_scheduledRun = nullptr;
     TitleBar* m_titleBar = nullptr;
-    bool m_withAutomaticTab = false;
+    ConfigStore* m_config = nullptr;
     bool m_unattended = false;
     RunNotifier* m_notifier = nullptr;
     bool m_noticesByHand = true;
     // The clicker works in a thread of its own; both live until the process ends.
     Clicker* m_clicker = nullptr;
-    ManualSession* m_manualSession = nullptr;
+    TrialSessions* m_sessions = nullptr;
 };

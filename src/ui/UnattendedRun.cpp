@@ -5,9 +5,10 @@
 #include "persistence/RecordSummary.h"
 #include "trial/AccountSwitcher.h"
 #include "trial/AccountSyncRun.h"
-#include "trial/ManualTrialTab.h"
+#include "trial/ManualSession.h"
 #include "trial/ScheduledRun.h"
-#include "trial/TrialView.h"
+#include "trial/TrialPage.h"
+#include "trial/TrialSessions.h"
 #include "ui/MainWindow.h"
 #include "ui/RunNotifier.h"
 
@@ -29,8 +30,9 @@ void tell(const QString& line)
 
 } // namespace
 
-UnattendedRun::UnattendedRun(MainWindow* window, const RunOptions& options, QObject* parent)
-    : QObject(parent), m_window(window), m_options(options)
+UnattendedRun::UnattendedRun(TrialSessions* sessions, MainWindow* window, const RunOptions& options,
+                             QObject* parent)
+    : QObject(parent), m_sessions(sessions), m_window(window), m_options(options)
 {
     m_startWait.setSingleShot(true);
     connect(&m_startWait, &QTimer::timeout, this, &UnattendedRun::slotBegin);
@@ -41,7 +43,7 @@ void UnattendedRun::start()
     m_window->setUnattended(true);
     // This run tells its end once, for all the walks it drives.
     m_window->setNoticesByHand(false);
-    m_firstLoad = connect(m_window->manualTab()->view(), &TrialView::pageLoadFinished, this,
+    m_firstLoad = connect(m_sessions->manual()->page(), &TrialPage::pageLoadFinished, this,
                           &UnattendedRun::slotBegin);
     // After the clicker's own wait for a verdict owed, made when the window was built.
     connect(QuitWatcher::instance(), &QuitWatcher::quitBegun, this, &UnattendedRun::slotQuitBegun);
@@ -51,7 +53,7 @@ void UnattendedRun::start()
 
 void UnattendedRun::followSwitches()
 {
-    AccountSwitcher* switcher = m_window->accountSwitcher();
+    AccountSwitcher* switcher = m_sessions->switcher();
     connect(switcher, &AccountSwitcher::sigSwitchStarted, this,
             [this](const QString& name) { m_roster.switchStarted(name); });
     connect(switcher, &AccountSwitcher::sigAccountChanged, this,
@@ -87,8 +89,8 @@ QStringList namesOf(const QList<AccountSyncRun::Account>& accounts)
 
 void UnattendedRun::beginAutomatic()
 {
-    ScheduledRun* run = m_window->scheduledRun();
-    const QList<AccountSyncRun::Account> accounts = m_window->runAccounts();
+    ScheduledRun* run = m_sessions->scheduledRun();
+    const QList<AccountSyncRun::Account> accounts = TrialSessions::runAccounts();
     tell(QStringLiteral("自动运行开始:随机自动试用,%1个账号").arg(accounts.size()));
     m_roster.setAccounts(namesOf(accounts));
     m_codeSoFar = [this, run] { return m_roster.exitCode(run->successCount()); };
@@ -111,7 +113,7 @@ void UnattendedRun::beginSync()
     const QStringList names = {source, QString::fromLatin1(QUrl::toPercentEncoding(source))};
     const QString day = RecordDatabase::latestAppliedDay(names);
     const QStringList urls = RecordDatabase::appliedUrls(names, day);
-    const QList<AccountSyncRun::Account> others = m_window->accountsOtherThan(source);
+    const QList<AccountSyncRun::Account> others = TrialSessions::accountsOtherThan(source);
     if (urls.isEmpty()) {
         tell(QStringLiteral("自动运行:账号%1没有可同步的成功记录").arg(source));
         finish(1, QStringLiteral("同步未运行"));
@@ -125,7 +127,7 @@ void UnattendedRun::beginSync()
     qDebug().noquote()
         << QStringLiteral("自动运行:同步%1的%2条记录(%3)").arg(source).arg(urls.size()).arg(day);
     m_roster.setAccounts(namesOf(others));
-    AccountSyncRun* sync = m_window->accountSyncRun();
+    AccountSyncRun* sync = m_sessions->syncRun();
     m_codeSoFar = [this, sync] {
         int successes = 0;
         for (const AccountSyncRun::Tally& tally : sync->tallies())

@@ -19,13 +19,16 @@
 #include <functional>
 
 class MainWindow;
+class TrialSessions;
 
 class UnattendedRun : public QObject
 {
     Q_OBJECT
 
 public:
-    UnattendedRun(MainWindow* window, const RunOptions& options, QObject* parent = nullptr);
+    // Drives the runs of `sessions`; `window` shows where the run stands.
+    UnattendedRun(TrialSessions* sessions, MainWindow* window, const RunOptions& options,
+                  QObject* parent = nullptr);
 
     // Begins once the manual tab's first page has loaded, or after
     // kStartWaitMs, so that the switch does not race the start's own login.
@@ -51,6 +54,7 @@ private:
     bool tellEnd(int exitCode, const QString& title, QStringList* lines);
     void finish(int exitCode, const QString& title);
 
+    TrialSessions* m_sessions;
     QPointer<MainWindow> m_window;
     RunOptions m_options;
     QTimer m_startWait;

@@ -108,7 +108,7 @@ void TestAccountSwitch::initTestCase()
     m_host = new TabHost(kHostTitle);
     m_tipLabel = m_host->tipLabel();
     m_manual = new ManualTrialTab(&m_login);
-    m_automatic = new AutomaticTrialTab(&m_login);
+    m_automatic = new AutomaticTrialTab(&m_login, nullptr);
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);

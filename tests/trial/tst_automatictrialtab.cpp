@@ -207,7 +207,7 @@ void TestAutomaticTrialTab::initTestCase()
 void TestAutomaticTrialTab::buildTab()
 {
     m_host = new TabHost(kHostTitle);
-    m_tab = new AutomaticTrialTab(&m_login, m_host);
+    m_tab = new AutomaticTrialTab(&m_login, m_config, m_host);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     m_tab->setListPause(kShortListPause);
     m_clicker = new FakeClicker(m_tab);

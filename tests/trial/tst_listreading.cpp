@@ -122,7 +122,7 @@ void TestListReading::buildTab()
 {
     m_host = new TabHost(kHostTitle);
     m_tipLabel = m_host->tipLabel();
-    m_tab = new AutomaticTrialTab(&m_login);
+    m_tab = new AutomaticTrialTab(&m_login, m_config);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     // As the main window wires them.
     m_clickerThread.serve(m_tab);

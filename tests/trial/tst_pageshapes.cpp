@@ -148,7 +148,7 @@ void TestPageShapes::initTestCase()
 
     m_host = new TabHost(kHostTitle);
     m_manual = new ManualTrialTab(&m_login);
-    m_automatic = new AutomaticTrialTab(&m_login);
+    m_automatic = new AutomaticTrialTab(&m_login, m_config);
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);

@@ -8,9 +8,8 @@
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/AccountSyncRun.h"
-#include "trial/ManualSession.h"
 #include "trial/ManualTrialTab.h"
-#include "trial/SessionLogin.h"
+#include "trial/TrialSessions.h"
 #include "ui/MainWindow.h"
 #include "ui/PushButton.h"
 #include "ui/RecordsPage.h"
@@ -96,9 +95,8 @@ private:
     XTestPointer m_pointer;
     // What the program's entry owns, in its order.
     ConfigStore* m_config = nullptr;
-    SessionLogin m_login;
     ClickerHost* m_clicker = nullptr;
-    ManualSession* m_manual = nullptr;
+    TrialSessions* m_sessions = nullptr;
     MainWindow* m_window = nullptr;
 };
 
@@ -110,8 +108,8 @@ void TestMainWindow::initTestCase()
     m_config->loadConfig();
     QVERIFY(RecordDatabase::initDatabase());
     m_clicker = new ClickerHost(this);
-    m_manual = new ManualSession(&m_login, this);
-    m_window = new MainWindow(m_clicker->clicker(), m_manual);
+    m_sessions = new TrialSessions(m_config, G_SHOW_SHOWZHI == 1, this);
+    m_window = new MainWindow(m_config, m_clicker->clicker(), m_sessions);
     m_window->showFullScreen();
     m_window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -366,7 +364,7 @@ void TestMainWindow::endOfSyncIsAnnounced()
     });
     boxCloser.start(50);
     DebugCapture capture;
-    emit m_window->accountSyncRun()->sigFinished(QStringLiteral("a: 成功1 失败0 跳过0"));
+    emit m_sessions->syncRun()->sigFinished(QStringLiteral("a: 成功1 失败0 跳过0"));
     QTest::qWait(200);
     QCOMPARE(announced.size(), byHand ? 1 : 0);
     QCOMPARE(linesAtTheBox.filter(QStringLiteral("同步到所有账号完成")).size(), byHand ? 1 : 0);

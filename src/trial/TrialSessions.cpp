@@ -1,0 +1,66 @@
+#include "TrialSessions.h"
+
+#include "AccountSwitcher.h"
+#include "AutomaticWalk.h"
+#include "ManualSession.h"
+#include "ScheduledRun.h"
+#include "persistence/ConfigStore.h"
+#include "persistence/ConfigValues.h"
+
+#include <QUrl>
+
+TrialSessions::TrialSessions(ConfigStore* config, bool withAutomaticWalk, QObject* parent)
+    : QObject(parent), m_manual(new ManualSession(&m_login, this))
+{
+    if (withAutomaticWalk)
+        m_automatic = new AutomaticWalk(&m_login, config, this);
+    m_switcher = new AccountSwitcher(m_manual, m_automatic, this);
+    m_syncRun = new AccountSyncRun(m_switcher, m_manual, this);
+    if (m_automatic)
+        m_scheduledRun = new ScheduledRun(m_switcher, m_automatic, this);
+}
+
+// The runs go before the sessions they drive, and the sessions before the
+// login they hold.
+TrialSessions::~TrialSessions()
+{
+    delete m_scheduledRun;
+    delete m_syncRun;
+    delete m_switcher;
+    delete m_automatic;
+    delete m_manual;
+}
+
+AccountList TrialSessions::savedAccounts()
+{
+    AccountList accounts = AccountList::read(ConfigStore::currentFile());
+    if (!G_MAIN_LGUSER.isEmpty() && accounts.indexOf(G_MAIN_LGUSER) < 0)
+        accounts.add(G_MAIN_LGUSER, G_MAIN_LGPASSWD);
+    return accounts;
+}
+
+QList<AccountSyncRun::Account> TrialSessions::accountsOtherThan(const QString& source)
+{
+    QList<AccountSyncRun::Account> others;
+    const AccountList saved = savedAccounts();
+    for (const AccountList::Account& account : saved.accounts()) {
+        // Records carry the name as the login cookie holds it, which may be
+        // percent-encoded.
+        const bool isSource = account.name == source ||
+                              QString::fromLatin1(QUrl::toPercentEncoding(account.name)) == source;
+        if (!isSource)
+            others.append({account.name, account.password});
+    }
+    return others;
+}
+
+QList<AccountSyncRun::Account> TrialSessions::runAccounts()
+{
+    QList<AccountSyncRun::Account> accounts;
+    const AccountList saved = AccountList::read(ConfigStore::currentFile());
+    for (const AccountList::Account& account : saved.accounts())
+        accounts.append({account.name, account.password});
+    if (accounts.isEmpty() && !G_MAIN_LGUSER.isEmpty())
+        accounts.append({G_MAIN_LGUSER, G_MAIN_LGPASSWD});
+    return accounts;
+}
