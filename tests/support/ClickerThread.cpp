@@ -8,30 +8,17 @@
 
 #include <QWidget>
 
-ClickerThread::ClickerThread() : m_clicker(new Clicker)
-{
-    m_clicker->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_clicker, &QObject::deleteLater);
-    m_thread.start();
-}
-
-ClickerThread::~ClickerThread()
-{
-    m_thread.quit();
-    m_thread.wait();
-}
-
 void ClickerThread::serve(ManualTrialTab* tab) const
 {
-    tab->serveWith(m_clicker, Clicker::Request::Manual);
+    tab->serveWith(clicker(), Clicker::Request::Manual);
 }
 
 void ClickerThread::serve(AutomaticTrialTab* tab) const
 {
-    QObject::connect(tab, &AutomaticTrialTab::sigClickPosition, m_clicker,
+    QObject::connect(tab, &AutomaticTrialTab::sigClickPosition, clicker(),
                      &Clicker::slotClickPosition);
-    QObject::connect(tab, &AutomaticTrialTab::sigClickItem, m_clicker, &Clicker::slotClickItem);
-    tab->serveWith(m_clicker, Clicker::Request::Automatic);
+    QObject::connect(tab, &AutomaticTrialTab::sigClickItem, clicker(), &Clicker::slotClickItem);
+    tab->serveWith(clicker(), Clicker::Request::Automatic);
 }
 
 void ClickerThread::aimAtSiteButtons(const QWidget* view, const PageShape& shape)

@@ -1,11 +1,12 @@
-// The real clicker in a worker thread of its own, wired to a trial tab the
-// way the main window wires it.
+// The program's clicker on its thread (ClickerHost), wired to a trial tab
+// the way the main window wires it, and aimed at the practice centre's
+// buttons.
 #pragma once
 
 #include "PageShape.h"
+#include "automation/ClickerHost.h"
 
 #include <QPoint>
-#include <QThread>
 
 class Clicker;
 class ManualTrialTab;
@@ -15,12 +16,7 @@ class QWidget;
 class ClickerThread
 {
 public:
-    ClickerThread();
-    ~ClickerThread();
-    ClickerThread(const ClickerThread&) = delete;
-    ClickerThread& operator=(const ClickerThread&) = delete;
-
-    Clicker* clicker() const { return m_clicker; }
+    Clicker* clicker() const { return m_host.clicker(); }
     // The tab's requests reach the clicker, its verdicts come back.
     void serve(ManualTrialTab* tab) const;
     void serve(AutomaticTrialTab* tab) const;
@@ -34,6 +30,5 @@ public:
     static constexpr QPoint kNoButton{4, 400};
 
 private:
-    QThread m_thread;
-    Clicker* m_clicker;
+    ClickerHost m_host;
 };
