@@ -5,6 +5,7 @@
 #include "SmtpTestServer.h"
 #include "TestCertificates.h"
 #include "TestRunner.h"
+#include "TestSupport.h"
 #include "app/Globals.h"
 #include "mail/Smtp.h"
 #include "mail/SummaryMail.h"
@@ -78,9 +79,7 @@ void TestSummaryMail::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"),
-                        m_folder->filePath(G_CONFIGFILE)));
-    QFile::setPermissions(m_folder->filePath(G_CONFIGFILE), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(!TestSupport::copyDeliveredConfig(m_folder->path()).isEmpty());
     for (const char* key : {"mail/host163", "mail/hostqq", "mail/host126"})
         writeKey(QLatin1String(key), kUnusedHost);
     QFile::remove(Smtp::logFilePath());

@@ -75,4 +75,18 @@ inline void runInWorker(const std::function<void()>& work, int limitMs)
     worker.join();
 }
 
+#ifdef PINDOR_DIST_DIR
+// A copy of the delivered cxauto.xdv in `folder`, readable by its owner
+// only, as the program keeps it; its path, or empty when it cannot be
+// written.
+inline QString copyDeliveredConfig(const QString& folder)
+{
+    const QString copy = folder + QStringLiteral("/cxauto.xdv");
+    if (!QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), copy))
+        return {};
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+#endif
+
 } // namespace TestSupport

@@ -105,8 +105,7 @@ void TestCategoryPicker::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), configPath()));
-    QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(TestSupport::copyDeliveredConfig(m_dir->path()), configPath());
     m_config = std::make_unique<ConfigStore>(nullptr, m_dir->path());
 }
 

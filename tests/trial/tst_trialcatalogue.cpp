@@ -104,8 +104,7 @@ void TestTrialCatalogue::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"), configPath()));
-    QFile::setPermissions(configPath(), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(TestSupport::copyDeliveredConfig(m_dir->path()), configPath());
 }
 
 void TestTrialCatalogue::storeCategories(const QStringList& entries)

@@ -151,9 +151,7 @@ void TestMoodMailDialog::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(QFile::copy(QStringLiteral(PINDOR_DIST_DIR "/cxauto.xdv"),
-                        m_folder->filePath(G_CONFIGFILE)));
-    QFile::setPermissions(m_folder->filePath(G_CONFIGFILE), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(!TestSupport::copyDeliveredConfig(m_folder->path()).isEmpty());
     writeKey(QStringLiteral("mail/clicknum"), QStringLiteral("6"));
     writeKey(QStringLiteral("mail/clickdate"), yesterday());
     writeKey(QStringLiteral("mail/feedback"), kFeedback);
