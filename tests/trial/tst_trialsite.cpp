@@ -569,13 +569,13 @@ QUrl TestTrialSite::openCell(WatchPage* page, int cell, bool sameWindow)
                                                               (cell / 2) * SitePages::CellHeight);
     if (!realClick(centre))
         return {};
-    QTest::qWaitFor([page] { return !page->navigations.isEmpty() || !page->newWindows.isEmpty(); },
-                    10000);
+    const bool opened = QTest::qWaitFor(
+        [page] { return !page->navigations.isEmpty() || !page->newWindows.isEmpty(); }, 10000);
     // Time for a second window or navigation to show up.
     QTest::qWait(100);
     const QList<QUrl>& wanted = sameWindow ? page->navigations : page->newWindows;
     const QList<QUrl>& other = sameWindow ? page->newWindows : page->navigations;
-    if (wanted.size() == 1 && other.isEmpty())
+    if (opened && wanted.size() == 1 && other.isEmpty())
         return wanted.first();
     qWarning() << "cell" << cell << "opened" << page->newWindows << "navigated"
                << page->navigations;
