@@ -1,5 +1,6 @@
 // Which folders the program works from: beside itself when it may write its
 // folder and its configuration lies there, else the user's XDG folders.
+#include "ReadOnlyMount.h"
 #include "TestRunner.h"
 #include "TestSupport.h"
 #include "app/ProgramFolders.h"
@@ -26,30 +27,6 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// A folder made read-only for everyone, root included, by a bind mount of
-// itself; unmounted again in every outcome.
-class ReadOnlyMount
-{
-public:
-    explicit ReadOnlyMount(const QString& folder) : m_folder(folder)
-    {
-        m_mounted = QProcess::execute("mount", {"--bind", folder, folder}) == 0;
-        m_readOnly =
-            m_mounted && QProcess::execute("mount", {"-o", "remount,ro,bind", folder}) == 0;
-    }
-    ~ReadOnlyMount()
-    {
-        if (m_mounted)
-            QProcess::execute("umount", {m_folder});
-    }
-    bool isReadOnly() const { return m_readOnly; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-    bool m_readOnly = false;
-};
 
 } // namespace
 

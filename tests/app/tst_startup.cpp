@@ -1,6 +1,7 @@
 // The program's start as a user meets it: real processes under the test's X
 // server, each in a program folder and a data folder of its own.
 #include "ProgramFolder.h"
+#include "ReadOnlyMount.h"
 #include "TestRunner.h"
 #include "TestSupport.h"
 #include "app/Startup.h"
@@ -154,35 +155,6 @@ private:
     QTemporaryDir m_program;
     QTemporaryDir m_data;
     QTemporaryDir m_runtime;
-};
-
-// A folder made read-only for everyone, root included, by a bind mount of
-// itself; unmounted again in every outcome.
-class ReadOnlyMount
-{
-public:
-    explicit ReadOnlyMount(const QString& folder) : m_folder(folder)
-    {
-        m_mounted = run({"--bind", folder, folder});
-        if (m_mounted)
-            m_readOnly = run({"-o", "remount,ro,bind", folder});
-    }
-    ~ReadOnlyMount()
-    {
-        if (m_mounted)
-            QProcess::execute("umount", {m_folder});
-    }
-    bool isReadOnly() const { return m_readOnly; }
-
-private:
-    static bool run(const QStringList& arguments)
-    {
-        return QProcess::execute("mount", arguments) == 0;
-    }
-
-    QString m_folder;
-    bool m_mounted = false;
-    bool m_readOnly = false;
 };
 
 constexpr int kStartTimeout = 20000;
