@@ -298,10 +298,14 @@ SettingsDialog* TestSettingsDialog::openDialog()
     m_dialog = new SettingsDialog;
     m_dialog->show();
     m_dialog->activateWindow();
-    // Real clicks land on whatever is on top.
-    if (!QTest::qWaitForWindowActive(m_dialog) ||
-        !QTest::qWaitFor([this] { return isOnTop(m_dialog); }))
+    // Real clicks land on whatever is on top. A machine busy with other
+    // tests may take a while to show it.
+    constexpr int kShowWaitMs = 20000;
+    if (!QTest::qWaitForWindowActive(m_dialog, kShowWaitMs) ||
+        !QTest::qWaitFor([this] { return isOnTop(m_dialog); }, kShowWaitMs)) {
+        qWarning("the settings dialog is not the active window on top");
         return nullptr;
+    }
     return m_dialog;
 }
 
