@@ -14,6 +14,7 @@
 #include "trial/TrialPage.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -126,10 +127,17 @@ void TestManualSession::findBoxAddress()
 void TestManualSession::logsInWithoutAWidget()
 {
     QSignalSpy loggedIn(m_session, &ManualSession::sigLoggedIn);
+    QStringList finishedAt;
+    const QMetaObject::Connection finishes =
+        connect(m_page, &TrialPage::pageLoadFinished, this,
+                [this, &finishedAt] { finishedAt << m_page->url().toString(); });
+    const auto disconnect = qScopeGuard([finishes] { QObject::disconnect(finishes); });
     m_session->start();
     QVERIFY(loggedIn.wait(kWait));
     QCOMPARE(loggedIn.first().first().toString(), QStringLiteral("ann"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->url().toString(), m_site.manualListUrl(), kWait);
+    // Loaded, not only begun: the next test's page must not race the list.
+    QTRY_VERIFY_WITH_TIMEOUT(finishedAt.contains(m_site.manualListUrl()), kWait);
+    QCOMPARE(m_page->url().toString(), m_site.manualListUrl());
     QCOMPARE(m_session->homeAddress(), m_site.manualListUrl());
     QCOMPARE(m_site.logins().size(), 1);
     QVERIFY(QGuiApplication::topLevelWindows().isEmpty());
