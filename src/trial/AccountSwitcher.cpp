@@ -32,6 +32,8 @@ void AccountSwitcher::slotSwitchTo(const QString& name, const QString& password)
     // No further item is opened; an application under way still gets its
     // verdict, recorded under the account it was made for.
     m_manual->stopSync();
+    if (m_automatic)
+        m_automatic->stopAfterItem();
     m_state = State::Stopping;
     m_verdictWaited.start();
     slotVerdictPoll();

@@ -71,13 +71,22 @@ void AutomaticWalk::start()
     loginAttempts().restart();
     walkFromTheStart();
     m_loginPending = true;
+    m_stopped = false;
     m_walking = true;
     m_listUrl = QUrl(G_MAIN_LURL);
     load(m_listUrl);
 }
 
+void AutomaticWalk::stopAfterItem()
+{
+    m_stopped = true;
+    pauseList();
+    endWalk();
+}
+
 void AutomaticWalk::stopForAccountChange()
 {
+    m_stopped = true;
     // Told while the run's count is still there.
     endWalk();
     m_listPause.stop();
@@ -136,6 +145,9 @@ void AutomaticWalk::onPageLoaded(bool ok)
     qDebug().noquote() << QStringLiteral("currenturl") + address.toString();
     autoLogin(address.toString(), m_page);
     if (load != m_loadSerial)
+        return;
+    // An item opened just before the stop may finish loading after it.
+    if (m_stopped)
         return;
     switch (PageKind::of(html)) {
     case PageKind::Account:

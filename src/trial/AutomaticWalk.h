@@ -65,6 +65,11 @@ public:
 
     // The categories are chosen: a new walk logs in and starts.
     void start();
+    // The walk ends where it is and answers no page until the next start,
+    // not even one that finishes loading after this; a verdict still owed is
+    // recorded when it comes. What a run or an account switch does first,
+    // while it waits for that verdict.
+    void stopAfterItem();
     // The account changes: the walk stops and the page leaves the site; the
     // next start logs in again, and each category starts at its first page.
     void stopForAccountChange();
@@ -133,6 +138,9 @@ private:
     CategoryDraw m_categories;
     bool m_settingsChanged = false;
     bool m_walking = false;
+    // Stopped by a run or an account change: until the next start, a page
+    // that loads is neither answered nor applied for.
+    bool m_stopped = false;
     QUrl m_listUrl;
     QString m_question;
     QString m_answer;

@@ -202,6 +202,7 @@ void ScheduledRun::stopWalk(const QString& why)
     m_deadline.stop();
     m_accountBound.stop();
     m_state = State::Stopping;
+    m_automatic->stopAfterItem();
     m_stopPolls = 0;
     // Not at once: the record that brought us here is still being handled.
     m_stopPoll.start();

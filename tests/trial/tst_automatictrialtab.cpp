@@ -163,7 +163,8 @@ private slots:
     void settingsConfirmedRestartTheGridOnTheNextPage();
     void emptyChoiceLoadsNothing();
     void accountChangeEndsTheWalkOnce();
-    void listLoadedAfterTheStopIsNotWalked();
+    void pageLoadedAfterTheStopIsLeftAlone_data();
+    void pageLoadedAfterTheStopIsLeftAlone();
     void nextWalkStartsAtTheFirstCellAndPage();
     void limitTipAfterTwentySuccessesAndTheDayCountIsShared();
     void failedLoadGoesBackOnce();
@@ -364,23 +365,42 @@ void TestAutomaticTrialTab::accountChangeEndsTheWalkOnce()
     QCOMPARE(ended.size(), 1);
 }
 
-// A list page that finishes loading after the walk was stopped (an account
-// change under way) has nothing clicked: the next login may be what the
-// pointer would land on.
-void TestAutomaticTrialTab::listLoadedAfterTheStopIsNotWalked()
+void TestAutomaticTrialTab::pageLoadedAfterTheStopIsLeftAlone_data()
 {
+    QTest::addColumn<bool>("accountChange");
+    QTest::addColumn<bool>("item");
+    QTest::newRow("list, account change") << true << false;
+    QTest::newRow("list, run's stop") << false << false;
+    QTest::newRow("application, account change") << true << true;
+    QTest::newRow("application, run's stop") << false << true;
+}
+
+// A page that finishes loading after the walk was stopped (the list, or an
+// item opened just before a run ended its account) is not walked, answered
+// or applied for: a click there would land on the next account's pages.
+void TestAutomaticTrialTab::pageLoadedAfterTheStopIsLeftAlone()
+{
+    QFETCH(bool, accountChange);
+    QFETCH(bool, item);
     m_clicker->openLinks = false;
     choose({kOutdoors});
     m_tab->slotCategoriesChosen();
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, kWait);
-    const QUrl list = m_tab->view()->url();
-    m_tab->stopForAccountChange();
+    const QUrl late =
+        item ? m_site.applicationUrl(SiteCatalogue::kEndlessFirstId + 650) : m_tab->view()->url();
+    if (accountChange)
+        m_tab->stopForAccountChange();
+    else
+        m_tab->walk()->stopAfterItem();
+    QVERIFY(!m_tab->isWalking());
     QSignalSpy finished(m_tab->view(), &TrialView::pageLoadFinished);
-    m_tab->slotOpenUrl(list);
-    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && m_tab->view()->url() == list, kWait);
-    // Several list pauses.
-    QTest::qWait(5 * kShortListPause);
+    m_tab->slotOpenUrl(late);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && m_tab->view()->url() == late, kWait);
+    // Several list pauses, and time enough to fetch an answer.
+    QTest::qWait(10 * kShortListPause);
     QCOMPARE(m_clicker->clicks.size(), 1);
+    QCOMPARE(m_clicker->applyRequests, 0);
+    QVERIFY(m_tab->walk()->answer().isEmpty());
 }
 
 // The walk after an account change begins where the first one did: its
