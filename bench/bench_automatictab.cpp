@@ -75,7 +75,9 @@ BENCHMARK(BM_ListLoadToClickBeyondPause)
 bool walk(TrialSite& site)
 {
     QTemporaryDir folder;
-    RecordDatabase::initDatabase(folder.filePath("data"), folder.path());
+    RecordDatabase records;
+    if (!records.open(folder.filePath("data"), folder.path()))
+        return false;
     G_WINDOWTITLE = QStringLiteral("Pindor automatic bench");
     SiteSession::autoLogin(site, QStringLiteral("bench"), QStringLiteral("bench"));
     G_MAIN_WAITWIN = 6;
@@ -85,7 +87,7 @@ bool walk(TrialSite& site)
     ClickerThread clickerThread;
     SessionLogin login;
     TabHost host(G_WINDOWTITLE);
-    auto* tab = new AutomaticTrialTab(&login, nullptr, &host);
+    auto* tab = new AutomaticTrialTab(&login, nullptr, &records, &host);
     host.addTab(tab, QStringLiteral("随机自动试用"));
     clickerThread.serve(tab);
     if (!host.showAndWait())

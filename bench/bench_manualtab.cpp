@@ -47,6 +47,7 @@ struct Bench
 {
     TrialSite site;
     QTemporaryDir folder;
+    RecordDatabase records;
     ClickerThread clickerThread;
     Clicker* clicker = clickerThread.clicker();
     SessionLogin login;
@@ -239,7 +240,8 @@ bool setUp(Bench& bench)
 {
     if (!bench.site.start())
         return false;
-    RecordDatabase::initDatabase(bench.folder.filePath("data"), bench.folder.path());
+    if (!bench.records.open(bench.folder.filePath("data"), bench.folder.path()))
+        return false;
     G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     G_WINDOWTITLE = QStringLiteral("Pindor bench");
     G_MAIN_LURL = bench.site.applicationUrl(1).toString();
@@ -248,7 +250,7 @@ bool setUp(Bench& bench)
     G_MAIN_WAITWIN = 6;
     G_MAIN_SHENDIFF = 1000;
 
-    bench.tab = new ManualTrialTab(&bench.login, &bench.host);
+    bench.tab = new ManualTrialTab(&bench.login, &bench.records, &bench.host);
     bench.host.addTab(bench.tab, QStringLiteral("手动试用"));
     bench.clickerThread.serve(bench.tab);
     bench.clicker->setLocator(Clicker::Request::Manual,

@@ -83,19 +83,20 @@ int main(int argc, char* argv[])
         MainWindow::exitForMissingConfig();
     config.loadConfig();
     ProgramFolders::logProgramFolderAccess();
-    if (!RecordDatabase::initDatabase())
+    RecordDatabase records;
+    if (!records.open())
         MainWindow::exitForMissingRecords();
-    RecordDatabase::cleanOldRecords();
+    records.cleanOldRecords();
     ClickerHost clicker;
     // The automatic walk where the configuration shows its tab, or a run
     // asks for it.
     const bool automatic = options.mode() == RunOptions::Mode::Automatic;
-    TrialSessions sessions(&config, G_SHOW_SHOWZHI == 1 || automatic);
+    TrialSessions sessions(&config, &records, G_SHOW_SHOWZHI == 1 || automatic);
     const bool unattended = options.mode() != RunOptions::Mode::Window;
-    MainWindow window(&config, clicker.clicker(), &sessions);
+    MainWindow window(&config, &records, clicker.clicker(), &sessions);
     window.showFullScreen();
     window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    UnattendedRun run(&sessions, &window, options);
+    UnattendedRun run(&records, &sessions, &window, options);
     if (unattended)
         run.start();
     // SIGTERM and SIGINT quit as the close button does.

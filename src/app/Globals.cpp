@@ -9,8 +9,6 @@ const QString G_SOURCELIB = QStringLiteral("gsourc.dll");
 const QString G_ANSWERFILE = QStringLiteral("geans.xde");
 const QString G_ERRTABLE = QStringLiteral("tberrans");
 ConfigStore* G_CONFIG = nullptr;
-QSqlDatabase G_DATABASE;
-int G_SUCCESSCOUNT = 0;
 QString G_LOGFILE;
 QString G_ACCOUNTNAME;
 QString G_WINDOWTITLE;

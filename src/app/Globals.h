@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QRandomGenerator>
-#include <QSqlDatabase>
 #include <QString>
 
 class ConfigStore;
@@ -16,8 +15,6 @@ extern const QString G_SOURCELIB;
 extern const QString G_ANSWERFILE;
 extern const QString G_ERRTABLE;
 extern ConfigStore* G_CONFIG;
-extern QSqlDatabase G_DATABASE;
-extern int G_SUCCESSCOUNT;
 extern QString G_LOGFILE;
 extern QString G_ACCOUNTNAME;
 extern QString G_WINDOWTITLE;

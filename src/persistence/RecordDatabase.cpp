@@ -18,6 +18,8 @@
 #include <QSqlTableModel>
 #include <QVariant>
 
+#include <atomic>
+
 namespace {
 
 const QString kResultTable = QStringLiteral("tbResult");
@@ -30,17 +32,6 @@ const QString kUserColumns =
 const QString kErrColumns =
     QStringLiteral("(mid integer primary key autoincrement,mdatetime datetime,murl vchar)");
 
-// Statement failures after opening are not reported; callers get the bare outcome.
-bool runBound(const QString& statement, const QVariantList& values)
-{
-    QSqlQuery query(G_DATABASE);
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
 QVariant timeValue(const QTime& at)
 {
     return at.isValid() ? QVariant(RecordDatabase::timeText(at))
@@ -51,15 +42,6 @@ void logOpenFailure(const QString& filePath)
 {
     qDebug().noquote()
         << QStringLiteral("%1数据库文件建立失败").arg(QDir::toNativeSeparators(filePath));
-}
-
-// A model filter cannot take bound values, so the text goes in as a literal
-// quoted by the driver itself.
-QString textLiteral(const QString& text)
-{
-    QSqlField field{QString(), QMetaType(QMetaType::QString)};
-    field.setValue(text);
-    return G_DATABASE.driver()->formatValue(field);
 }
 
 // The records name the account and every item it applied for. SQLite would
@@ -80,22 +62,42 @@ QString placeholders(qsizetype count)
     return marks.join(QStringLiteral(", "));
 }
 
+// Every object gets a connection name of its own for its whole life.
+QString newConnectionName()
+{
+    static std::atomic<int> last{0};
+    return QStringLiteral("pindor-records-%1").arg(++last);
+}
+
 } // namespace
 
 const QString RecordDatabase::AppliedState = QStringLiteral("申请成功");
 const QString RecordDatabase::FailedState = QStringLiteral("申请失败");
 const QString RecordDatabase::SkippedState = QStringLiteral("已跳过");
 
-bool RecordDatabase::initDatabase(const QString& dataFolder, const QString& programFolder,
-                                  const QDate& today)
+RecordDatabase::RecordDatabase()
+    : m_connectionName(newConnectionName()),
+      m_database(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName))
 {
-    ensureConnection();
-    G_SUCCESSCOUNT = 0;
+}
+
+RecordDatabase::~RecordDatabase()
+{
+    m_database.close();
+    // The last handle goes before the name, or Qt warns of a connection in use.
+    m_database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool RecordDatabase::open(const QString& dataFolder, const QString& programFolder,
+                          const QDate& today)
+{
+    m_daySuccesses = 0;
     if (!openDataFolderDb(dataFolder) && !openProgramFolderDb(programFolder))
         return false;
     // A table that is already there makes its create fail, which is fine.
     createTable(kResultTable, kResultColumns);
-    G_SUCCESSCOUNT = readOrAddTodayRow(today);
+    m_daySuccesses = readOrAddTodayRow(today);
     createTable(kUserTable, kUserColumns);
     addTimeColumn();
     createTable(G_ERRTABLE, kErrColumns);
@@ -134,6 +136,17 @@ void RecordDatabase::cleanOldRecords(const QDate& today)
     runBound(QStringLiteral("delete from tbUser where mdate < ?"), {dateText(firstKeptDay(today))});
 }
 
+QString RecordDatabase::filePath() const
+{
+    return m_database.isOpen() ? m_database.databaseName() : QString();
+}
+
+bool RecordDatabase::addDaySuccess(const QDate& today)
+{
+    ++m_daySuccesses;
+    return saveSuccessCount(m_daySuccesses, today);
+}
+
 bool RecordDatabase::saveSuccessCount(int count, const QDate& today)
 {
     return runBound(QStringLiteral("update tbResult set mscu = ? where mdate = ?"),
@@ -156,7 +169,7 @@ bool RecordDatabase::addSkippedRecord(const QString& name, const QString& url, c
                                       const QString& day, const QTime& at)
 {
     // One statement looks and inserts, so that two walks cannot both add.
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     if (!query.prepare(QStringLiteral(
             "insert into tbUser (mname, murl, muser, mdate, mstate, mtime) "
             "select ?, ?, ?, ?, ?, ? where not exists (select 1 from tbUser where murl = ? and "
@@ -178,12 +191,12 @@ bool RecordDatabase::addUnansweredItem(const QString& url, const QDateTime& when
         {when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), url});
 }
 
-bool RecordDatabase::hasApplied(const QString& url, const QString& user, const QString& day)
+bool RecordDatabase::hasApplied(const QString& url, const QString& user, const QString& day) const
 {
     return hasAppliedWhere(url, QStringLiteral(" and mdate = ?"), {user, AppliedState, day});
 }
 
-bool RecordDatabase::hasAppliedAnyDay(const QString& url, const QString& user)
+bool RecordDatabase::hasAppliedAnyDay(const QString& url, const QString& user) const
 {
     return hasAppliedWhere(url, QString(), {user, AppliedState});
 }
@@ -191,12 +204,12 @@ bool RecordDatabase::hasAppliedAnyDay(const QString& url, const QString& user)
 // Rows stay as they were written; both sides are compared by their key, so
 // a link, a redirect and an older row of the same item all match.
 bool RecordDatabase::hasAppliedWhere(const QString& url, const QString& condition,
-                                     const QVariantList& values)
+                                     const QVariantList& values) const
 {
     const QString key = ItemKey::of(url);
     if (key.isEmpty())
         return false;
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     query.prepare(QStringLiteral("select murl from tbUser where muser = ? and mstate = ?") +
                   condition);
     for (const QVariant& value : values)
@@ -210,11 +223,11 @@ bool RecordDatabase::hasAppliedWhere(const QString& url, const QString& conditio
     return false;
 }
 
-QString RecordDatabase::latestAppliedDay(const QStringList& users)
+QString RecordDatabase::latestAppliedDay(const QStringList& users) const
 {
     if (users.isEmpty())
         return {};
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     // Days are written yyyy-MM-dd: the text order is the calendar's.
     query.prepare(QStringLiteral("select max(mdate) from tbUser where mstate = ? and muser in (%1)")
                       .arg(placeholders(users.size())));
@@ -224,12 +237,12 @@ QString RecordDatabase::latestAppliedDay(const QStringList& users)
     return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
-QStringList RecordDatabase::appliedUrls(const QStringList& users, const QString& day)
+QStringList RecordDatabase::appliedUrls(const QStringList& users, const QString& day) const
 {
     QStringList urls;
     if (users.isEmpty())
         return urls;
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     query.prepare(QStringLiteral("select murl from tbUser where mstate = ? and mdate = ? and "
                                  "muser in (%1) order by rowid")
                       .arg(placeholders(users.size())));
@@ -247,10 +260,10 @@ QStringList RecordDatabase::appliedUrls(const QStringList& users, const QString&
     return urls;
 }
 
-QList<std::pair<QString, QString>> RecordDatabase::usersAndDays()
+QList<std::pair<QString, QString>> RecordDatabase::usersAndDays() const
 {
     QList<std::pair<QString, QString>> rows;
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     if (!query.exec(QStringLiteral("select muser, mdate from tbUser")))
         return rows;
     while (query.next())
@@ -259,10 +272,10 @@ QList<std::pair<QString, QString>> RecordDatabase::usersAndDays()
 }
 
 QList<QStringList> RecordDatabase::userRecords(const QDate& from, const QDate& to,
-                                               const QString& user)
+                                               const QString& user) const
 {
     QList<QStringList> rows;
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     query.prepare(QStringLiteral("select mname, murl, muser, mdate, mtime, mstate from tbUser "
                                  "where mdate >= ? and mdate <= ? and (? = '' or muser = ?) "
                                  "order by mdate, mid"));
@@ -282,9 +295,9 @@ QList<QStringList> RecordDatabase::userRecords(const QDate& from, const QDate& t
 }
 
 QSqlTableModel* RecordDatabase::userRecordModel(const QString& user, const QString& day,
-                                                QObject* parent)
+                                                QObject* parent) const
 {
-    auto* model = new QSqlTableModel(parent, G_DATABASE);
+    auto* model = new QSqlTableModel(parent, m_database);
     model->setTable(kUserTable);
     // Deletions wait for submitAll(), which then re-reads the rows.
     model->setEditStrategy(QSqlTableModel::OnManualSubmit);
@@ -314,26 +327,34 @@ QString RecordDatabase::timeText(const QTime& time)
     return time.toString(QStringLiteral("hh:mm:ss"));
 }
 
-void RecordDatabase::ensureConnection()
+// Statement failures after opening are not reported; callers get the bare outcome.
+bool RecordDatabase::runBound(const QString& statement, const QVariantList& values)
 {
-    if (G_DATABASE.isValid())
-        return;
-    // A connection added by an earlier start in this process is reused, not added twice.
-    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
-    G_DATABASE = QSqlDatabase::contains(name)
-                     ? QSqlDatabase::database(name, false)
-                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    QSqlQuery query(m_database);
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// A model filter cannot take bound values, so the text goes in as a literal
+// quoted by the driver itself.
+QString RecordDatabase::textLiteral(const QString& text) const
+{
+    QSqlField field{QString(), QMetaType(QMetaType::QString)};
+    field.setValue(text);
+    return m_database.driver()->formatValue(field);
 }
 
 bool RecordDatabase::openFile(const QString& filePath)
 {
-    ensureConnection();
     createPrivately(filePath);
-    G_DATABASE.close();
-    G_DATABASE.setDatabaseName(filePath);
-    if (G_DATABASE.open() && isUsable())
+    m_database.close();
+    m_database.setDatabaseName(filePath);
+    if (m_database.open() && isUsable())
         return true;
-    G_DATABASE.close();
+    m_database.close();
     logOpenFailure(filePath);
     return false;
 }
@@ -342,7 +363,7 @@ bool RecordDatabase::isUsable()
 {
     // SQLite opens any file lazily; only a read shows whether it is a database.
     // This read writes nothing, so a foreign file stays as it was.
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     if (!query.exec(QStringLiteral("PRAGMA schema_version")) || !query.next())
         return false;
     query.finish();
@@ -353,19 +374,19 @@ bool RecordDatabase::isWritable()
 {
     // A file or folder that cannot be written opens read-only all the same, and
     // every record would then be lost. The probe is rolled back: nothing stays.
-    if (!G_DATABASE.transaction())
+    if (!m_database.transaction())
         return false;
-    QSqlQuery probe(G_DATABASE);
+    QSqlQuery probe(m_database);
     const bool written = probe.exec(QStringLiteral("create table pindor_write_probe(x)")) &&
                          probe.exec(QStringLiteral("drop table pindor_write_probe"));
     probe.finish();
-    G_DATABASE.rollback();
+    m_database.rollback();
     return written;
 }
 
 void RecordDatabase::createTable(const QString& name, const QString& columns)
 {
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     query.exec(QStringLiteral("create table %1").arg(name) + columns);
 }
 
@@ -373,7 +394,7 @@ void RecordDatabase::addTimeColumn()
 {
     // Files written before the time of day was kept lack the column; their
     // rows keep an empty time.
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     if (!query.exec(
             QStringLiteral("select 1 from pragma_table_info('tbUser') where name = 'mtime'")) ||
         query.next())
@@ -385,7 +406,7 @@ void RecordDatabase::addTimeColumn()
 int RecordDatabase::readOrAddTodayRow(const QDate& today)
 {
     const QString day = dateText(today);
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_database);
     query.prepare(QStringLiteral("select mscu from tbResult where mdate = ? order by mid"));
     query.addBindValue(day);
     if (query.exec() && query.next())

@@ -1,6 +1,5 @@
 #include "persistence/RecordSummary.h"
 
-#include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 
 #include <QRegularExpression>
@@ -57,9 +56,10 @@ void setMoment(QDateTime& moment, bool& known, const Moment& from)
     moment = QDateTime(from.day, known ? from.time : QTime(0, 0));
 }
 
-int countSuccesses(const QString& statement, const QVariantList& values)
+int countSuccesses(const RecordDatabase& records, const QString& statement,
+                   const QVariantList& values)
 {
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(records.connection());
     if (!query.prepare(statement))
         return 0;
     for (const QVariant& value : values)
@@ -69,10 +69,11 @@ int countSuccesses(const QString& statement, const QVariantList& values)
 
 } // namespace
 
-QList<AccountTally> RecordSummary::byAccount(const QDate& from, const QDate& to)
+QList<AccountTally> RecordSummary::byAccount(const RecordDatabase& records, const QDate& from,
+                                             const QDate& to)
 {
     QList<AccountTally> tallies;
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(records.connection());
     query.prepare(QStringLiteral("select muser, mdate, mtime, mstate from tbUser where mdate >= ? "
                                  "and mdate <= ? and muser <> '' order by muser, mdate, mid"));
     query.addBindValue(RecordDatabase::dateText(from));
@@ -99,23 +100,27 @@ QList<AccountTally> RecordSummary::byAccount(const QDate& from, const QDate& to)
     return tallies;
 }
 
-QList<int> RecordSummary::successesPerDay(const QDate& last, int days, const QString& account)
+QList<int> RecordSummary::successesPerDay(const RecordDatabase& records, const QDate& last,
+                                          int days, const QString& account)
 {
     QList<int> perDay;
     for (int back = days - 1; back >= 0; --back) {
         const QString day = RecordDatabase::dateText(last.addDays(-back));
         perDay << (account.isEmpty()
-                       ? countSuccesses(QStringLiteral("select count(*) from tbUser where "
+                       ? countSuccesses(records,
+                                        QStringLiteral("select count(*) from tbUser where "
                                                        "mdate = ? and mstate = ? and muser <> ''"),
                                         {day, RecordDatabase::AppliedState})
-                       : successesOn(account, last.addDays(-back)));
+                       : successesOn(records, account, last.addDays(-back)));
     }
     return perDay;
 }
 
-int RecordSummary::successesOn(const QString& account, const QDate& day)
+int RecordSummary::successesOn(const RecordDatabase& records, const QString& account,
+                               const QDate& day)
 {
-    return countSuccesses(QStringLiteral("select count(*) from tbUser where muser = ? and "
+    return countSuccesses(records,
+                          QStringLiteral("select count(*) from tbUser where muser = ? and "
                                          "mdate = ? and mstate = ? and muser <> ''"),
                           {account, RecordDatabase::dateText(day), RecordDatabase::AppliedState});
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class RecordDatabase;
+
 struct AccountTally
 {
     QString account;
@@ -27,13 +29,15 @@ class RecordSummary
 {
 public:
     RecordSummary() = delete;
-    // Per account over tbUser rows dated from..to (inclusive), ordered by account.
-    static QList<AccountTally> byAccount(const QDate& from, const QDate& to);
+    // Per account over `records`' tbUser rows dated from..to (inclusive),
+    // ordered by account.
+    static QList<AccountTally> byAccount(const RecordDatabase& records, const QDate& from,
+                                         const QDate& to);
     // Successes per day for the `days` days ending with `last`, oldest first; one account or all.
-    static QList<int> successesPerDay(const QDate& last, int days,
+    static QList<int> successesPerDay(const RecordDatabase& records, const QDate& last, int days,
                                       const QString& account = QString());
     // One account's successes on one day (the day limit of a scheduled run uses it).
-    static int successesOn(const QString& account, const QDate& day);
+    static int successesOn(const RecordDatabase& records, const QString& account, const QDate& day);
     // Plain text, one line per account: "<account>: 成功n 失败n 跳过n".
     static QStringList lines(const QList<AccountTally>& tallies);
     // An account as the user knows it: records keep the login cookie's

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 class ConfigStore;
+class RecordDatabase;
 class SessionLogin;
 class TrialView;
 class QPushButton;
@@ -19,9 +20,10 @@ class AutomaticTrialTab : public TrialTab
     Q_OBJECT
 
 public:
-    // With a walk of its own, which logs in with `login` and follows `config`
-    // (see AutomaticWalk).
-    AutomaticTrialTab(SessionLogin* login, ConfigStore* config, QWidget* parent = nullptr);
+    // With a walk of its own, which logs in with `login`, follows `config`
+    // and keeps its records in `records` (see AutomaticWalk).
+    AutomaticTrialTab(SessionLogin* login, ConfigStore* config, RecordDatabase* records,
+                      QWidget* parent = nullptr);
     // Shows `walk`, which outlives the tab.
     explicit AutomaticTrialTab(AutomaticWalk* walk, QWidget* parent = nullptr);
     ~AutomaticTrialTab() override;

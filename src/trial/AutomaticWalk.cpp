@@ -33,9 +33,10 @@ QString today()
 
 } // namespace
 
-AutomaticWalk::AutomaticWalk(SessionLogin* login, ConfigStore* config, QObject* parent)
-    : TrialSession(login, parent), m_browser(new TrialBrowser(this)), m_page(m_browser->page()),
-      m_grid(walkCells()), m_config(config)
+AutomaticWalk::AutomaticWalk(SessionLogin* login, ConfigStore* config, RecordDatabase* records,
+                             QObject* parent)
+    : TrialSession(login, records, parent), m_browser(new TrialBrowser(this)),
+      m_page(m_browser->page()), m_grid(walkCells()), m_config(config)
 {
     m_listPause.setSingleShot(true);
     m_listPause.setInterval(kListPauseMs);
@@ -301,11 +302,11 @@ void AutomaticWalk::handleApplicationPage(const QString& html, const QUrl& addre
     bool titleFound = false;
     m_itemTitle = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
     qDebug().noquote() << QStringLiteral("m_shenUrl") + m_itemUrl.toString();
-    if (RecordDatabase::hasApplied(m_itemUrl.toString(), G_ACCOUNTNAME, today())) {
+    if (records()->hasApplied(m_itemUrl.toString(), G_ACCOUNTNAME, today())) {
         qDebug().noquote() << QStringLiteral("此商品今天已经申请成功,不再申请,返回列表:") +
                                   m_itemUrl.toString();
         setTip(QStringLiteral("<font size=5>此商品今天已经申请成功,返回列表...</font>"));
-        TrialRecorder::saveSkipped(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME, today());
+        recorder().saveSkipped(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME, today());
         leaveItem();
         return;
     }
@@ -371,8 +372,8 @@ void AutomaticWalk::onApplyFinished(bool ok)
                                   QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
                                   QLatin1Char('\n');
         // The count and its record go together: nothing may run between them.
-        TrialRecorder::addDaySuccess();
-        TrialRecorder::saveRecord(*request, true);
+        recorder().addDaySuccess();
+        recorder().saveRecord(*request, true);
         showCounts(true, m_successCount, 0);
         if (m_successCount > G_MAIN_DAYLIMIT)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));

@@ -34,8 +34,10 @@ class AutomaticWalk : public TrialSession
 public:
     // With a browser of its own, which a view may show; it logs in with
     // `login`, and reloads `config` at the start of each walk and follows
-    // its saved settings. Without a store it does neither.
-    AutomaticWalk(SessionLogin* login, ConfigStore* config, QObject* parent = nullptr);
+    // its saved settings (without a store it does neither); its records go
+    // to `records`.
+    AutomaticWalk(SessionLogin* login, ConfigStore* config, RecordDatabase* records,
+                  QObject* parent = nullptr);
 
     TrialBrowser* browser() const { return m_browser; }
     TrialPage* page() const { return m_page; }

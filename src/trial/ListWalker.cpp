@@ -3,7 +3,6 @@
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
-#include "trial/TrialRecorder.h"
 
 #include <QDate>
 #include <QDebug>
@@ -22,7 +21,8 @@ QString placeOf(const ListWalk::Step& step)
 
 } // namespace
 
-ListWalker::ListWalker(QWebEngineView* view, QObject* parent) : ListWalking(parent), m_reader(view)
+ListWalker::ListWalker(QWebEngineView* view, RecordDatabase* records, QObject* parent)
+    : ListWalking(parent), m_reader(view), m_recorder(*records)
 {
     m_timer.setSingleShot(true);
     // The written pacing: a coarse timer may end the pause up to 5 % early.
@@ -90,8 +90,9 @@ void ListWalker::slotLook()
 void ListWalker::goOn()
 {
     const QString account = G_ACCOUNTNAME;
-    const auto appliedBefore = [&account](const QString& url) {
-        return RecordDatabase::hasAppliedAnyDay(url, account);
+    const RecordDatabase& records = m_recorder.records();
+    const auto appliedBefore = [&account, &records](const QString& url) {
+        return records.hasAppliedAnyDay(url, account);
     };
     const TitleFilter filter = TitleFilter::fromSettings();
     for (;;) {
@@ -122,8 +123,8 @@ void ListWalker::goOn()
         qDebug().noquote() << placeOf(*step) + QLatin1Char(' ') + why + QLatin1Char(':') + named;
         // Items the filter keeps closed are not recorded: there are too many.
         if (step->skip == ListWalk::Skip::AppliedBefore)
-            TrialRecorder::saveSkipped(step->item.title, step->item.url, account,
-                                       RecordDatabase::dateText(QDate::currentDate()));
+            m_recorder.saveSkipped(step->item.title, step->item.url, account,
+                                   RecordDatabase::dateText(QDate::currentDate()));
         emit sigTip(tip(placeOf(*step) + QLatin1Char(' ') + why));
     }
 }

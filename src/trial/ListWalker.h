@@ -8,6 +8,7 @@
 #include "ListPageReader.h"
 #include "ListWalk.h"
 #include "ListWalking.h"
+#include "TrialRecorder.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,13 +17,16 @@
 #include <QUrl>
 
 class QWebEngineView;
+class RecordDatabase;
 
 class ListWalker : public ListWalking
 {
     Q_OBJECT
 
 public:
-    explicit ListWalker(QWebEngineView* view, QObject* parent = nullptr);
+    // Reads the list `view` shows; what was applied for before, and what
+    // it passes over, are in `records`.
+    ListWalker(QWebEngineView* view, RecordDatabase* records, QObject* parent = nullptr);
 
     void visit(const QUrl& list) override;
     void stop() override;
@@ -42,6 +46,7 @@ private:
     bool still(quint64 visit) const { return visit == m_visit; }
 
     ListPageReader m_reader;
+    TrialRecorder m_recorder;
     ListWalk m_walk;
     QTimer m_timer;
     QElapsedTimer m_waited;

@@ -11,6 +11,7 @@
 #include "TrialRecorder.h"
 #include "app/Globals.h"
 #include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -34,9 +35,10 @@ QString timeOfDay()
 
 } // namespace
 
-ManualSession::ManualSession(SessionLogin* login, QObject* parent)
-    : TrialSession(login, parent), m_browser(new TrialBrowser(this)), m_page(m_browser->page()),
-      m_jar(m_browser->cookieJar()), m_homeAddress(G_MAIN_LURL), m_successCount(G_SUCCESSCOUNT)
+ManualSession::ManualSession(SessionLogin* login, RecordDatabase* records, QObject* parent)
+    : TrialSession(login, records, parent), m_browser(new TrialBrowser(this)),
+      m_page(m_browser->page()), m_jar(m_browser->cookieJar()), m_homeAddress(G_MAIN_LURL),
+      m_successCount(records->daySuccessCount())
 {
     TrialPage* page = m_page;
     connect(page, &TrialPage::pageLoadFinished, this, &ManualSession::onPageLoaded);
@@ -166,7 +168,7 @@ void ManualSession::skipUnanswered(const QUrl& address)
         return;
     qDebug().noquote() << QStringLiteral("同步的网址没有答案,跳过:") + address.toString();
     const ApplyRequest passed = TrialRecorder::requestFor(m_itemTitle, address);
-    TrialRecorder::saveSkipped(passed.title, passed.url, passed.account, passed.day);
+    recorder().saveSkipped(passed.title, passed.url, passed.account, passed.day);
     moveSyncOn();
 }
 
@@ -203,7 +205,7 @@ void ManualSession::onApplyFinished(bool ok)
     }
     countResult(ok);
     showCounts(ok, m_successCount, m_failureCount);
-    TrialRecorder::saveRecord(*request, ok);
+    recorder().saveRecord(*request, ok);
     // In a walk the next item's clicks must reach the page: no dialog over it.
     if (!ok && !m_syncMode)
         emit sigSettingsNeeded();
@@ -220,7 +222,7 @@ void ManualSession::countAlreadyApplied(const QString& html, const QUrl& address
     countResult(false);
     showCounts(true, m_successCount, m_failureCount);
     const ApplyRequest passed = TrialRecorder::requestFor(title, address);
-    TrialRecorder::saveSkipped(passed.title, passed.url, passed.account, passed.day);
+    recorder().saveSkipped(passed.title, passed.url, passed.account, passed.day);
     moveSyncOn();
 }
 
@@ -229,7 +231,7 @@ void ManualSession::countResult(bool ok)
     if (ok) {
         ++m_successCount;
         qDebug().noquote() << QStringLiteral("申请成功") + timeOfDay() + QLatin1Char('\n');
-        TrialRecorder::addDaySuccess();
+        recorder().addDaySuccess();
     } else {
         ++m_failureCount;
         qDebug().noquote() << QStringLiteral("申请失败") + timeOfDay() + QLatin1Char('\n');

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class ManualSession;
+class RecordDatabase;
 class SessionLogin;
 class TrialView;
 class QLineEdit;
@@ -19,8 +20,9 @@ class ManualTrialTab : public TrialTab
     Q_OBJECT
 
 public:
-    // With a session of its own, which logs in with `login`.
-    explicit ManualTrialTab(SessionLogin* login, QWidget* parent = nullptr);
+    // With a session of its own, which logs in with `login` and keeps its
+    // records in `records`.
+    ManualTrialTab(SessionLogin* login, RecordDatabase* records, QWidget* parent = nullptr);
     // Shows `session`, which stays its owner's and outlives the tab; the
     // tab starts it.
     explicit ManualTrialTab(ManualSession* session, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "AccountSwitcher.h"
 #include "AutomaticWalk.h"
 #include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
 #include "persistence/RecordNotifier.h"
 #include "persistence/RecordSummary.h"
 
@@ -11,8 +12,9 @@
 
 #include <climits>
 
-ScheduledRun::ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic, QObject* parent)
-    : QObject(parent), m_switcher(switcher), m_automatic(automatic)
+ScheduledRun::ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic,
+                           RecordDatabase* records, QObject* parent)
+    : QObject(parent), m_switcher(switcher), m_automatic(automatic), m_records(records)
 {
     for (QTimer* timer : {&m_deadline, &m_accountBound, &m_runBound})
         timer->setSingleShot(true);
@@ -237,7 +239,7 @@ bool ScheduledRun::limitReached() const
     return successesToday(m_account) >= G_MAIN_DAYLIMIT;
 }
 
-int ScheduledRun::successesToday(const QString& account)
+int ScheduledRun::successesToday(const QString& account) const
 {
-    return RecordSummary::successesOn(account, QDate::currentDate());
+    return RecordSummary::successesOn(*m_records, account, QDate::currentDate());
 }

@@ -21,6 +21,7 @@
 
 class AccountSwitcher;
 class AutomaticWalk;
+class RecordDatabase;
 
 class ScheduledRun : public QObject
 {
@@ -30,7 +31,9 @@ public:
     // Name and password.
     using Account = QPair<QString, QString>;
 
-    ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic, QObject* parent = nullptr);
+    // Counts the day limit in `records`, where `automatic` writes.
+    ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic, RecordDatabase* records,
+                 QObject* parent = nullptr);
 
     // False, and nothing started, without accounts or chosen categories or
     // while a run is under way.
@@ -59,7 +62,7 @@ public:
     void setRunBound(qint64 milliseconds) { m_runBoundSet = milliseconds; }
 
     // The account's successes today as the records count them.
-    static int successesToday(const QString& account);
+    int successesToday(const QString& account) const;
 
 signals:
     // `index` counted from 1: the switch to this account begins.
@@ -92,6 +95,7 @@ private:
 
     QPointer<AccountSwitcher> m_switcher;
     QPointer<AutomaticWalk> m_automatic;
+    RecordDatabase* m_records;
     QList<Account> m_accounts;
     State m_state = State::Idle;
     int m_index = -1;

@@ -26,9 +26,9 @@ void TrialRecorder::saveUserRecord(const QString& title, const QString& url, con
         qDebug("user||url||title empty");
         return;
     }
-    RecordDatabase::addUserRecord(title, url, account, day,
-                                  outcome == 1 ? RecordDatabase::AppliedState
-                                               : RecordDatabase::FailedState);
+    m_records.addUserRecord(title, url, account, day,
+                            outcome == 1 ? RecordDatabase::AppliedState
+                                         : RecordDatabase::FailedState);
 }
 
 void TrialRecorder::saveSkipped(const QString& title, const QString& url, const QString& account,
@@ -36,24 +36,18 @@ void TrialRecorder::saveSkipped(const QString& title, const QString& url, const 
 {
     if (account.isEmpty() || title.isEmpty() || url.isEmpty())
         return;
-    RecordDatabase::addSkippedRecord(title, url, account, day);
-}
-
-void TrialRecorder::saveSuccessCount(int count)
-{
-    RecordDatabase::saveSuccessCount(count);
+    m_records.addSkippedRecord(title, url, account, day);
 }
 
 void TrialRecorder::addDaySuccess()
 {
-    ++G_SUCCESSCOUNT;
-    saveSuccessCount(G_SUCCESSCOUNT);
+    m_records.addDaySuccess();
 }
 
 void TrialRecorder::saveUnanswered(const QString& itemLink, const QString& pageHtml,
                                    const QString& address)
 {
-    RecordDatabase::addUnansweredItem(itemLink);
+    m_records.addUnansweredItem(itemLink);
     bool titled = false;
     const QString title =
         MarkedText::between(&titled, TrialMarkers::TitleStart, TrialMarkers::TitleEnd, pageHtml);

@@ -1,5 +1,5 @@
-// What the trial tabs keep of their applications: one record per item with
-// its verdict, and today's success count.
+// What the trial sessions keep of their applications, in the records they
+// were given: one record per item with its verdict, and today's success count.
 #pragma once
 
 #include "ApplyRequest.h"
@@ -7,33 +7,38 @@
 #include <QString>
 
 class QUrl;
+class RecordDatabase;
 
 class TrialRecorder
 {
 public:
-    TrialRecorder() = delete;
+    // Writes into `records`, which outlive the recorder.
+    explicit TrialRecorder(RecordDatabase& records) : m_records(records) {}
+
+    RecordDatabase& records() const { return m_records; }
 
     // An apply request for the item on `url`, with the account and the day of now.
     static ApplyRequest requestFor(const QString& title, const QUrl& url);
     // Stores `request`'s record with its verdict.
-    static void saveRecord(const ApplyRequest& request, bool applied);
+    void saveRecord(const ApplyRequest& request, bool applied);
     // outcome 1: applied, 0: failed. Nothing is stored without account,
     // title or address.
-    static void saveUserRecord(const QString& title, const QString& url, const QString& account,
-                               const QString& day, int outcome);
+    void saveUserRecord(const QString& title, const QString& url, const QString& account,
+                        const QString& day, int outcome);
     // An item passed over without applying: already applied for, or no
     // answer found. At most one row per account, address and day; nothing
     // without account, title or address.
-    static void saveSkipped(const QString& title, const QString& url, const QString& account,
-                            const QString& day);
+    void saveSkipped(const QString& title, const QString& url, const QString& account,
+                     const QString& day);
     // An application page whose item page gave no answer: the item link
     // goes to the unanswered table, and the page (shown at `address`) is
     // passed over for the account logged in, under the title it shows.
-    static void saveUnanswered(const QString& itemLink, const QString& pageHtml,
-                               const QString& address);
-    static void saveSuccessCount(int count);
+    void saveUnanswered(const QString& itemLink, const QString& pageHtml, const QString& address);
     // Counts one success into today's stored count, which is the count the
-    // day began with plus every success of this run, from either tab: a
-    // tab's own counter would lower what the other tab has stored.
-    static void addDaySuccess();
+    // day began with plus every success of this run, from either session:
+    // a session's own counter would lower what the other has stored.
+    void addDaySuccess();
+
+private:
+    RecordDatabase& m_records;
 };

@@ -3,12 +3,12 @@
 #include "AnswerFinder.h"
 #include "PageActions.h"
 #include "TrialPage.h"
-#include "TrialRecorder.h"
 
 #include <QDebug>
 #include <QWebEnginePage>
 
-TrialSession::TrialSession(SessionLogin* login, QObject* parent) : QObject(parent), m_login(login)
+TrialSession::TrialSession(SessionLogin* login, RecordDatabase* records, QObject* parent)
+    : QObject(parent), m_login(login), m_recorder(*records)
 {
 }
 
@@ -76,7 +76,7 @@ bool TrialSession::searchAnswer(QWebEnginePage* page, const QString& html, QStri
     const AnswerFinder::Outcome outcome =
         AnswerFinder().findAnswer(page, html, question, answer, &itemLink);
     if (outcome == AnswerFinder::NoValue)
-        TrialRecorder::saveUnanswered(itemLink, html, shownAddress);
+        m_recorder.saveUnanswered(itemLink, html, shownAddress);
     if (outcome != AnswerFinder::Answered)
         return false;
     setTip(foundTip);

@@ -6,6 +6,7 @@
 
 #include "ApplyLedger.h"
 #include "LoginAttempts.h"
+#include "TrialRecorder.h"
 #include "automation/Clicker.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QWebEnginePage;
+class RecordDatabase;
 class SessionLogin;
 class TrialPage;
 
@@ -23,10 +25,13 @@ class TrialSession : public QObject
 
 public:
     // `login` is what the automatic login sends; the sessions of one window
-    // share it, and it outlives them.
-    explicit TrialSession(SessionLogin* login, QObject* parent = nullptr);
+    // share it, and it outlives them. The session's records go to
+    // `records`, which outlive it too.
+    TrialSession(SessionLogin* login, RecordDatabase* records, QObject* parent = nullptr);
 
     SessionLogin* login() const { return m_login; }
+    RecordDatabase* records() const { return &m_recorder.records(); }
+    TrialRecorder& recorder() { return m_recorder; }
 
     // The check made before any click, that the program's window is in
     // front (and raised when it is not); false when that fails. Without
@@ -89,6 +94,7 @@ private:
     void onRendererRestarted();
 
     SessionLogin* m_login;
+    TrialRecorder m_recorder;
     std::function<bool()> m_frontCheck;
     ApplyLedger m_requests;
     LoginAttempts m_loginAttempts;

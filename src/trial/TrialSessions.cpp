@@ -9,15 +9,16 @@
 
 #include <QUrl>
 
-TrialSessions::TrialSessions(ConfigStore* config, bool withAutomaticWalk, QObject* parent)
-    : QObject(parent), m_manual(new ManualSession(&m_login, this))
+TrialSessions::TrialSessions(ConfigStore* config, RecordDatabase* records, bool withAutomaticWalk,
+                             QObject* parent)
+    : QObject(parent), m_manual(new ManualSession(&m_login, records, this))
 {
     if (withAutomaticWalk)
-        m_automatic = new AutomaticWalk(&m_login, config, this);
+        m_automatic = new AutomaticWalk(&m_login, config, records, this);
     m_switcher = new AccountSwitcher(m_manual, m_automatic, this);
     m_syncRun = new AccountSyncRun(m_switcher, m_manual, this);
     if (m_automatic)
-        m_scheduledRun = new ScheduledRun(m_switcher, m_automatic, this);
+        m_scheduledRun = new ScheduledRun(m_switcher, m_automatic, records, this);
 }
 
 // The runs go before the sessions they drive, and the sessions before the

@@ -17,6 +17,7 @@ class AccountSwitcher;
 class AutomaticWalk;
 class ConfigStore;
 class ManualSession;
+class RecordDatabase;
 class ScheduledRun;
 
 class TrialSessions : public QObject
@@ -25,8 +26,10 @@ class TrialSessions : public QObject
 
 public:
     // The automatic walk, and with it the scheduled run, only with
-    // `withAutomaticWalk`; the walk reloads and follows `config`.
-    TrialSessions(ConfigStore* config, bool withAutomaticWalk, QObject* parent = nullptr);
+    // `withAutomaticWalk`; the walk reloads and follows `config`. Every
+    // session and run keeps and reads its records in `records`.
+    TrialSessions(ConfigStore* config, RecordDatabase* records, bool withAutomaticWalk,
+                  QObject* parent = nullptr);
     ~TrialSessions() override;
 
     SessionLogin* login() { return &m_login; }

@@ -39,9 +39,10 @@
 
 #include <memory>
 
-MainWindow::MainWindow(ConfigStore* config, Clicker* clicker, TrialSessions* sessions,
-                       QWidget* parent)
-    : QWidget(parent), m_config(config), m_clicker(clicker), m_sessions(sessions)
+MainWindow::MainWindow(ConfigStore* config, RecordDatabase* records, Clicker* clicker,
+                       TrialSessions* sessions, QWidget* parent)
+    : QWidget(parent), m_config(config), m_records(records), m_clicker(clicker),
+      m_sessions(sessions)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setWindowFlags(Qt::FramelessWindowHint);
@@ -88,7 +89,7 @@ void MainWindow::buildWindow()
     connect(titleBar, &TitleBar::sigShowMin, this, &MainWindow::showMinimized);
     titleBar->setTitle(G_WINDOWTITLE);
 
-    auto* toolBar = new ToolBar(this);
+    auto* toolBar = new ToolBar(m_records->daySuccessCount(), this);
     m_toolBar = toolBar;
     m_coordinateLabel = toolBar->coordinateLabel();
 
@@ -142,7 +143,7 @@ void MainWindow::showOnToolBar(TrialTab* tab)
 
 void MainWindow::buildRecordsPage()
 {
-    m_recordsPage = new RecordsPage(this);
+    m_recordsPage = new RecordsPage(m_records, this);
     // The list reaches the manual tab before that tab is brought to the front.
     connect(m_recordsPage, &RecordsPage::sigSendUrlList, m_manualTab,
             &ManualTrialTab::slotReplayUrls);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class ConfigStore;
+class RecordDatabase;
 class RecordsPage;
 class Clicker;
 class TrialSessions;
@@ -25,12 +26,12 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Shows the configuration `config` has loaded, the open records and
+    // Shows the configuration `config` has loaded, the open `records` and
     // `sessions`: the manual tab shows the manual session, the automatic tab
     // the automatic walk where there is one; the tabs send their requests to
     // `clicker`, and the runs' progress shows in the title and the toolbar.
-    MainWindow(ConfigStore* config, Clicker* clicker, TrialSessions* sessions,
-               QWidget* parent = nullptr);
+    MainWindow(ConfigStore* config, RecordDatabase* records, Clicker* clicker,
+               TrialSessions* sessions, QWidget* parent = nullptr);
     // The clicker the trial tabs send their requests to.
     Clicker* clicker() const { return m_clicker; }
     ManualTrialTab* manualTab() const { return m_manualTab; }
@@ -91,6 +92,7 @@ private:
     AutomaticTrialTab* m_automaticTab = nullptr;
     TitleBar* m_titleBar = nullptr;
     ConfigStore* m_config = nullptr;
+    RecordDatabase* m_records = nullptr;
     bool m_unattended = false;
     RunNotifier* m_notifier = nullptr;
     bool m_noticesByHand = true;

@@ -37,7 +37,8 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment)
 
 } // namespace
 
-RecordSummaryWidget::RecordSummaryWidget(QWidget* parent) : QWidget(parent)
+RecordSummaryWidget::RecordSummaryWidget(RecordDatabase* records, QWidget* parent)
+    : QWidget(parent), m_records(records)
 {
     buildLayout();
     connect(m_dayButton, &QRadioButton::toggled, this, &RecordSummaryWidget::slotRefresh);
@@ -105,7 +106,7 @@ std::pair<QDate, QDate> RecordSummaryWidget::range() const
 QList<QStringList> RecordSummaryWidget::exportRows() const
 {
     const auto [from, to] = m_day.isValid() ? std::pair{m_day, m_day} : range();
-    QList<QStringList> rows = RecordDatabase::userRecords(from, to, m_account);
+    QList<QStringList> rows = m_records->userRecords(from, to, m_account);
     // The account as the user knows it; the records keep the login cookie's text.
     for (QStringList& row : rows)
         row[kCsvAccountColumn] = RecordSummary::accountText(row.at(kCsvAccountColumn));
@@ -133,7 +134,7 @@ QString RecordSummaryWidget::momentCell(const QDateTime& moment, bool timeKnown)
 void RecordSummaryWidget::fillTable()
 {
     const auto [from, to] = range();
-    const QList<AccountTally> tallies = RecordSummary::byAccount(from, to);
+    const QList<AccountTally> tallies = RecordSummary::byAccount(*m_records, from, to);
     m_table->setRowCount(int(tallies.size()));
     const Qt::Alignment number = Qt::AlignRight;
     for (int row = 0; row < tallies.size(); ++row) {
@@ -160,7 +161,8 @@ void RecordSummaryWidget::fillChart()
     m_chartCaption->setTextFormat(Qt::PlainText);
     m_chartCaption->setText(QStringLiteral("近%1天每天成功次数(%2);斜线:记录已不保存")
                                 .arg(QString::number(kChartDays), whose));
-    m_chart->setDays(today, RecordSummary::successesPerDay(today, kChartDays, m_account),
+    m_chart->setDays(today,
+                     RecordSummary::successesPerDay(*m_records, today, kChartDays, m_account),
                      RecordDatabase::firstKeptDay(today));
 }
 

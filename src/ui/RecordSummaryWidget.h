@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class RecordDatabase;
 
 class RecordSummaryWidget : public QWidget
 {
@@ -25,7 +26,8 @@ public:
     static constexpr int kChartDays = 14;
     static constexpr int kWeekDays = 7;
 
-    explicit RecordSummaryWidget(QWidget* parent = nullptr);
+    // Counts and exports the rows of `records`, which outlive the widget.
+    explicit RecordSummaryWidget(RecordDatabase* records, QWidget* parent = nullptr);
 
     // The records page's choice; an empty account or an invalid day means
     // none is chosen.
@@ -57,6 +59,7 @@ private:
     void writeCsv(const QString& path);
     QString momentCell(const QDateTime& moment, bool timeKnown) const;
 
+    RecordDatabase* m_records;
     QRadioButton* m_dayButton = nullptr;
     QRadioButton* m_weekButton = nullptr;
     QLabel* m_rangeLabel = nullptr;

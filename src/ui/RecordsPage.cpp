@@ -62,7 +62,8 @@ void addAccountOnce(QComboBox* selector, const QString& recorded)
 
 } // namespace
 
-RecordsPage::RecordsPage(QWidget* parent) : QDialog(parent)
+RecordsPage::RecordsPage(RecordDatabase* records, QWidget* parent)
+    : QDialog(parent), m_records(records)
 {
     buildLayout();
     fillSelectors();
@@ -101,7 +102,7 @@ void RecordsPage::buildLayout()
     m_recordsView = new QTableView(this);
     m_recordsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_recordsView->setItemDelegateForColumn(kAccountColumn, new AccountNameDelegate(this));
-    m_summary = new RecordSummaryWidget(this);
+    m_summary = new RecordSummaryWidget(m_records, this);
 
     auto* topRow = new QHBoxLayout;
     // The selectors take the row's spare width, so that long account names fit
@@ -132,7 +133,7 @@ void RecordsPage::fillSelectors()
     m_userSelector->addItem(QStringLiteral("请选择用户"));
     m_dateSelector->addItem(QStringLiteral("请选择时间"));
     QStringList keys;
-    for (const auto& [user, day] : RecordDatabase::usersAndDays()) {
+    for (const auto& [user, day] : m_records->usersAndDays()) {
         const QString key = user + QLatin1Char('&') + day;
         if (!keys.contains(key))
             keys.append(key);
@@ -150,7 +151,7 @@ void RecordsPage::showRecords()
 {
     QSqlTableModel* previous = m_recordsModel;
     m_recordsModel =
-        RecordDatabase::userRecordModel(recordedUser(), m_dateSelector->currentText(), this);
+        m_records->userRecordModel(recordedUser(), m_dateSelector->currentText(), this);
     for (int i = 0; i < kHeaders.size(); ++i)
         m_recordsModel->setHeaderData(i + 1, Qt::Horizontal, kHeaders.at(i));
     m_recordsView->setModel(m_recordsModel);

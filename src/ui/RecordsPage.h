@@ -14,6 +14,7 @@ class QModelIndex;
 class QPushButton;
 class QSqlTableModel;
 class QTableView;
+class RecordDatabase;
 class RecordSummaryWidget;
 
 class RecordsPage : public QDialog
@@ -21,7 +22,8 @@ class RecordsPage : public QDialog
     Q_OBJECT
 
 public:
-    explicit RecordsPage(QWidget* parent = nullptr);
+    // Shows and deletes the rows of `records`, which outlive the page.
+    explicit RecordsPage(RecordDatabase* records, QWidget* parent = nullptr);
 
     QComboBox* userSelector() const { return m_userSelector; }
     QComboBox* dateSelector() const { return m_dateSelector; }
@@ -82,6 +84,7 @@ private:
     // True, and the user told why, while a run does not allow it.
     bool refusedDuringRun();
 
+    RecordDatabase* m_records;
     QComboBox* m_userSelector = nullptr;
     QComboBox* m_dateSelector = nullptr;
     QPushButton* m_helpButton = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/ToolBar.h"
 
-#include "app/Globals.h"
 #include "persistence/ConfigValues.h"
 #include "ui/AboutUsDialog.h"
 #include "ui/MoodMailDialog.h"
@@ -51,7 +50,7 @@ int richLineHeight(const QFont& font)
 
 } // namespace
 
-ToolBar::ToolBar(QWidget* parent) : QWidget(parent)
+ToolBar::ToolBar(int daySuccesses, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout;
     auto* labelColumn = new QVBoxLayout;
@@ -65,7 +64,7 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent)
     for (ToolButton* button : std::as_const(m_buttons))
         row->addWidget(button, 0, Qt::AlignTop);
 
-    addLabels();
+    addLabels(daySuccesses);
     row->addStretch(0);
     labelColumn->addWidget(m_countLabel, 0, Qt::AlignLeft);
     labelColumn->addWidget(m_tipLabel, 0, Qt::AlignLeft);
@@ -99,7 +98,7 @@ void ToolBar::addButtons()
     }
 }
 
-void ToolBar::addLabels()
+void ToolBar::addLabels(int daySuccesses)
 {
     m_countLabel = new QLabel(this);
     m_tipLabel = new QLabel(this);
@@ -110,7 +109,7 @@ void ToolBar::addLabels()
     const int lineHeight = richLineHeight(font());
     for (QLabel* label : {m_countLabel, m_tipLabel, m_coordinateLabel})
         label->setMinimumHeight(lineHeight);
-    slotShowCounts(G_SUCCESSCOUNT, 0);
+    slotShowCounts(daySuccesses, 0);
 }
 
 void ToolBar::slotShowCounts(int successes, int failures)

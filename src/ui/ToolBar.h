@@ -13,7 +13,8 @@ class ToolBar : public QWidget
     Q_OBJECT
 
 public:
-    explicit ToolBar(QWidget* parent = nullptr);
+    // The count label starts with today's `daySuccesses`.
+    explicit ToolBar(int daySuccesses, QWidget* parent = nullptr);
 
     QLabel* countLabel() const { return m_countLabel; }
     QLabel* tipLabel() const { return m_tipLabel; }
@@ -30,7 +31,7 @@ private:
     enum class Page { Usage, Agents, Settings, MoodMail, About };
 
     void addButtons();
-    void addLabels();
+    void addLabels(int daySuccesses);
     QWidget* createDialog(Page page);
 
     QLabel* m_countLabel = nullptr;

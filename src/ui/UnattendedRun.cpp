@@ -30,9 +30,10 @@ void tell(const QString& line)
 
 } // namespace
 
-UnattendedRun::UnattendedRun(TrialSessions* sessions, MainWindow* window, const RunOptions& options,
-                             QObject* parent)
-    : QObject(parent), m_sessions(sessions), m_window(window), m_options(options)
+UnattendedRun::UnattendedRun(RecordDatabase* records, TrialSessions* sessions, MainWindow* window,
+                             const RunOptions& options, QObject* parent)
+    : QObject(parent), m_records(records), m_sessions(sessions), m_window(window),
+      m_options(options)
 {
     m_startWait.setSingleShot(true);
     connect(&m_startWait, &QTimer::timeout, this, &UnattendedRun::slotBegin);
@@ -111,8 +112,8 @@ void UnattendedRun::beginSync()
     tell(QStringLiteral("自动运行开始:同步账号%1最近一天的记录").arg(source));
     // Records name the account as its login cookie does, maybe percent-encoded.
     const QStringList names = {source, QString::fromLatin1(QUrl::toPercentEncoding(source))};
-    const QString day = RecordDatabase::latestAppliedDay(names);
-    const QStringList urls = RecordDatabase::appliedUrls(names, day);
+    const QString day = m_records->latestAppliedDay(names);
+    const QStringList urls = m_records->appliedUrls(names, day);
     const QList<AccountSyncRun::Account> others = TrialSessions::accountsOtherThan(source);
     if (urls.isEmpty()) {
         tell(QStringLiteral("自动运行:账号%1没有可同步的成功记录").arg(source));
@@ -142,7 +143,7 @@ void UnattendedRun::beginSync()
 QStringList UnattendedRun::todaySummary() const
 {
     const QDate today = QDate::currentDate();
-    return m_roster.summary(RecordSummary::byAccount(today, today));
+    return m_roster.summary(RecordSummary::byAccount(*m_records, today, today));
 }
 
 bool UnattendedRun::tellEnd(int exitCode, const QString& title, QStringList* lines)

@@ -19,6 +19,7 @@
 #include <functional>
 
 class MainWindow;
+class RecordDatabase;
 class TrialSessions;
 
 class UnattendedRun : public QObject
@@ -27,8 +28,9 @@ class UnattendedRun : public QObject
 
 public:
     // Drives the runs of `sessions`; `window` shows where the run stands.
-    UnattendedRun(TrialSessions* sessions, MainWindow* window, const RunOptions& options,
-                  QObject* parent = nullptr);
+    // What to sync and the day's summary come from `records`.
+    UnattendedRun(RecordDatabase* records, TrialSessions* sessions, MainWindow* window,
+                  const RunOptions& options, QObject* parent = nullptr);
 
     // Begins once the manual tab's first page has loaded, or after
     // kStartWaitMs, so that the switch does not race the start's own login.
@@ -54,6 +56,7 @@ private:
     bool tellEnd(int exitCode, const QString& title, QStringList* lines);
     void finish(int exitCode, const QString& title);
 
+    RecordDatabase* m_records;
     TrialSessions* m_sessions;
     QPointer<MainWindow> m_window;
     RunOptions m_options;

@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 
+#include <QSqlDatabase>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -24,10 +26,11 @@ const QFile::Permissions kOthersMayEnter = QFile::ReadGroup | QFile::WriteGroup 
 
 enum class Blocker { NoDataFolder, FileAsFolder, GarbageFile, FolderAsFile };
 
-// First column of every row the statement yields; empty when it fails.
-QStringList column(const QString& statement, const QVariantList& values = {})
+// First column of every row the statement yields on `records`; empty when it fails.
+QStringList columnOf(const RecordDatabase& records, const QString& statement,
+                     const QVariantList& values = {})
 {
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(records.connection());
     query.prepare(statement);
     for (const QVariant& value : values)
         query.addBindValue(value);
@@ -39,10 +42,19 @@ QStringList column(const QString& statement, const QVariantList& values = {})
     return result;
 }
 
-QStringList resultRows()
+QStringList resultRowsOf(const RecordDatabase& records)
 {
-    return column(QStringLiteral("select mdate || '|' || mscu || '|' || merr from tbResult "
-                                 "order by mid"));
+    return columnOf(records, QStringLiteral("select mdate || '|' || mscu || '|' || merr from "
+                                            "tbResult order by mid"));
+}
+
+// name, address, account, day, time and state of the day's rows, each joined by "|".
+QStringList dayRowsOf(const RecordDatabase& records, const QDate& day)
+{
+    QStringList rows;
+    for (const QStringList& row : records.userRecords(day, day))
+        rows << row.join(QLatin1Char('|'));
+    return rows;
 }
 
 QByteArray readAll(const QString& path)
@@ -65,31 +77,32 @@ QByteArray garbage()
     return bytes;
 }
 
-void addMarker(const QString& table, const QDate& day)
+void addMarker(RecordDatabase& records, const QString& table, const QDate& day)
 {
     if (table == QLatin1String("tbUser")) {
-        RecordDatabase::addUserRecord(QStringLiteral("marker"), QStringLiteral("http://item/1"),
-                                      QStringLiteral("someone"), RecordDatabase::dateText(day),
-                                      RecordDatabase::AppliedState);
+        records.addUserRecord(QStringLiteral("marker"), QStringLiteral("http://item/1"),
+                              QStringLiteral("someone"), RecordDatabase::dateText(day),
+                              RecordDatabase::AppliedState);
     } else if (table == QLatin1String("tbResult")) {
-        QSqlQuery query(G_DATABASE);
+        QSqlQuery query(records.connection());
         query.prepare(QStringLiteral("insert into tbResult (mdate, mscu, merr) values (?, ?, ?)"));
         query.addBindValue(RecordDatabase::dateText(day));
         query.addBindValue(99);
         query.addBindValue(0);
         query.exec();
     } else {
-        RecordDatabase::addUnansweredItem(QStringLiteral("marker"), QDateTime(day, QTime(12, 0)));
+        records.addUnansweredItem(QStringLiteral("marker"), QDateTime(day, QTime(12, 0)));
     }
 }
 
-QStringList markers(const QString& table)
+QStringList markers(const RecordDatabase& records, const QString& table)
 {
     if (table == QLatin1String("tbUser"))
-        return column(QStringLiteral("select mdate from tbUser where mname = 'marker'"));
+        return columnOf(records, QStringLiteral("select mdate from tbUser where mname = 'marker'"));
     if (table == QLatin1String("tbResult"))
-        return column(QStringLiteral("select mdate from tbResult where mscu = 99"));
-    return column(QStringLiteral("select mdatetime from tberrans where murl = 'marker'"));
+        return columnOf(records, QStringLiteral("select mdate from tbResult where mscu = 99"));
+    return columnOf(records,
+                    QStringLiteral("select mdatetime from tberrans where murl = 'marker'"));
 }
 
 } // namespace
@@ -137,6 +150,7 @@ private slots:
     void deletingThroughModelRemovesTheRow();
     void userRecordsOfRangeAndAccount_data();
     void userRecordsOfRangeAndAccount();
+    void twoRecordsOnTwoFoldersStayApart();
 
 private:
     QString dataFolder() const { return m_dir->filePath(QStringLiteral("data/PindorS")); }
@@ -145,37 +159,50 @@ private:
     QString programFile() const { return programFolder() + QLatin1Char('/') + G_DBFILE; }
     bool start(const QDate& day = kDay)
     {
-        return RecordDatabase::initDatabase(dataFolder(), programFolder(), day);
+        return m_records->open(dataFolder(), programFolder(), day);
     }
+    // The program started anew: the records of before are gone, new ones open.
+    bool restart()
+    {
+        m_records = std::make_unique<RecordDatabase>();
+        return start();
+    }
+    QStringList column(const QString& statement, const QVariantList& values = {}) const
+    {
+        return columnOf(*m_records, statement, values);
+    }
+    QStringList resultRows() const { return resultRowsOf(*m_records); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordDatabase> m_records;
 };
 
 void TestRecordDatabase::init()
 {
-    // Reopening the one connection must not leave it in use or add it twice.
+    // Reopening, or removing a connection at the end, must not leave it in
+    // use or add it twice.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(programFolder()));
+    m_records = std::make_unique<RecordDatabase>();
 }
 
 void TestRecordDatabase::cleanup()
 {
-    G_DATABASE.close();
+    m_records.reset();
     m_dir.reset();
 }
 
 void TestRecordDatabase::firstStartMakesFolderFileAndTodayRow()
 {
-    G_SUCCESSCOUNT = 7;
     QTest::ignoreMessage(QtDebugMsg, qPrintable(dataFolder() + QStringLiteral("文件夹创建成功")));
     QVERIFY(start());
 
     QVERIFY(QFileInfo(dataFolder()).isDir());
     // The records are this user's own.
     QCOMPARE(QFileInfo(dataFolder()).permissions() & kOthersMayEnter, QFile::Permissions());
-    QCOMPARE(G_DATABASE.databaseName(), dataFile());
+    QCOMPARE(m_records->filePath(), dataFile());
     QVERIFY(readAll(dataFile()).startsWith("SQLite format 3"));
     QVERIFY(TestSupport::onlyOwnerMayUse(dataFile()));
     QVERIFY(!QFile::exists(programFile()));
@@ -183,7 +210,7 @@ void TestRecordDatabase::firstStartMakesFolderFileAndTodayRow()
                                    "name not like 'sqlite%' order by rowid")),
              QStringList({"tbResult", "tbUser", "tberrans"}));
     QCOMPARE(resultRows(), QStringList{"2024-03-10|0|0"});
-    QCOMPARE(G_SUCCESSCOUNT, 0);
+    QCOMPARE(m_records->daySuccessCount(), 0);
     QCOMPARE(column(QStringLiteral("select count(*) from tbUser")), QStringList{"0"});
     QCOMPARE(column(QStringLiteral("select count(*) from tberrans")), QStringList{"0"});
 }
@@ -217,14 +244,12 @@ void TestRecordDatabase::createsTablesAsWritten()
 void TestRecordDatabase::secondStartSameDayReadsStoredCount()
 {
     QVERIFY(start());
-    QVERIFY(RecordDatabase::saveSuccessCount(5, kDay));
-    RecordDatabase::addUserRecord("item", "http://item/1", "someone", "2024-03-10",
-                                  RecordDatabase::AppliedState);
-    G_DATABASE.close();
+    QVERIFY(m_records->saveSuccessCount(5, kDay));
+    m_records->addUserRecord("item", "http://item/1", "someone", "2024-03-10",
+                             RecordDatabase::AppliedState);
 
-    G_SUCCESSCOUNT = -1;
-    QVERIFY(start());
-    QCOMPARE(G_SUCCESSCOUNT, 5);
+    QVERIFY(restart());
+    QCOMPARE(m_records->daySuccessCount(), 5);
     QCOMPARE(resultRows(), QStringList{"2024-03-10|5|0"});
     QCOMPARE(column(QStringLiteral("select mname from tbUser")), QStringList{"item"});
 }
@@ -232,15 +257,15 @@ void TestRecordDatabase::secondStartSameDayReadsStoredCount()
 void TestRecordDatabase::laterDayStartsNewRowAndCleansOld()
 {
     QVERIFY(start(kDay));
-    QVERIFY(RecordDatabase::saveSuccessCount(4, kDay));
-    QVERIFY(RecordDatabase::addUnansweredItem("http://item/2", QDateTime(kDay, QTime(9, 0))));
+    QVERIFY(m_records->saveSuccessCount(4, kDay));
+    QVERIFY(m_records->addUnansweredItem("http://item/2", QDateTime(kDay, QTime(9, 0))));
 
     // Started again the next day without closing first.
     QVERIFY(start(kDay.addDays(1)));
-    QCOMPARE(G_SUCCESSCOUNT, 0);
+    QCOMPARE(m_records->daySuccessCount(), 0);
     QCOMPARE(resultRows(), QStringList({"2024-03-10|4|0", "2024-03-11|0|0"}));
 
-    RecordDatabase::cleanOldRecords(kDay.addDays(1));
+    m_records->cleanOldRecords(kDay.addDays(1));
     QCOMPARE(resultRows(), QStringList{"2024-03-11|0|0"});
     QCOMPARE(column(QStringLiteral("select murl from tberrans")), QStringList{"http://item/2"});
 }
@@ -274,11 +299,11 @@ void TestRecordDatabase::cleanOldRecords()
     QFETCH(bool, kept);
 
     QVERIFY(start(today));
-    addMarker(table, today.addDays(offset));
-    QCOMPARE(markers(table).size(), 1);
+    addMarker(*m_records, table, today.addDays(offset));
+    QCOMPARE(markers(*m_records, table).size(), 1);
 
-    RecordDatabase::cleanOldRecords(today);
-    QCOMPARE(markers(table).size(), kept ? 1 : 0);
+    m_records->cleanOldRecords(today);
+    QCOMPARE(markers(*m_records, table).size(), kept ? 1 : 0);
     QCOMPARE(column(QStringLiteral("select mdate from tbResult where mscu = 0")),
              QStringList{RecordDatabase::dateText(today)});
 }
@@ -320,8 +345,8 @@ void TestRecordDatabase::fallsBackToProgramFolder()
     if (blocker != Blocker::NoDataFolder)
         QTest::ignoreMessage(QtDebugMsg, qPrintable(dataFile() + "数据库文件建立失败"));
 
-    QVERIFY(RecordDatabase::initDatabase(blocked, programFolder(), kDay));
-    QCOMPARE(G_DATABASE.databaseName(), programFile());
+    QVERIFY(m_records->open(blocked, programFolder(), kDay));
+    QCOMPARE(m_records->filePath(), programFile());
     QVERIFY(readAll(programFile()).startsWith("SQLite format 3"));
     // The program folder is often open to all: the file itself is the user's only.
     QVERIFY(TestSupport::onlyOwnerMayUse(programFile()));
@@ -352,11 +377,16 @@ void TestRecordDatabase::failsWhenNoFolderIsUsable()
     const QString program = m_dir->filePath("program-file");
     QVERIFY(writeFile(program, "x"));
 
-    G_SUCCESSCOUNT = 3;
-    QVERIFY(!RecordDatabase::initDatabase(dataFolder(), programFolderGiven ? program : QString(),
-                                          kDay));
-    QVERIFY(!G_DATABASE.isOpen());
-    QCOMPARE(G_SUCCESSCOUNT, 0);
+    // Open on a usable folder first, with a count of its own.
+    QVERIFY(m_records->open(m_dir->filePath("usable"), QString(), kDay));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_records->addDaySuccess(kDay));
+    QCOMPARE(m_records->daySuccessCount(), 3);
+
+    QVERIFY(!m_records->open(dataFolder(), programFolderGiven ? program : QString(), kDay));
+    QVERIFY(!m_records->isOpen());
+    QVERIFY(m_records->filePath().isEmpty());
+    QCOMPARE(m_records->daySuccessCount(), 0);
 }
 
 void TestRecordDatabase::defaultDataFolderComesFromEnvironment()
@@ -365,22 +395,22 @@ void TestRecordDatabase::defaultDataFolderComesFromEnvironment()
     const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previous); });
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath("xdg")));
 
-    QVERIFY(RecordDatabase::initDatabase());
-    QCOMPARE(G_DATABASE.databaseName(), m_dir->filePath("xdg/PindorS/") + G_DBFILE);
+    QVERIFY(m_records->open());
+    QCOMPARE(m_records->filePath(), m_dir->filePath("xdg/PindorS/") + G_DBFILE);
     QCOMPARE(resultRows(), QStringList{RecordDatabase::dateText(QDate::currentDate()) + "|0|0"});
 }
 
 void TestRecordDatabase::saveSuccessCountChangesOnlyThatDaysRow()
 {
     QVERIFY(start(kDay.addDays(-1)));
-    QVERIFY(RecordDatabase::saveSuccessCount(7, kDay.addDays(-1)));
+    QVERIFY(m_records->saveSuccessCount(7, kDay.addDays(-1)));
     QVERIFY(start(kDay));
 
-    QVERIFY(RecordDatabase::saveSuccessCount(3, kDay));
+    QVERIFY(m_records->saveSuccessCount(3, kDay));
     QCOMPARE(resultRows(), QStringList({"2024-03-09|7|0", "2024-03-10|3|0"}));
 
     // After midnight the new day has no row yet: nothing changes.
-    QVERIFY(RecordDatabase::saveSuccessCount(8, kDay.addDays(1)));
+    QVERIFY(m_records->saveSuccessCount(8, kDay.addDays(1)));
     QCOMPARE(resultRows(), QStringList({"2024-03-09|7|0", "2024-03-10|3|0"}));
 }
 
@@ -412,9 +442,9 @@ void TestRecordDatabase::addUserRecordStoresTextUnchanged()
     QFETCH(QString, state);
 
     QVERIFY(start());
-    QVERIFY(RecordDatabase::addUserRecord(name, url, user, "2024-03-10", state));
+    QVERIFY(m_records->addUserRecord(name, url, user, "2024-03-10", state));
 
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(m_records->connection());
     QVERIFY(query.exec("select mname, murl, muser, mdate, mstate from tbUser"));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), name);
@@ -440,8 +470,8 @@ void TestRecordDatabase::addUserRecordStoresTimeOfDay()
     QFETCH(QTime, at);
     QFETCH(QString, stored);
     QVERIFY(start());
-    QVERIFY(RecordDatabase::addUserRecord("a", "u", "bob", "2024-03-10",
-                                          RecordDatabase::AppliedState, at));
+    QVERIFY(
+        m_records->addUserRecord("a", "u", "bob", "2024-03-10", RecordDatabase::AppliedState, at));
     QCOMPARE(column("select ifnull(mtime, 'null') from tbUser"), QStringList{stored});
 }
 
@@ -464,13 +494,12 @@ void TestRecordDatabase::olderFileGainsTimeColumn()
     QSqlDatabase::removeDatabase("older-file");
 
     QVERIFY(start());
-    QVERIFY(RecordDatabase::addUserRecord("new", "u2", "bob", "2024-03-10",
-                                          RecordDatabase::FailedState, QTime(8, 30)));
+    QVERIFY(m_records->addUserRecord("new", "u2", "bob", "2024-03-10", RecordDatabase::FailedState,
+                                     QTime(8, 30)));
     QCOMPARE(column("select mname || '|' || ifnull(mtime, 'null') from tbUser order by mid"),
              QStringList({"old|null", "new|08:30:00"}));
     // A second start finds the column there and adds nothing.
-    G_DATABASE.close();
-    QVERIFY(start());
+    QVERIFY(restart());
     QCOMPARE(column("select count(*) from pragma_table_info('tbUser') where name = 'mtime'"),
              QStringList{"1"});
 }
@@ -509,11 +538,11 @@ void TestRecordDatabase::skippedRecordOncePerAccountItemAndDay()
     QFETCH(bool, added);
 
     QVERIFY(start());
-    QVERIFY(RecordDatabase::addSkippedRecord("t", "http://t/a?id=1", "o'neil", "2024-03-10",
-                                             QTime(9, 0)));
-    RecordDatabase::addUserRecord("t", "http://t/a?id=3", "o'neil", "2024-03-10",
-                                  RecordDatabase::AppliedState);
-    QCOMPARE(RecordDatabase::addSkippedRecord("t", url, user, day, QTime(10, 0)), added);
+    QVERIFY(
+        m_records->addSkippedRecord("t", "http://t/a?id=1", "o'neil", "2024-03-10", QTime(9, 0)));
+    m_records->addUserRecord("t", "http://t/a?id=3", "o'neil", "2024-03-10",
+                             RecordDatabase::AppliedState);
+    QCOMPARE(m_records->addSkippedRecord("t", url, user, day, QTime(10, 0)), added);
     const QString condition = QStringLiteral("muser = ? and murl = ? and mdate = ? and mstate = ?");
     QCOMPARE(column("select count(*) from tbUser where " + condition,
                     {user, url, day, RecordDatabase::SkippedState}),
@@ -523,10 +552,10 @@ void TestRecordDatabase::skippedRecordOncePerAccountItemAndDay()
 void TestRecordDatabase::addUnansweredItemStoresTimeAndAddress()
 {
     QVERIFY(start());
-    QVERIFY(RecordDatabase::addUnansweredItem("http://try.example/item?id=9&x='1'",
-                                              QDateTime(kDay, QTime(7, 5, 9))));
-    QVERIFY(RecordDatabase::addUnansweredItem("http://try.example/item?id=9&x='1'",
-                                              QDateTime(kDay, QTime(23, 59, 59))));
+    QVERIFY(m_records->addUnansweredItem("http://try.example/item?id=9&x='1'",
+                                         QDateTime(kDay, QTime(7, 5, 9))));
+    QVERIFY(m_records->addUnansweredItem("http://try.example/item?id=9&x='1'",
+                                         QDateTime(kDay, QTime(23, 59, 59))));
     QCOMPARE(column("select mdatetime || ' ' || murl from tberrans order by mid"),
              QStringList({"2024-03-10 07:05:09 http://try.example/item?id=9&x='1'",
                           "2024-03-10 23:59:59 http://try.example/item?id=9&x='1'"}));
@@ -535,15 +564,15 @@ void TestRecordDatabase::addUnansweredItemStoresTimeAndAddress()
 void TestRecordDatabase::usersAndDaysInTableOrder()
 {
     QVERIFY(start());
-    QCOMPARE(RecordDatabase::usersAndDays(), (QList<std::pair<QString, QString>>()));
+    QCOMPARE(m_records->usersAndDays(), (QList<std::pair<QString, QString>>()));
 
-    RecordDatabase::addUserRecord("a", "u1", "bob", "2024-03-10", RecordDatabase::AppliedState);
-    RecordDatabase::addUserRecord("b", "u2", "amy", "2024-03-08", RecordDatabase::FailedState);
-    RecordDatabase::addUserRecord("c", "u3", "bob", "2024-03-10", RecordDatabase::AppliedState);
+    m_records->addUserRecord("a", "u1", "bob", "2024-03-10", RecordDatabase::AppliedState);
+    m_records->addUserRecord("b", "u2", "amy", "2024-03-08", RecordDatabase::FailedState);
+    m_records->addUserRecord("c", "u3", "bob", "2024-03-10", RecordDatabase::AppliedState);
 
     const QList<std::pair<QString, QString>> expected{
         {"bob", "2024-03-10"}, {"amy", "2024-03-08"}, {"bob", "2024-03-10"}};
-    QCOMPARE(RecordDatabase::usersAndDays(), expected);
+    QCOMPARE(m_records->usersAndDays(), expected);
 }
 
 void TestRecordDatabase::hasApplied_data()
@@ -591,14 +620,13 @@ void TestRecordDatabase::hasApplied()
 
     QVERIFY(start());
     const QString item = QStringLiteral("http://t/apply.htm?id=7&a='b'");
-    RecordDatabase::addUserRecord("t", item, "o'neil", "2024-03-10", RecordDatabase::AppliedState);
-    RecordDatabase::addUserRecord("t", item, "o'neil", "2024-03-09", RecordDatabase::FailedState);
-    RecordDatabase::addSkippedRecord("t", item, "o'neil", "2024-03-08");
-    RecordDatabase::addUserRecord("t", item, "x' or '1'='1x", "2024-03-10",
-                                  RecordDatabase::FailedState);
-    RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
-                                  RecordDatabase::AppliedState);
-    QCOMPARE(RecordDatabase::hasApplied(url, user, day), applied);
+    m_records->addUserRecord("t", item, "o'neil", "2024-03-10", RecordDatabase::AppliedState);
+    m_records->addUserRecord("t", item, "o'neil", "2024-03-09", RecordDatabase::FailedState);
+    m_records->addSkippedRecord("t", item, "o'neil", "2024-03-08");
+    m_records->addUserRecord("t", item, "x' or '1'='1x", "2024-03-10", RecordDatabase::FailedState);
+    m_records->addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
+                             RecordDatabase::AppliedState);
+    QCOMPARE(m_records->hasApplied(url, user, day), applied);
 }
 
 void TestRecordDatabase::hasAppliedAnyDay_data()
@@ -644,17 +672,17 @@ void TestRecordDatabase::hasAppliedAnyDay()
 
     QVERIFY(start());
     const QString item = QStringLiteral("http://t/apply.htm?id=7&a='b'");
-    RecordDatabase::addUserRecord("t", item, "o'neil", "2024-03-04", RecordDatabase::AppliedState);
-    RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=9", "o'neil", "2024-03-10",
-                                  RecordDatabase::FailedState);
-    RecordDatabase::addSkippedRecord("t", "http://t/apply.htm?id=10", "o'neil", "2024-03-10");
-    RecordDatabase::addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
-                                  RecordDatabase::AppliedState);
-    RecordDatabase::addUserRecord("t", "http://t/apply.htm?spm=x&id=11&from=y", "o'neil",
-                                  "2024-03-10", RecordDatabase::AppliedState);
+    m_records->addUserRecord("t", item, "o'neil", "2024-03-04", RecordDatabase::AppliedState);
+    m_records->addUserRecord("t", "http://t/apply.htm?id=9", "o'neil", "2024-03-10",
+                             RecordDatabase::FailedState);
+    m_records->addSkippedRecord("t", "http://t/apply.htm?id=10", "o'neil", "2024-03-10");
+    m_records->addUserRecord("t", "http://t/apply.htm?id=8", "amy", "2024-03-10",
+                             RecordDatabase::AppliedState);
+    m_records->addUserRecord("t", "http://t/apply.htm?spm=x&id=11&from=y", "o'neil", "2024-03-10",
+                             RecordDatabase::AppliedState);
     if (cleanedOn.isValid())
-        RecordDatabase::cleanOldRecords(cleanedOn);
-    QCOMPARE(RecordDatabase::hasAppliedAnyDay(url, user), applied);
+        m_records->cleanOldRecords(cleanedOn);
+    QCOMPARE(m_records->hasAppliedAnyDay(url, user), applied);
 }
 
 void TestRecordDatabase::latestAppliedDay_data()
@@ -698,9 +726,9 @@ void TestRecordDatabase::latestAppliedDay()
         {"u/5", encoded, "2024-03-09", applied},  {"u/6", "amy", "2024-03-12", failed},
     };
     for (const auto& row : rows)
-        RecordDatabase::addUserRecord("t", row.url, row.user, row.day, row.state);
-    QCOMPARE(RecordDatabase::latestAppliedDay(users), day);
-    QCOMPARE(RecordDatabase::appliedUrls(users, day), urls);
+        m_records->addUserRecord("t", row.url, row.user, row.day, row.state);
+    QCOMPARE(m_records->latestAppliedDay(users), day);
+    QCOMPARE(m_records->appliedUrls(users, day), urls);
 }
 
 void TestRecordDatabase::userRecordModelShowsOneAccountAndDay_data()
@@ -727,14 +755,14 @@ void TestRecordDatabase::userRecordModelShowsOneAccountAndDay()
     QFETCH(QStringList, names);
 
     QVERIFY(start());
-    RecordDatabase::addUserRecord("a", "u", "o'neil", "2024-03-10", RecordDatabase::AppliedState);
-    RecordDatabase::addUserRecord("b", "u", "o'neil", "2024-03-09", RecordDatabase::AppliedState);
-    RecordDatabase::addUserRecord("c", "u", "other", "2024-03-10", RecordDatabase::AppliedState);
-    RecordDatabase::addUserRecord("d", "u", "o'neil", "2024-03-10", RecordDatabase::FailedState);
-    RecordDatabase::addUserRecord("e", "u", "100%2", "2024-03-10", RecordDatabase::AppliedState);
+    m_records->addUserRecord("a", "u", "o'neil", "2024-03-10", RecordDatabase::AppliedState);
+    m_records->addUserRecord("b", "u", "o'neil", "2024-03-09", RecordDatabase::AppliedState);
+    m_records->addUserRecord("c", "u", "other", "2024-03-10", RecordDatabase::AppliedState);
+    m_records->addUserRecord("d", "u", "o'neil", "2024-03-10", RecordDatabase::FailedState);
+    m_records->addUserRecord("e", "u", "100%2", "2024-03-10", RecordDatabase::AppliedState);
 
     QObject owner;
-    QSqlTableModel* model = RecordDatabase::userRecordModel(user, day, &owner);
+    QSqlTableModel* model = m_records->userRecordModel(user, day, &owner);
     QCOMPARE(model->parent(), &owner);
     QCOMPARE(model->columnCount(), 7);
     QStringList shown;
@@ -750,12 +778,12 @@ void TestRecordDatabase::userRecordModelShowsOneAccountAndDay()
 void TestRecordDatabase::deletingThroughModelRemovesTheRow()
 {
     QVERIFY(start());
-    RecordDatabase::addUserRecord("a", "u", "bob", "2024-03-10", RecordDatabase::AppliedState);
-    RecordDatabase::addUserRecord("b", "u", "bob", "2024-03-10", RecordDatabase::FailedState);
-    RecordDatabase::addUserRecord("c", "u", "amy", "2024-03-10", RecordDatabase::AppliedState);
+    m_records->addUserRecord("a", "u", "bob", "2024-03-10", RecordDatabase::AppliedState);
+    m_records->addUserRecord("b", "u", "bob", "2024-03-10", RecordDatabase::FailedState);
+    m_records->addUserRecord("c", "u", "amy", "2024-03-10", RecordDatabase::AppliedState);
 
     QObject owner;
-    QSqlTableModel* model = RecordDatabase::userRecordModel("bob", "2024-03-10", &owner);
+    QSqlTableModel* model = m_records->userRecordModel("bob", "2024-03-10", &owner);
     QCOMPARE(model->rowCount(), 2);
     QVERIFY(model->removeRow(0));
     QCOMPARE(column("select count(*) from tbUser"), QStringList{"3"});
@@ -795,17 +823,74 @@ void TestRecordDatabase::userRecordsOfRangeAndAccount()
     QFETCH(QString, user);
     QFETCH(QStringList, rows);
     QVERIFY(start());
-    RecordDatabase::addUserRecord("a", "u1", "bob", "2024-03-10", RecordDatabase::AppliedState,
-                                  QTime(8, 0));
-    RecordDatabase::addUserRecord("b", "u2", "o'neil", "2024-03-09", RecordDatabase::FailedState,
-                                  QTime());
-    RecordDatabase::addSkippedRecord("c", "u3", "bob", "2024-03-09", QTime(21, 0));
-    RecordDatabase::addUserRecord("d", "u4", "bob", "2024-03-10", RecordDatabase::FailedState,
-                                  QTime(7, 0));
+    m_records->addUserRecord("a", "u1", "bob", "2024-03-10", RecordDatabase::AppliedState,
+                             QTime(8, 0));
+    m_records->addUserRecord("b", "u2", "o'neil", "2024-03-09", RecordDatabase::FailedState,
+                             QTime());
+    m_records->addSkippedRecord("c", "u3", "bob", "2024-03-09", QTime(21, 0));
+    m_records->addUserRecord("d", "u4", "bob", "2024-03-10", RecordDatabase::FailedState,
+                             QTime(7, 0));
     QStringList shown;
-    for (const QStringList& row : RecordDatabase::userRecords(from, to, user))
+    for (const QStringList& row : m_records->userRecords(from, to, user))
         shown << row.join('|');
     QCOMPARE(shown, rows);
+}
+
+// Two records open at once, on two data folders, each keep their own rows and
+// count; one that is destroyed takes only its own connection with it and
+// leaves its file whole for the next start to read back.
+void TestRecordDatabase::twoRecordsOnTwoFoldersStayApart()
+{
+    const QString otherFolder = m_dir->filePath(QStringLiteral("other/PindorS"));
+    const QString otherFile = otherFolder + QLatin1Char('/') + G_DBFILE;
+    const QString day = RecordDatabase::dateText(kDay);
+    const qsizetype connectionsBefore = QSqlDatabase::connectionNames().size();
+    QVERIFY(start());
+    auto other = std::make_unique<RecordDatabase>();
+    QCOMPARE(QSqlDatabase::connectionNames().size(), connectionsBefore + 1);
+    QVERIFY(other->open(otherFolder, programFolder(), kDay));
+    QCOMPARE(m_records->filePath(), dataFile());
+    QCOMPARE(other->filePath(), otherFile);
+
+    QVERIFY(m_records->addUserRecord("mine", "http://t/a?id=1", "bob", day,
+                                     RecordDatabase::AppliedState, QTime(9, 0)));
+    QVERIFY(m_records->addDaySuccess(kDay));
+    QVERIFY(other->addUserRecord("theirs", "http://t/a?id=2", "amy", day,
+                                 RecordDatabase::FailedState, QTime(10, 0)));
+    // Not a duplicate: bob's row for this item is in the other file.
+    QVERIFY(other->addSkippedRecord("theirs", "http://t/a?id=1", "bob", day, QTime(11, 0)));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(other->addDaySuccess(kDay));
+    QVERIFY(other->addUnansweredItem("http://t/a?id=2", QDateTime(kDay, QTime(11, 5))));
+
+    QCOMPARE(m_records->daySuccessCount(), 1);
+    QCOMPARE(other->daySuccessCount(), 3);
+    QVERIFY(m_records->hasApplied("http://t/a?id=1", "bob", day));
+    QVERIFY(!other->hasApplied("http://t/a?id=1", "bob", day));
+    QCOMPARE(dayRowsOf(*m_records, kDay), QStringList{"mine|http://t/a?id=1|bob|" + day +
+                                                      "|09:00:00|" + RecordDatabase::AppliedState});
+    const QStringList otherRows{
+        "theirs|http://t/a?id=2|amy|" + day + "|10:00:00|" + RecordDatabase::FailedState,
+        "theirs|http://t/a?id=1|bob|" + day + "|11:00:00|" + RecordDatabase::SkippedState};
+    QCOMPARE(dayRowsOf(*other, kDay), otherRows);
+    QCOMPARE(resultRows(), QStringList{day + "|1|0"});
+    QCOMPARE(resultRowsOf(*other), QStringList{day + "|3|0"});
+    QCOMPARE(column("select count(*) from tberrans"), QStringList{"0"});
+
+    other.reset();
+    QCOMPARE(QSqlDatabase::connectionNames().size(), connectionsBefore);
+    // The one left goes on writing its own file.
+    QVERIFY(m_records->addDaySuccess(kDay));
+    QCOMPARE(resultRows(), QStringList{day + "|2|0"});
+
+    RecordDatabase again;
+    QVERIFY(again.open(otherFolder, programFolder(), kDay));
+    QCOMPARE(again.filePath(), otherFile);
+    QCOMPARE(again.daySuccessCount(), 3);
+    QCOMPARE(dayRowsOf(again, kDay), otherRows);
+    QCOMPARE(resultRowsOf(again), QStringList{day + "|3|0"});
+    QCOMPARE(columnOf(again, "select murl from tberrans"), QStringList{"http://t/a?id=2"});
+    QCOMPARE(dayRowsOf(*m_records, kDay).size(), 1);
 }
 
 PINDOR_TEST_GUILESS_MAIN(TestRecordDatabase)

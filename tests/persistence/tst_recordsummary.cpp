@@ -1,6 +1,5 @@
 #include "RecordWriter.h"
 #include "TestRunner.h"
-#include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/RecordSummary.h"
 
@@ -68,7 +67,6 @@ class TestRecordSummary : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void byAccount_data();
     void byAccount();
     void successesPerDay_data();
@@ -81,23 +79,19 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    RecordDatabase m_records;
 };
 
 void TestRecordSummary::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(RecordDatabase::initDatabase(m_dir.filePath("data"), QString(), QDate(2024, 3, 10)));
-    RecordWriter records(G_DATABASE);
+    QVERIFY(m_records.open(m_dir.filePath("data"), QString(), QDate(2024, 3, 10)));
+    RecordWriter writer(m_records.connection());
     for (const Row& row : fixtureRows()) {
-        QVERIFY(records.add(QStringLiteral("item"), QStringLiteral("http://t/a"),
-                            QString::fromUtf8(row.account), QString::fromLatin1(row.day), row.state,
-                            row.time));
+        QVERIFY(writer.add(QStringLiteral("item"), QStringLiteral("http://t/a"),
+                           QString::fromUtf8(row.account), QString::fromLatin1(row.day), row.state,
+                           row.time));
     }
-}
-
-void TestRecordSummary::cleanupTestCase()
-{
-    G_DATABASE.close();
 }
 
 void TestRecordSummary::byAccount_data()
@@ -132,7 +126,7 @@ void TestRecordSummary::byAccount()
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(QStringList, tallies);
-    QCOMPARE(tallyTexts(RecordSummary::byAccount(from, to)), tallies);
+    QCOMPARE(tallyTexts(RecordSummary::byAccount(m_records, from, to)), tallies);
 }
 
 void TestRecordSummary::successesPerDay_data()
@@ -160,7 +154,7 @@ void TestRecordSummary::successesPerDay()
     QFETCH(int, days);
     QFETCH(QString, account);
     QFETCH(QList<int>, perDay);
-    QCOMPARE(RecordSummary::successesPerDay(last, days, account), perDay);
+    QCOMPARE(RecordSummary::successesPerDay(m_records, last, days, account), perDay);
 }
 
 void TestRecordSummary::successesOn_data()
@@ -181,12 +175,13 @@ void TestRecordSummary::successesOn()
     QFETCH(QString, account);
     QFETCH(QDate, on);
     QFETCH(int, successes);
-    QCOMPARE(RecordSummary::successesOn(account, on), successes);
+    QCOMPARE(RecordSummary::successesOn(m_records, account, on), successes);
 }
 
 void TestRecordSummary::linesKeepAccountTextAsItIs()
 {
-    QCOMPARE(RecordSummary::lines(RecordSummary::byAccount(day("2024-03-04"), day("2024-03-10"))),
+    QCOMPARE(RecordSummary::lines(
+                 RecordSummary::byAccount(m_records, day("2024-03-04"), day("2024-03-10"))),
              QStringList({"%2 carol: 成功0 失败0 跳过1", "amy: 成功3 失败1 跳过1",
                           "bob: 成功3 失败1 跳过0"}));
     QCOMPARE(RecordSummary::lines({}), QStringList());

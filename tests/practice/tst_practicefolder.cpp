@@ -229,13 +229,16 @@ void TestPracticeFolder::keepsTheDataFolder()
     QVERIFY2(prepare(), qPrintable(m_error));
     const PracticeFolder folder(root().path());
     const QString records = folder.dataFolder() + "/PindorS";
-    QVERIFY(RecordDatabase::initDatabase(records, folder.programFolder()));
-    const QString day = RecordDatabase::dateText(QDate::currentDate());
-    const QString account = SiteCatalogue::accounts().first().name;
-    QVERIFY(RecordDatabase::addUserRecord("Pindor 真空保温杯", kSite.applicationUrl(1).toString(),
-                                          account, day, RecordDatabase::AppliedState));
-    QVERIFY(RecordDatabase::addUserRecord("elsewhere", "http://shop.example.com/apply.htm?id=2",
-                                          account, day, RecordDatabase::AppliedState));
+    {
+        RecordDatabase written;
+        QVERIFY(written.open(records, folder.programFolder()));
+        const QString day = RecordDatabase::dateText(QDate::currentDate());
+        const QString account = SiteCatalogue::accounts().first().name;
+        QVERIFY(written.addUserRecord("Pindor 真空保温杯", kSite.applicationUrl(1).toString(),
+                                      account, day, RecordDatabase::AppliedState));
+        QVERIFY(written.addUserRecord("elsewhere", "http://shop.example.com/apply.htm?id=2",
+                                      account, day, RecordDatabase::AppliedState));
+    }
     const QByteArray key = readAll(records + "/secret.key");
 
     QVERIFY(PracticeFolder(root().path())

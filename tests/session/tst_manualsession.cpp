@@ -27,9 +27,9 @@ namespace {
 constexpr int kWait = 40000;
 
 // Every tbUser row as "murl|muser|mstate", oldest first.
-QStringList userRows()
+QStringList userRows(const RecordDatabase& records)
 {
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(records.connection());
     QStringList rows;
     if (!query.exec(QStringLiteral("select murl, muser, mstate from tbUser order by rowid")))
         return {QStringLiteral("<query failed>")};
@@ -69,6 +69,7 @@ private:
     TrialSite m_site;
     SessionLogin m_login;
     QTemporaryDir m_folder;
+    RecordDatabase m_records;
     TrialPage* m_page = nullptr;
     ManualSession* m_session = nullptr;
 };
@@ -76,9 +77,9 @@ private:
 void TestManualSession::initTestCase()
 {
     QVERIFY(m_site.start());
-    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
     SiteSession::autoLogin(m_site, QStringLiteral("ann"), QStringLiteral("secret"));
-    m_session = new ManualSession(&m_login, this);
+    m_session = new ManualSession(&m_login, &m_records, this);
     m_page = m_session->page();
 }
 
@@ -158,7 +159,7 @@ void TestManualSession::appliesForTheItemShownAndRecordsTheVerdict()
     const QUrl page = m_site.applicationUrl(item);
     QVERIFY(showItem(page));
     QCOMPARE(m_session->answer(), SiteCatalogue::item(item)->answer);
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     const int successes = m_session->successCount();
     const int failures = m_session->failureCount();
     QSignalSpy requests(m_session, &TrialSession::sigApplyRequested);
@@ -180,11 +181,12 @@ void TestManualSession::appliesForTheItemShownAndRecordsTheVerdict()
     QCOMPARE(counts.size(), 1);
     QCOMPARE(counts.first(), expected);
     QCOMPARE(settingsNeeded.size(), verdict ? 0 : 1);
-    QCOMPARE(userRows(), before + QStringList{row(page, verdict ? QStringLiteral("申请成功")
-                                                                : QStringLiteral("申请失败"))});
+    QCOMPARE(userRows(m_records),
+             before + QStringList{row(page, verdict ? QStringLiteral("申请成功")
+                                                    : QStringLiteral("申请失败"))});
     // A verdict with nothing out records nothing.
     m_session->onApplyFinished(true);
-    QCOMPARE(userRows().size(), before.size() + 1);
+    QCOMPARE(userRows(m_records).size(), before.size() + 1);
 }
 
 void TestManualSession::applyOnAnotherPageAsksNothing()
@@ -204,7 +206,7 @@ void TestManualSession::applyOnAnotherPageAsksNothing()
 void TestManualSession::replayWalksTheListAndEnds()
 {
     const QList<QUrl> pages{m_site.applicationUrl(5), m_site.applicationUrl(6)};
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     connect(
         m_session, &TrialSession::sigApplyRequested, this,
         [this] { m_session->onApplyFinished(true); }, Qt::QueuedConnection);
@@ -217,7 +219,7 @@ void TestManualSession::replayWalksTheListAndEnds()
     QVERIFY(!m_session->isSyncing());
     const QStringList walked{row(pages.at(0), QStringLiteral("申请成功")),
                              row(pages.at(1), QStringLiteral("申请成功"))};
-    QCOMPARE(userRows(), before + walked);
+    QCOMPARE(userRows(m_records), before + walked);
     disconnect(m_session, &TrialSession::sigApplyRequested, this, nullptr);
 }
 

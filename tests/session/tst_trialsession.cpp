@@ -1,5 +1,6 @@
 // What every trial session tells, with no widget and no window.
 #include "TestRunner.h"
+#include "persistence/RecordDatabase.h"
 #include "trial/SessionLogin.h"
 #include "trial/TrialSession.h"
 
@@ -28,6 +29,8 @@ private slots:
 
 private:
     SessionLogin m_login;
+    // Never opened: what these cases do writes no record.
+    RecordDatabase m_records;
 };
 
 void TestTrialSession::showCounts_data()
@@ -48,7 +51,7 @@ void TestTrialSession::showCounts()
     QFETCH(int, failures);
     QFETCH(QString, tipText);
 
-    TrialSession session(&m_login);
+    TrialSession session(&m_login, &m_records);
     QSignalSpy counts(&session, &TrialSession::sigCountsChanged);
     QSignalSpy tips(&session, &TrialSession::sigTipChanged);
     session.showCounts(applyOk, successes, failures);
@@ -63,7 +66,7 @@ void TestTrialSession::showCounts()
 // by hand).
 void TestTrialSession::failureOpensNoWindowOverThePage()
 {
-    TrialSession session(&m_login);
+    TrialSession session(&m_login, &m_records);
     QSignalSpy settingsNeeded(&session, &TrialSession::sigSettingsNeeded);
     QSignalSpy tips(&session, &TrialSession::sigTipChanged);
     session.showCounts(false, 0, 1);
@@ -79,7 +82,7 @@ void TestTrialSession::failureOpensNoWindowOverThePage()
 // once the verdict was taken.
 void TestTrialSession::requestWaitsForItsVerdict()
 {
-    TrialSession session(&m_login);
+    TrialSession session(&m_login, &m_records);
     QSignalSpy requests(&session, &TrialSession::sigApplyRequested);
     ApplyRequest first;
     first.title = QStringLiteral("a");

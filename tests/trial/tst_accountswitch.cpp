@@ -43,9 +43,9 @@ namespace {
 constexpr int kWait = 40000;
 const QString kHostTitle = QStringLiteral("Pindor account switch host");
 
-QStringList userRows()
+QStringList userRows(const RecordDatabase& records)
 {
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(records.connection());
     QStringList rows;
     query.exec(QStringLiteral("select murl, muser, mstate from tbUser order by rowid"));
     while (query.next()) {
@@ -87,6 +87,7 @@ private:
     SessionLogin m_login;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
+    RecordDatabase m_records;
     ClickerThread m_clickerThread;
     Clicker* m_clicker = m_clickerThread.clicker();
     TabHost* m_host = nullptr;
@@ -100,15 +101,15 @@ void TestAccountSwitch::initTestCase()
 {
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
-    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
     SiteSession::autoLogin(m_site, QStringLiteral("first"), QStringLiteral("first-pw"));
     G_MAIN_WAITWIN = 3;
     G_MAIN_SHENDIFF = 1000;
 
     m_host = new TabHost(kHostTitle);
     m_tipLabel = m_host->tipLabel();
-    m_manual = new ManualTrialTab(&m_login);
-    m_automatic = new AutomaticTrialTab(&m_login, nullptr);
+    m_manual = new ManualTrialTab(&m_login, &m_records);
+    m_automatic = new AutomaticTrialTab(&m_login, nullptr, &m_records);
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);
@@ -200,12 +201,12 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
     QVERIFY(loginCookie(m_automatic->view()).isEmpty());
 
     ClickerThread::aimAtSiteButtons(m_manual->view());
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     QVERIFY(openItem(2));
     QVERIFY(applyAndWait());
     QCOMPARE(m_site.applications().last().account, QStringLiteral("second"));
-    QCOMPARE(userRows(), before + QStringList{m_site.applicationUrl(2).toString() +
-                                              QStringLiteral("|second|申请成功")});
+    QCOMPARE(userRows(m_records), before + QStringList{m_site.applicationUrl(2).toString() +
+                                                       QStringLiteral("|second|申请成功")});
     QCOMPARE(m_manual->successCount(), 1);
 }
 
@@ -223,11 +224,11 @@ void TestAccountSwitch::aVerdictUnderWayIsRecordedBeforeTheLogout()
     QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("second"), kWait);
     ClickerThread::aimAtSiteButtons(m_manual->view());
     QVERIFY(openItem(5));
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     QStringList rowsAtLogout;
     QObject context;
     connect(m_switcher, &AccountSwitcher::sigLoggedOut, &context,
-            [&rowsAtLogout] { rowsAtLogout = userRows(); });
+            [this, &rowsAtLogout] { rowsAtLogout = userRows(m_records); });
     QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
 
     m_manual->slotAnswerButton();
@@ -253,7 +254,7 @@ void TestAccountSwitch::syncToEveryAccountWalksTheAccountsInOrder()
     const QStringList urls = {m_site.applicationUrl(2).toString(),
                               m_site.applicationUrl(6).toString()};
     const int appliedBefore = int(m_site.applications().size());
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
 
     QVERIFY(run.start({{QStringLiteral("acct-b"), QStringLiteral("pw-b")},
                        {QStringLiteral("acct-c"), QStringLiteral("pw-c")}},
@@ -273,7 +274,7 @@ void TestAccountSwitch::syncToEveryAccountWalksTheAccountsInOrder()
         for (const QString& url : urls)
             rows << url + QLatin1Char('|') + account + QStringLiteral("|申请成功");
     }
-    QCOMPARE(userRows(), before + rows);
+    QCOMPARE(userRows(m_records), before + rows);
     QCOMPARE(finished.first().first().toString(),
              QStringLiteral("acct-b: 成功2 失败0 跳过0<BR>acct-c: 成功2 失败0 跳过0"));
     QVERIFY(!run.isRunning());
@@ -331,13 +332,13 @@ void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
         G_DEIDLIST.clear();
     });
     DebugCapture debug;
-    ScheduledRun run(m_switcher, m_automatic->walk());
+    ScheduledRun run(m_switcher, m_automatic->walk(), &m_records);
     constexpr int kIdleMs = 4000;
     run.setWaits(kWait, kIdleMs);
     QSignalSpy progress(&run, &ScheduledRun::sigProgress);
     QSignalSpy walking(&run, &ScheduledRun::sigWalking);
     QSignalSpy finished(&run, &ScheduledRun::sigFinished);
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
 
     QVERIFY(run.start({{QStringLiteral("acct-d"), QStringLiteral("pw-d")}}));
     QVERIFY(run.isRunning());
@@ -357,7 +358,7 @@ void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
              qPrintable(lines.join(QLatin1Char('\n'))));
     QTRY_COMPARE_WITH_TIMEOUT(m_automatic->view()->url(), QUrl(QStringLiteral("about:blank")),
                               kWait);
-    QCOMPARE(userRows(), before);
+    QCOMPARE(userRows(m_records), before);
     QCOMPARE(G_DEIDLIST, QStringList{category});
 }
 
@@ -375,7 +376,7 @@ void TestAccountSwitch::scheduledRunSharesItsTimeAndEndsAtItsBound()
         G_DEIDLIST.clear();
     });
     DebugCapture debug;
-    ScheduledRun run(m_switcher, m_automatic->walk());
+    ScheduledRun run(m_switcher, m_automatic->walk(), &m_records);
     constexpr int kRunMs = 15000;
     run.setWaits(kWait, 10 * kWait);
     run.setRunBound(kRunMs);
@@ -444,7 +445,7 @@ void TestAccountSwitch::aVerdictThatTakesTooLongHoldsTheSwitchNoLonger()
              qPrintable(debug.lines().join(QLatin1Char('\n'))));
     QCOMPARE(G_ACCOUNTNAME, QStringLiteral("acct-j"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_manual->applyPending(), kWait);
-    QCOMPARE(userRows().last(),
+    QCOMPARE(userRows(m_records).last(),
              dead.toString() + QLatin1Char('|') + before + QStringLiteral("|申请失败"));
 }
 

@@ -110,9 +110,9 @@ QString codeLiteralValue(const QString& page)
 }
 
 // mdatetime and murl of every tberrans row, oldest first.
-QList<QStringList> unansweredRows()
+QList<QStringList> unansweredRows(const RecordDatabase& records)
 {
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(records.connection());
     QList<QStringList> rows;
     if (!query.exec(QStringLiteral("select mdatetime, murl from tberrans order by rowid")))
         return rows;
@@ -202,6 +202,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QTemporaryDir> m_scratch;
+    RecordDatabase m_records;
     std::unique_ptr<TrialSite> m_site;
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<QWebEnginePage> m_page;
@@ -222,8 +223,7 @@ void TestAnswerFinder::initTestCase()
     m_site->pointConfigAt(configPath());
     QSettings(configPath(), QSettings::IniFormat)
         .setValue(QStringLiteral("main/itemprefixes"), m_site->itemPagePrefixes());
-    QVERIFY(RecordDatabase::initDatabase(m_scratch->filePath(QStringLiteral("PindorS")),
-                                         programFolder()));
+    QVERIFY(m_records.open(m_scratch->filePath(QStringLiteral("PindorS")), programFolder()));
 
     m_profile = std::make_unique<QWebEngineProfile>();
     m_page = std::make_unique<QWebEnginePage>(m_profile.get());
@@ -686,7 +686,7 @@ void TestAnswerFinder::findAnswer()
     servePluginPage(pluginPage);
     const QString html = loadApplication(itemId);
     QVERIFY(!html.isEmpty());
-    const QList<QStringList> rowsBefore = unansweredRows();
+    const QList<QStringList> rowsBefore = unansweredRows(m_records);
 
     const AnswerFinder finder(programFolder());
     QString question = QStringLiteral("previous question");
@@ -709,11 +709,11 @@ void TestAnswerFinder::findAnswer()
     }
 
     // The finder records nothing: the miss is recorded with the link it gives.
-    QCOMPARE(unansweredRows(), rowsBefore);
+    QCOMPARE(unansweredRows(m_records), rowsBefore);
     if (missed) {
         QCOMPARE(itemLink, capture.valueOf(QStringLiteral("答案网址:")));
-        TrialRecorder::saveUnanswered(itemLink, html, m_page->url().toString());
-        const QList<QStringList> rows = unansweredRows();
+        TrialRecorder(m_records).saveUnanswered(itemLink, html, m_page->url().toString());
+        const QList<QStringList> rows = unansweredRows(m_records);
         QCOMPARE(rows.size(), rowsBefore.size() + 1);
         QCOMPARE(rows.last().at(1), m_site->itemUrl(itemId).toString());
         const QDateTime when =
@@ -770,7 +770,7 @@ void TestAnswerFinder::noItemLinkFetchesNothing()
     const QString page = QStringLiteral(
         "<p>申请问题 : <em>颜色</em> <a href=\"%1\" target=\"_blank\">宝贝详情</a></p>");
     const AnswerFinder finder(programFolder());
-    const int rowsBefore = unansweredRows().size();
+    const int rowsBefore = unansweredRows(m_records).size();
 
     QString question;
     QString answer;
@@ -787,7 +787,7 @@ void TestAnswerFinder::noItemLinkFetchesNothing()
                                &question, &answer),
              AnswerFinder::NoQuestion);
     QCOMPARE(server.requests(), fetched);
-    QCOMPARE(unansweredRows().size(), rowsBefore);
+    QCOMPARE(unansweredRows(m_records).size(), rowsBefore);
 }
 
 // Every wait returns at once after quit; an empty answer then means nothing,
@@ -801,7 +801,7 @@ void TestAnswerFinder::quitDuringSearchIsInterrupted()
     const QString page = QStringLiteral(
         "<p>申请问题 : <em>颜色</em> <a href=\"%1?id=1\" target=\"_blank\">宝贝详情</a></p>");
     const AnswerFinder finder(programFolder());
-    const int rowsBefore = unansweredRows().size();
+    const int rowsBefore = unansweredRows(m_records).size();
 
     bool searched = false;
     AnswerFinder::Outcome outcome = AnswerFinder::Answered;
@@ -820,7 +820,7 @@ void TestAnswerFinder::quitDuringSearchIsInterrupted()
     QCOMPARE(outcome, AnswerFinder::Interrupted);
     // It ended on the quit, long before any of the sources' time limits.
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(unansweredRows().size(), rowsBefore);
+    QCOMPARE(unansweredRows(m_records).size(), rowsBefore);
 }
 
 PINDOR_TEST_MAIN(TestAnswerFinder)

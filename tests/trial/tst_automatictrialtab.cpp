@@ -134,19 +134,19 @@ private:
     AutomaticTrialTab* m_tab;
 };
 
-QStringList userUrls(const QString& condition)
+QStringList userUrls(const RecordDatabase& records, const QString& condition)
 {
-    return RecordReader(G_DATABASE).userRows("murl", condition);
+    return RecordReader(records.connection()).userRows("murl", condition);
 }
 
-QStringList userRows()
+QStringList userRows(const RecordDatabase& records)
 {
-    return RecordReader(G_DATABASE).userRows("mname, mstate");
+    return RecordReader(records.connection()).userRows("mname, mstate");
 }
 
-int storedDayCount()
+int storedDayCount(const RecordDatabase& records)
 {
-    return RecordReader(G_DATABASE).dayCount(QDate::currentDate());
+    return RecordReader(records.connection()).dayCount(QDate::currentDate());
 }
 
 } // namespace
@@ -181,6 +181,7 @@ private:
     TrialSite m_site;
     SessionLogin m_login;
     QTemporaryDir m_folder;
+    RecordDatabase m_records;
     ConfigStore* m_config = nullptr;
     TabHost* m_host = nullptr;
     AutomaticTrialTab* m_tab = nullptr;
@@ -202,13 +203,13 @@ void TestAutomaticTrialTab::initTestCase()
     }
     m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
-    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
 }
 
 void TestAutomaticTrialTab::buildTab()
 {
     m_host = new TabHost(kHostTitle);
-    m_tab = new AutomaticTrialTab(&m_login, m_config, m_host);
+    m_tab = new AutomaticTrialTab(&m_login, m_config, &m_records, m_host);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     m_tab->setListPause(kShortListPause);
     m_clicker = new FakeClicker(m_tab);
@@ -228,7 +229,7 @@ void TestAutomaticTrialTab::init()
     ConfigStore::writeValue(ini, group + "zhi_w", QString::number(kW));
     ConfigStore::writeValue(ini, group + "zhi_h", QString::number(kH));
     m_config->loadConfig();
-    QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser"));
+    QSqlQuery(m_records.connection()).exec(QStringLiteral("delete from tbUser"));
     buildTab();
 }
 
@@ -257,7 +258,7 @@ void TestAutomaticTrialTab::walksTheGridAndStopsWhenAllHaveEnded()
     m_tab->setListPause(AutomaticTrialTab::kListPauseMs);
     MessageWatcher watcher;
     choose({kMats});
-    const int dayCountBefore = storedDayCount();
+    const int dayCountBefore = storedDayCount(m_records);
     // The end is told before the box that waits for the user, with the run's count.
     QList<int> endedWith;
     bool boxWasUp = false;
@@ -294,8 +295,8 @@ void TestAutomaticTrialTab::walksTheGridAndStopsWhenAllHaveEnded()
     QStringList expected;
     for (int id = 20; id < 26; ++id)
         expected << SiteCatalogue::item(id)->title + QStringLiteral("|申请成功");
-    QCOMPARE(userRows(), expected);
-    QCOMPARE(storedDayCount(), dayCountBefore + 6);
+    QCOMPARE(userRows(m_records), expected);
+    QCOMPARE(storedDayCount(m_records), dayCountBefore + 6);
     QCOMPARE(m_tab->successCount(), 6);
     QCOMPARE(m_host->counts().first, 6);
 
@@ -432,8 +433,10 @@ void TestAutomaticTrialTab::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
     const QString limit = QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>");
     if (G_ACCOUNTNAME.isEmpty())
         G_ACCOUNTNAME = QStringLiteral("carol");
-    G_SUCCESSCOUNT = 5;
-    RecordDatabase::saveSuccessCount(G_SUCCESSCOUNT);
+    // Five successes this morning, as a start reads them from the file.
+    QVERIFY(m_records.saveSuccessCount(5));
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
+    QCOMPARE(m_records.daySuccessCount(), 5);
     QStringList tips;
     m_clicker->afterVerdict = [this, &tips] { tips << m_host->tipLabel()->text(); };
     const QUrl neutral = m_site.itemUrl(1);
@@ -454,8 +457,8 @@ void TestAutomaticTrialTab::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
     QCOMPARE(tips.size(), 21);
     for (int i = 0; i < 21; ++i)
         QCOMPARE(tips.at(i) == limit, i >= 20);
-    QCOMPARE(storedDayCount(), 26);
-    QCOMPARE(userRows().size(), 21);
+    QCOMPARE(storedDayCount(m_records), 26);
+    QCOMPARE(userRows(m_records).size(), 21);
     QCOMPARE(m_host->counts(), qMakePair(21, 0));
     // The run goes on: the answer is cleared for the next item.
     QVERIFY(m_tab->answer().isEmpty());
@@ -500,8 +503,8 @@ void TestAutomaticTrialTab::walkOpensNoItemTwice()
     const QString account = G_ACCOUNTNAME;
     const QString day = RecordDatabase::dateText(QDate::currentDate());
     const QString seeded = m_site.applicationUrl(3).toString();
-    RecordDatabase::addUserRecord(SiteCatalogue::item(3)->title, seeded, account, day,
-                                  RecordDatabase::AppliedState);
+    m_records.addUserRecord(SiteCatalogue::item(3)->title, seeded, account, day,
+                            RecordDatabase::AppliedState);
     choose({QStringLiteral("全部&100")});
     DebugCapture capture;
     m_tab->slotCategoriesChosen();
@@ -522,13 +525,13 @@ void TestAutomaticTrialTab::walkOpensNoItemTwice()
         applied << m_site.applicationUrl(id).toString();
     QVERIFY2(m_clicker->applyRequests == applied.size() - 1,
              qPrintable(DebugCapture::lines().join(QLatin1Char('\n'))));
-    QCOMPARE(userUrls("mstate <> '已跳过'"), applied);
+    QCOMPARE(userUrls(m_records, "mstate <> '已跳过'"), applied);
     // Skipped: the seeded item, and 7 and 13, whose item pages hold no value
     // (9's value is too long and 10 links to no item page: not recorded).
     QStringList skipped{seeded};
     for (int id : {7, 13})
         skipped << m_site.applicationUrl(id).toString();
-    QCOMPARE(userUrls("mstate = '已跳过'"), skipped);
+    QCOMPARE(userUrls(m_records, "mstate = '已跳过'"), skipped);
     QCOMPARE(m_tab->successCount(), applied.size() - 1);
 }
 
@@ -548,7 +551,7 @@ void TestAutomaticTrialTab::lateVerdictLeavesTheListAlone()
     QTest::qWait(2500);
     QCOMPARE(m_tab->view()->url(), list);
     QCOMPARE(m_tab->successCount(), 0);
-    QVERIFY(userRows().isEmpty());
+    QVERIFY(userRows(m_records).isEmpty());
     QCOMPARE(DebugCapture::lines().count(QStringLiteral("没有等待结果的申请,此结果不计")), 2);
     QVERIFY(!DebugCapture::lines().join('\n').contains(QStringLiteral("urlxxxxxxxxxxx")));
 }
@@ -629,7 +632,8 @@ void TestAutomaticTrialTab::catalogueDownloadsOnlyOutOfThePickersReach()
     const QUrl item(m_site.applicationUrl(2).toString() + QStringLiteral("&renew=1"));
     m_tab->slotOpenUrl(item);
     QTRY_COMPARE_WITH_TIMEOUT(m_tab->successCount(), 1, kWait);
-    QCOMPARE(userRows(), QStringList{SiteCatalogue::item(2)->title + QStringLiteral("|申请成功")});
+    QCOMPARE(userRows(m_records),
+             QStringList{SiteCatalogue::item(2)->title + QStringLiteral("|申请成功")});
     QCOMPARE(pickerUsable.size(), 1);
 }
 

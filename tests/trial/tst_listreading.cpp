@@ -88,6 +88,7 @@ private:
     SessionLogin m_login;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
+    RecordDatabase m_records;
     ConfigStore* m_config = nullptr;
     ClickerThread m_clickerThread;
     Clicker* m_clicker = m_clickerThread.clicker();
@@ -115,14 +116,14 @@ void TestListReading::initTestCase()
     m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
     m_config->loadConfig();
-    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
 }
 
 void TestListReading::buildTab()
 {
     m_host = new TabHost(kHostTitle);
     m_tipLabel = m_host->tipLabel();
-    m_tab = new AutomaticTrialTab(&m_login, m_config);
+    m_tab = new AutomaticTrialTab(&m_login, m_config, &m_records);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     // As the main window wires them.
     m_clickerThread.serve(m_tab);
@@ -136,7 +137,7 @@ void TestListReading::buildTab()
 
 void TestListReading::init()
 {
-    QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser"));
+    QSqlQuery(m_records.connection()).exec(QStringLiteral("delete from tbUser"));
     buildTab();
 }
 
@@ -211,8 +212,8 @@ void TestListReading::walksEachPageWhole()
     m_config->loadConfig();
     const QString daysAgo = RecordDatabase::dateText(QDate::currentDate().addDays(-3));
     for (int id : appliedBefore) {
-        RecordDatabase::addUserRecord(titleOf(id), m_site.applicationUrl(id).toString(), kUser,
-                                      daysAgo, RecordDatabase::AppliedState);
+        m_records.addUserRecord(titleOf(id), m_site.applicationUrl(id).toString(), kUser, daysAgo,
+                                RecordDatabase::AppliedState);
     }
     auto* walker = m_tab->findChild<ListWalker*>();
     QVERIFY(walker);

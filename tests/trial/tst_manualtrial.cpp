@@ -149,13 +149,16 @@ void TestManualTrial::replaysAnotherAccount()
                                                  {2, QStringLiteral("申请失败")},
                                                  {14, QStringLiteral("申请成功")},
                                                  {1, QStringLiteral("申请成功")}};
-    QVERIFY(RecordDatabase::initDatabase(folder.programDataFolder(), folder.path("")));
-    for (const auto& [item, state] : aliceDay) {
-        QVERIFY(RecordDatabase::addUserRecord(QStringLiteral("item %1").arg(item),
-                                              m_site.applicationUrl(item).toString(),
-                                              QStringLiteral("alice"), day, state));
+    {
+        // Written and closed before the program starts.
+        RecordDatabase records;
+        QVERIFY(records.open(folder.programDataFolder(), folder.path("")));
+        for (const auto& [item, state] : aliceDay) {
+            QVERIFY(records.addUserRecord(QStringLiteral("item %1").arg(item),
+                                          m_site.applicationUrl(item).toString(),
+                                          QStringLiteral("alice"), day, state));
+        }
     }
-    G_DATABASE.close();
 
     QProcess* program = folder.start(this);
     QTRY_VERIFY_WITH_TIMEOUT(folder.log().contains(QStringLiteral("首页面地址:")), kWait);

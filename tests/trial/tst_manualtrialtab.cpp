@@ -44,9 +44,9 @@ const QString kResolutionHint =
     QStringLiteral("<font size=5 color='white'>您电脑分辨率不在软件支持范围内,"
                    "在功能设置里重新设置免费申请按钮位置即可</font>");
 
-QStringList userRows()
+QStringList userRows(const RecordDatabase& records)
 {
-    return RecordReader(G_DATABASE).userRows("mname, murl, muser, mstate");
+    return RecordReader(records.connection()).userRows("mname, murl, muser, mstate");
 }
 
 } // namespace
@@ -89,6 +89,7 @@ private:
     SessionLogin m_login;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
+    RecordDatabase m_records;
     std::unique_ptr<ClickerThread> m_clickerThread;
     Clicker* m_clicker = nullptr;
     TabHost* m_host = nullptr;
@@ -99,7 +100,7 @@ void TestManualTrialTab::initTestCase()
 {
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
-    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
     SiteSession::autoLogin(m_site, QStringLiteral("bob"), QStringLiteral("secret"));
     G_MAIN_WAITWIN = 3;
     G_MAIN_SHENDIFF = 1000;
@@ -110,7 +111,7 @@ void TestManualTrialTab::initTestCase()
     m_clickerThread = std::make_unique<ClickerThread>();
     m_clicker = m_clickerThread->clicker();
     m_host = new TabHost(kHostTitle);
-    m_tab = new ManualTrialTab(&m_login, m_host);
+    m_tab = new ManualTrialTab(&m_login, &m_records, m_host);
     m_host->addTab(m_tab, QStringLiteral("手动试用"));
     m_clickerThread->serve(m_tab);
     QVERIFY(m_host->showAndWait());
@@ -176,7 +177,7 @@ void TestManualTrialTab::f2WithTheButtonDisabledDoesNothing()
 
 void TestManualTrialTab::appliesAndRecords()
 {
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     const int successes = m_tab->successCount();
     QVERIFY(openItem(2));
     QCOMPARE(m_tab->answer(), QStringLiteral("小米"));
@@ -191,13 +192,14 @@ void TestManualTrialTab::appliesAndRecords()
     QCOMPARE(m_site.applications().last().itemId, 2);
     QCOMPARE(m_site.applications().last().answer, QStringLiteral("小米"));
     QCOMPARE(m_site.applications().last().account, QStringLiteral("bob"));
-    QCOMPARE(userRows(), before + QStringList{QStringLiteral("Pindor 蓝牙耳机|%1|bob|申请成功")
-                                                  .arg(m_site.applicationUrl(2).toString())});
+    QCOMPARE(userRows(m_records),
+             before + QStringList{QStringLiteral("Pindor 蓝牙耳机|%1|bob|申请成功")
+                                      .arg(m_site.applicationUrl(2).toString())});
 }
 
 void TestManualTrialTab::failureByHandAsksForTheSettings()
 {
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     const int failures = m_tab->failureCount();
     QVERIFY(openItem(3));
     // Positions on an empty part of the page: nothing changes on the screen.
@@ -212,8 +214,9 @@ void TestManualTrialTab::failureByHandAsksForTheSettings()
     QTRY_COMPARE(m_tab->failureCount(), failures + 1);
     QCOMPARE(tip(), kResolutionHint);
     QCOMPARE(settingsNeeded.size(), 1);
-    QCOMPARE(userRows(), before + QStringList{QStringLiteral("Pindor 跑步鞋|%1|bob|申请失败")
-                                                  .arg(m_site.applicationUrl(3).toString())});
+    QCOMPARE(userRows(m_records),
+             before + QStringList{QStringLiteral("Pindor 跑步鞋|%1|bob|申请失败")
+                                      .arg(m_site.applicationUrl(3).toString())});
 }
 
 // The verdict is held back until the view shows another item: it counts for
@@ -221,7 +224,7 @@ void TestManualTrialTab::failureByHandAsksForTheSettings()
 // and verdicts with no request out change nothing.
 void TestManualTrialTab::verdictCountsForTheRequestedItemOnly()
 {
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     const int successes = m_tab->successCount();
     const int failures = m_tab->failureCount();
     QVERIFY(openItem(8));
@@ -246,11 +249,11 @@ void TestManualTrialTab::verdictCountsForTheRequestedItemOnly()
     const QStringList recorded =
         before + QStringList{QStringLiteral("Pindor 护眼台灯|%1|bob|申请成功")
                                  .arg(m_site.applicationUrl(8).toString())};
-    QCOMPARE(userRows(), recorded);
+    QCOMPARE(userRows(m_records), recorded);
     QCOMPARE(m_tab->successCount(), successes + 1);
     m_tab->slotApplyFinished(false);
     m_tab->slotApplyFinished(true);
-    QCOMPARE(userRows(), recorded);
+    QCOMPARE(userRows(m_records), recorded);
     QCOMPARE(m_tab->successCount(), successes + 1);
     QCOMPARE(m_tab->failureCount(), failures);
     QCOMPARE(results.size(), 1);
@@ -287,7 +290,7 @@ void TestManualTrialTab::syncWalkGoesOnPastStallsAndFailures()
         m_tab->view()->trialPage()->setLoadLimit(0);
         qDeleteAll(held);
     });
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     const int failures = m_tab->failureCount();
     const int applied = m_site.applications().size();
     const QPoint nothing = m_tab->view()->mapToGlobal(QPoint(900, 600));
@@ -301,8 +304,9 @@ void TestManualTrialTab::syncWalkGoesOnPastStallsAndFailures()
     QTRY_COMPARE(m_tab->failureCount(), failures + 1);
     QCOMPARE(settingsNeeded.size(), 0);
     QCOMPARE(tip(), kResolutionHint);
-    QCOMPARE(userRows(), before + QStringList{QStringLiteral("Pindor 羊绒围巾|%1|bob|申请失败")
-                                                  .arg(m_site.applicationUrl(18).toString())});
+    QCOMPARE(userRows(m_records),
+             before + QStringList{QStringLiteral("Pindor 羊绒围巾|%1|bob|申请失败")
+                                      .arg(m_site.applicationUrl(18).toString())});
     QCOMPARE(m_site.applications().size(), applied);
 }
 
@@ -339,14 +343,14 @@ void TestManualTrialTab::appliesNothingWhenItCannotRaise()
 
 void TestManualTrialTab::alreadyAppliedOutsideSyncOnlyLogs()
 {
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     QSignalSpy requests(m_tab, &ManualTrialTab::sigApplyRequested);
     DebugCapture capture;
     QVERIFY(loadAndWaitForHandler(m_site.applicationUrl(14)));
     QVERIFY(DebugCapture::lines().contains(
         QStringLiteral("此页面已经提交过申请啦 人获得该试用品 申请已结束，名单审核中，因此退出")));
     QCOMPARE(requests.size(), 0);
-    QCOMPARE(userRows(), before);
+    QCOMPARE(userRows(m_records), before);
     QVERIFY(!m_tab->answerButton()->isEnabled());
 }
 
@@ -407,7 +411,7 @@ void TestManualTrialTab::keywordSearch()
 void TestManualTrialTab::syncWalk()
 {
     aimAtTheSiteButtons();
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     const int failures = m_tab->failureCount();
     const int applied = m_site.applications().size();
     QSignalSpy settingsNeeded(m_tab, &TrialTab::sigSettingsNeeded);
@@ -431,7 +435,7 @@ void TestManualTrialTab::syncWalk()
         QStringLiteral("Pindor 羊毛袜|%1|bob|申请成功").arg(item6),
         QStringLiteral("Pindor 玻璃水杯|%1|bob|已跳过").arg(m_site.applicationUrl(14).toString()),
         QStringLiteral("Pindor 羊毛袜|%1|bob|已跳过").arg(item6)};
-    QCOMPARE(userRows(), before + rows);
+    QCOMPARE(userRows(m_records), before + rows);
     QStringList visited;
     for (const QString& line : DebugCapture::lines()) {
         if (line.startsWith(QStringLiteral("同步的网址:")))
@@ -447,7 +451,7 @@ void TestManualTrialTab::syncWalkFollowsTheKeywordFilter()
     aimAtTheSiteButtons();
     G_MAIN_EXCLUDEWORDS = QStringLiteral("口红，羊绒");
     const auto restore = qScopeGuard([] { G_MAIN_EXCLUDEWORDS.clear(); });
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     const int applied = m_site.applications().size();
     const QStringList list = {m_site.applicationUrl(10).toString(),
                               m_site.applicationUrl(18).toString(),
@@ -460,7 +464,7 @@ void TestManualTrialTab::syncWalkFollowsTheKeywordFilter()
     QCOMPARE(lines.count(QStringLiteral("不符合过滤条件，跳过:Pindor 羊绒围巾 ") + list.at(1)), 1);
     QTRY_COMPARE(m_site.applications().size(), applied + 1);
     QCOMPARE(m_site.applications().last().itemId, 22);
-    QCOMPARE(userRows(),
+    QCOMPARE(userRows(m_records),
              before +
                  QStringList{QStringLiteral("Pindor 瑜伽垫 3号|%1|bob|申请成功").arg(list.at(2))});
 }
@@ -470,7 +474,7 @@ void TestManualTrialTab::syncWalkFollowsTheKeywordFilter()
 void TestManualTrialTab::syncWalkPassesOverItemsWithoutAnswer()
 {
     aimAtTheSiteButtons();
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     const int applied = m_site.applications().size();
     const QStringList list = {m_site.applicationUrl(13).toString(),
                               m_site.applicationUrl(17).toString(),
@@ -490,7 +494,7 @@ void TestManualTrialTab::syncWalkPassesOverItemsWithoutAnswer()
         if (!before.contains(row))
             expected << row;
     }
-    QCOMPARE(userRows(), expected);
+    QCOMPARE(userRows(m_records), expected);
     const QStringList lines = DebugCapture::lines();
     QCOMPARE(lines.count(QStringLiteral("同步的网址没有答案,跳过:") + list.at(0)), 1);
     QCOMPARE(lines.count(QStringLiteral("同步的网址没有答案,跳过:") + list.at(1)), 1);

@@ -65,10 +65,10 @@ QString paceName()
 }
 
 // The records of one address, as "state".
-QStringList statesOf(const QUrl& address)
+QStringList statesOf(const RecordDatabase& records, const QUrl& address)
 {
     QStringList states;
-    for (const QString& row : RecordReader(G_DATABASE).userRows("murl, mstate")) {
+    for (const QString& row : RecordReader(records.connection()).userRows("murl, mstate")) {
         if (row.section(QLatin1Char('|'), 0, 0) == address.toString())
             states << row.section(QLatin1Char('|'), 1);
     }
@@ -118,6 +118,7 @@ private:
     TrialSite m_site;
     SessionLogin m_login;
     QTemporaryDir m_folder;
+    RecordDatabase m_records;
     ConfigStore* m_config = nullptr;
     ClickerThread m_clickerThread;
     Clicker* m_clicker = m_clickerThread.clicker();
@@ -144,11 +145,11 @@ void TestPageShapes::initTestCase()
     m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
     m_config->loadConfig();
-    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
 
     m_host = new TabHost(kHostTitle);
-    m_manual = new ManualTrialTab(&m_login);
-    m_automatic = new AutomaticTrialTab(&m_login, m_config);
+    m_manual = new ManualTrialTab(&m_login, &m_records);
+    m_automatic = new AutomaticTrialTab(&m_login, m_config, &m_records);
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);
@@ -169,7 +170,7 @@ void TestPageShapes::init()
     m_host->activateWindow();
     m_host->raise();
     QTRY_VERIFY(m_host->isActiveWindow());
-    QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser"));
+    QSqlQuery(m_records.connection()).exec(QStringLiteral("delete from tbUser"));
     m_site.clearRecords();
 }
 
@@ -262,7 +263,7 @@ void TestPageShapes::appliesOnEveryShape()
     QCOMPARE(m_site.applications().size(), 1);
     QCOMPARE(m_site.applications().first().itemId, 1);
     QCOMPARE(m_site.applications().first().answer, SiteCatalogue::item(1)->answer);
-    QTRY_COMPARE(statesOf(page), QStringList{QStringLiteral("申请成功")});
+    QTRY_COMPARE(statesOf(m_records, page), QStringList{QStringLiteral("申请成功")});
 }
 
 void TestPageShapes::applyAtTheSite(const QList<int>& items)

@@ -38,9 +38,9 @@ const SiteAccount& practiceAccount()
     return SiteCatalogue::accounts().constFirst();
 }
 
-int rows(const QString& table)
+int rows(const RecordDatabase& records, const QString& table)
 {
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(records.connection());
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !query.next())
         return -1;
     return query.value(0).toInt();
@@ -88,6 +88,7 @@ private:
 
     TrialSite m_site;
     QTemporaryDir m_dir;
+    RecordDatabase m_records;
     std::unique_ptr<TrialView> m_view;
     qint64 m_elapsedMs = 0;
 };
@@ -98,7 +99,7 @@ void TestSiteCheck::initTestCase()
     QVERIFY(m_dir.isValid());
     G_MAIN_ITEMPREFIXES = m_site.itemPagePrefixes();
     // A real database: the check must leave it as it was.
-    QVERIFY(RecordDatabase::initDatabase(m_dir.filePath("data"), m_dir.path()));
+    QVERIFY(m_records.open(m_dir.filePath("data"), m_dir.path()));
     // An account is known, so an unanswered item would be recorded as skipped.
     G_ACCOUNTNAME = practiceAccount().name;
 }
@@ -108,11 +109,11 @@ void TestSiteCheck::cleanup()
     m_view.reset();
     // Nothing applied for, nothing recorded; taken before the next test's clean start.
     const int applications = int(m_site.applications().size());
-    const int records = rows(QStringLiteral("tbUser"));
-    const int unanswered = rows(G_ERRTABLE);
+    const int records = rows(m_records, QStringLiteral("tbUser"));
+    const int unanswered = rows(m_records, G_ERRTABLE);
     m_site.clearRecords();
-    QSqlQuery(G_DATABASE).exec(QStringLiteral("DELETE FROM tbUser"));
-    QSqlQuery(G_DATABASE).exec(QStringLiteral("DELETE FROM ") + G_ERRTABLE);
+    QSqlQuery(m_records.connection()).exec(QStringLiteral("DELETE FROM tbUser"));
+    QSqlQuery(m_records.connection()).exec(QStringLiteral("DELETE FROM ") + G_ERRTABLE);
     QCOMPARE(applications, 0);
     QCOMPARE(records, 0);
     QCOMPARE(unanswered, 0);

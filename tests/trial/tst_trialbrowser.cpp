@@ -3,6 +3,7 @@
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "persistence/ConfigValues.h"
+#include "persistence/RecordDatabase.h"
 #include "trial/SessionLogin.h"
 #include "trial/TrialCookieJar.h"
 #include "trial/TrialPage.h"
@@ -43,7 +44,9 @@ public:
     }
 
     SessionLogin login;
-    TrialSession session{&login};
+    // Never opened: watching a page writes no record.
+    RecordDatabase records;
+    TrialSession session{&login, &records};
     TrialView* view = nullptr;
     QLabel tip;
     QList<bool> finished;

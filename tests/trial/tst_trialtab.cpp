@@ -19,9 +19,9 @@
 namespace {
 
 // Every tbUser row as "mname|murl|muser|mdate|mstate", oldest first.
-QStringList userRows()
+QStringList userRows(const RecordDatabase& records)
 {
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(records.connection());
     QStringList rows;
     if (!query.exec(QStringLiteral("select mname, murl, muser, mdate, mstate from tbUser "
                                    "order by rowid")))
@@ -55,10 +55,9 @@ class TestTrialTab : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void ledgerPairsVerdictsWithRequests_data();
     void ledgerPairsVerdictsWithRequests();
-    void saveSuccessCount();
+    void addDaySuccessStoresTodaysCount();
     void saveUserRecord_data();
     void saveUserRecord();
     void saveUserRecordNeedsAccountTitleAndAddress_data();
@@ -67,17 +66,14 @@ private slots:
 
 private:
     QTemporaryDir m_folder;
+    RecordDatabase m_records;
+    TrialRecorder m_recorder{m_records};
 };
 
 void TestTrialTab::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
-}
-
-void TestTrialTab::cleanupTestCase()
-{
-    G_DATABASE.close();
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
 }
 
 void TestTrialTab::ledgerPairsVerdictsWithRequests_data()
@@ -141,14 +137,20 @@ void TestTrialTab::ledgerPairsVerdictsWithRequests()
     QCOMPARE(items, sent);
 }
 
-void TestTrialTab::saveSuccessCount()
+// Each success counts into the count the day began with, held by the
+// records, and today's row stores that sum at once, whatever it held.
+void TestTrialTab::addDaySuccessStoresTodaysCount()
 {
-    TrialRecorder::saveSuccessCount(7);
-    QSqlQuery query(G_DATABASE);
+    const int began = m_records.daySuccessCount();
+    QVERIFY(m_records.saveSuccessCount(began + 6));
+    m_recorder.addDaySuccess();
+    m_recorder.addDaySuccess();
+    QCOMPARE(m_records.daySuccessCount(), began + 2);
+    QSqlQuery query(m_records.connection());
     query.prepare(QStringLiteral("select mscu from tbResult where mdate = ?"));
     query.addBindValue(RecordDatabase::dateText(QDate::currentDate()));
     QVERIFY(query.exec() && query.next());
-    QCOMPARE(query.value(0).toInt(), 7);
+    QCOMPARE(query.value(0).toInt(), began + 2);
 }
 
 void TestTrialTab::saveUserRecord_data()
@@ -181,9 +183,9 @@ void TestTrialTab::saveUserRecord()
     QFETCH(int, outcome);
     QFETCH(QString, state);
 
-    const QStringList before = userRows();
-    TrialRecorder::saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), outcome);
-    const QStringList after = userRows();
+    const QStringList before = userRows(m_records);
+    m_recorder.saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), outcome);
+    const QStringList after = userRows(m_records);
     QCOMPARE(after.mid(0, before.size()), before);
     const QString row = QStringList{title, url, account, "2024-03-10", state}.join('|');
     QCOMPARE(after.mid(before.size()), QStringList{row});
@@ -211,10 +213,10 @@ void TestTrialTab::saveUserRecordNeedsAccountTitleAndAddress()
     QFETCH(QString, url);
     QFETCH(QString, account);
 
-    const QStringList before = userRows();
+    const QStringList before = userRows(m_records);
     trialtest::DebugCapture capture;
-    TrialRecorder::saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), 1);
-    QCOMPARE(userRows(), before);
+    m_recorder.saveUserRecord(title, url, account, QStringLiteral("2024-03-10"), 1);
+    QCOMPARE(userRows(m_records), before);
     QCOMPARE(trialtest::DebugCapture::lines(), QStringList{"user||url||title empty"});
 }
 

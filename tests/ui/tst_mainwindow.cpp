@@ -95,6 +95,7 @@ private:
     XTestPointer m_pointer;
     // What the program's entry owns, in its order.
     ConfigStore* m_config = nullptr;
+    RecordDatabase m_records;
     ClickerHost* m_clicker = nullptr;
     TrialSessions* m_sessions = nullptr;
     MainWindow* m_window = nullptr;
@@ -106,10 +107,10 @@ void TestMainWindow::initTestCase()
     m_config = new ConfigStore(this);
     QVERIFY(m_config->isPresent());
     m_config->loadConfig();
-    QVERIFY(RecordDatabase::initDatabase());
+    QVERIFY(m_records.open());
     m_clicker = new ClickerHost(this);
-    m_sessions = new TrialSessions(m_config, G_SHOW_SHOWZHI == 1, this);
-    m_window = new MainWindow(m_config, m_clicker->clicker(), m_sessions);
+    m_sessions = new TrialSessions(m_config, &m_records, G_SHOW_SHOWZHI == 1, this);
+    m_window = new MainWindow(m_config, &m_records, m_clicker->clicker(), m_sessions);
     m_window->showFullScreen();
     m_window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -118,6 +119,8 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::cleanupTestCase()
 {
     delete m_window;
+    // Before the records they write.
+    delete m_sessions;
 }
 
 QLabel* TestMainWindow::coordinateLabel() const

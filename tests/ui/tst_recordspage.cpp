@@ -37,9 +37,9 @@ QStringList entries(const QComboBox* box)
     return texts;
 }
 
-int userRowCount()
+int userRowCount(const RecordDatabase& records)
 {
-    QSqlQuery query(G_DATABASE);
+    QSqlQuery query(records.connection());
     query.exec(QStringLiteral("select count(*) from tbUser"));
     return query.next() ? query.value(0).toInt() : -1;
 }
@@ -52,7 +52,6 @@ class TestRecordsPage : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void selectorsListAccountsAndDaysOnce();
     void viewShowsTheChosenAccountAndDay();
     void syncRefusals_data();
@@ -79,11 +78,12 @@ private:
     QString messageOf(const std::function<void()>& action);
 
     QTemporaryDir m_folder;
+    RecordDatabase m_records;
 };
 
 void TestRecordsPage::initTestCase()
 {
-    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
     const struct
     {
         const char* name;
@@ -102,14 +102,9 @@ void TestRecordsPage::initTestCase()
         {"梳", "http://try/f", "carol", "2026&12", kApplied},
     };
     for (const auto& row : rows) {
-        QVERIFY(RecordDatabase::addUserRecord(QString::fromUtf8(row.name), row.url, row.user,
-                                              row.day, row.state));
+        QVERIFY(m_records.addUserRecord(QString::fromUtf8(row.name), row.url, row.user, row.day,
+                                        row.state));
     }
-}
-
-void TestRecordsPage::cleanupTestCase()
-{
-    G_DATABASE.close();
 }
 
 void TestRecordsPage::choose(RecordsPage& page, const QString& user, const QString& day)
@@ -136,7 +131,7 @@ QString TestRecordsPage::messageOf(const std::function<void()>& action)
 
 void TestRecordsPage::selectorsListAccountsAndDaysOnce()
 {
-    RecordsPage page;
+    RecordsPage page(&m_records);
     QCOMPARE(entries(page.userSelector()), (QStringList{"请选择用户", "alice", "bob"}));
     QCOMPARE(entries(page.dateSelector()), (QStringList{"请选择时间", "2026-12-15", "2026-12-16"}));
     QCOMPARE(page.recordsModel()->rowCount(), 0);
@@ -148,7 +143,7 @@ void TestRecordsPage::selectorsListAccountsAndDaysOnce()
 
 void TestRecordsPage::viewShowsTheChosenAccountAndDay()
 {
-    RecordsPage page;
+    RecordsPage page(&m_records);
     choose(page, "alice", "2026-12-15");
     QCOMPARE(page.recordsModel()->rowCount(), 5);
     QVERIFY(page.recordsView()->isColumnHidden(0));
@@ -188,7 +183,7 @@ void TestRecordsPage::syncRefusals()
     QFETCH(QString, user);
     QFETCH(QString, message);
     G_ACCOUNTNAME = account;
-    RecordsPage page;
+    RecordsPage page(&m_records);
     choose(page, user, "2026-12-15");
     QSignalSpy sent(&page, &RecordsPage::sigSendUrlList);
     QCOMPARE(messageOf([&page] { page.slotLoginClick(); }), "提示|" + message);
@@ -209,7 +204,7 @@ void TestRecordsPage::syncSendsAddressesInOrder()
     QFETCH(bool, successOnly);
     QFETCH(QStringList, urls);
     G_ACCOUNTNAME = "bob";
-    RecordsPage page;
+    RecordsPage page(&m_records);
     choose(page, "alice", "2026-12-15");
     page.successOnlyBox()->setChecked(successOnly);
     QSignalSpy sent(&page, &RecordsPage::sigSendUrlList);
@@ -221,7 +216,7 @@ void TestRecordsPage::syncSendsAddressesInOrder()
 void TestRecordsPage::doubleClickOpensOnlyTheAddress()
 {
     OpenedUrls opened;
-    RecordsPage page;
+    RecordsPage page(&m_records);
     choose(page, "bob", "2026-12-16");
     page.updateDetailedView(page.recordsModel()->index(0, 1));
     QVERIFY(opened.urls.isEmpty());
@@ -231,20 +226,20 @@ void TestRecordsPage::doubleClickOpensOnlyTheAddress()
 
 void TestRecordsPage::deleteRemovesTheRowAtOnce()
 {
-    RecordsPage page;
+    RecordsPage page(&m_records);
     choose(page, "bob", "2026-12-16");
-    const int before = userRowCount();
+    const int before = userRowCount(m_records);
     page.slotDelClick();
-    QCOMPARE(userRowCount(), before);
+    QCOMPARE(userRowCount(m_records), before);
     page.recordsView()->setCurrentIndex(page.recordsModel()->index(0, 1));
     page.slotDelClick();
-    QCOMPARE(userRowCount(), before - 1);
+    QCOMPARE(userRowCount(m_records), before - 1);
     QCOMPARE(page.recordsModel()->rowCount(), 0);
 }
 
 void TestRecordsPage::escDoesNotHideThePage()
 {
-    RecordsPage page;
+    RecordsPage page(&m_records);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTest::keyClick(&page, Qt::Key_Escape);
@@ -273,9 +268,9 @@ void TestRecordsPage::doubleClickOpensOnlyWebAddresses()
     QFETCH(bool, opens);
     // Each row its own account, so that the row it looks at is its own.
     const QString user = QStringLiteral("links-") + QLatin1String(QTest::currentDataTag());
-    QVERIFY(RecordDatabase::addUserRecord("链接", address, user, "2026-12-14", kApplied));
+    QVERIFY(m_records.addUserRecord("链接", address, user, "2026-12-14", kApplied));
     OpenedUrls opened({"http", "https", "javascript", "file", "data", "ftp"});
-    RecordsPage page;
+    RecordsPage page(&m_records);
     choose(page, user, "2026-12-14");
     QCOMPARE(page.recordsModel()->rowCount(), 1);
     page.updateDetailedView(page.recordsModel()->index(0, 2));
@@ -287,15 +282,15 @@ void TestRecordsPage::syncSendsEveryRowOfTheDay()
 {
     constexpr int kRows = 700;
     QStringList expected;
-    QVERIFY(G_DATABASE.transaction());
+    QVERIFY(m_records.connection().transaction());
     for (int i = 0; i < kRows; ++i) {
         expected << QStringLiteral("http://try/many/%1").arg(i);
-        QVERIFY(RecordDatabase::addUserRecord("多", expected.last(), "dave", "2026-12-13",
-                                              i % 2 ? kApplied : kFailed));
+        QVERIFY(m_records.addUserRecord("多", expected.last(), "dave", "2026-12-13",
+                                        i % 2 ? kApplied : kFailed));
     }
-    QVERIFY(G_DATABASE.commit());
+    QVERIFY(m_records.connection().commit());
     G_ACCOUNTNAME = "erin";
-    RecordsPage page;
+    RecordsPage page(&m_records);
     choose(page, "dave", "2026-12-13");
     QVERIFY(page.recordsModel()->rowCount() < kRows);
     page.successOnlyBox()->setChecked(false);
@@ -309,17 +304,18 @@ void TestRecordsPage::syncSendsEveryRowOfTheDay()
 // at once; what the user has chosen stays chosen.
 void TestRecordsPage::selectorsFollowWrittenRecords()
 {
-    const auto removeAdded = qScopeGuard([] {
-        QSqlQuery(G_DATABASE).exec(QStringLiteral("delete from tbUser where muser = 'zed'"));
+    const auto removeAdded = qScopeGuard([this] {
+        QSqlQuery(m_records.connection())
+            .exec(QStringLiteral("delete from tbUser where muser = 'zed'"));
     });
-    RecordsPage page;
+    RecordsPage page(&m_records);
     choose(page, "alice", "2026-12-15");
     const int aliceRows = page.recordsModel()->rowCount();
     QVERIFY(aliceRows > 0);
     const QStringList users = entries(page.userSelector());
     const QStringList days = entries(page.dateSelector());
 
-    QVERIFY(RecordDatabase::addUserRecord("灯", "http://try/g", "zed", "2026-12-17", kApplied));
+    QVERIFY(m_records.addUserRecord("灯", "http://try/g", "zed", "2026-12-17", kApplied));
     QCOMPARE(entries(page.userSelector()), users + QStringList{"zed"});
     QCOMPARE(entries(page.dateSelector()), days + QStringList{"2026-12-17"});
     QCOMPARE(page.userSelector()->currentText(), QStringLiteral("alice"));
@@ -328,14 +324,14 @@ void TestRecordsPage::selectorsFollowWrittenRecords()
 
     choose(page, "zed", "2026-12-17");
     QCOMPARE(page.recordsModel()->rowCount(), 1);
-    QVERIFY(RecordDatabase::addUserRecord("伞", "http://try/h", "zed", "2026-12-17", kFailed));
+    QVERIFY(m_records.addUserRecord("伞", "http://try/h", "zed", "2026-12-17", kFailed));
     QCOMPARE(page.userSelector()->currentText(), QStringLiteral("zed"));
     QCOMPARE(page.recordsModel()->rowCount(), 2);
 }
 
 void TestRecordsPage::labelSaysNoRestartIsNeeded()
 {
-    RecordsPage page;
+    RecordsPage page(&m_records);
     QStringList texts;
     for (const QLabel* label : page.findChildren<QLabel*>())
         texts << label->text();
@@ -359,7 +355,7 @@ void TestRecordsPage::syncToEveryAccountSendsTheChosenDay()
 {
     QFETCH(QString, loggedIn);
     G_ACCOUNTNAME = loggedIn;
-    RecordsPage page;
+    RecordsPage page(&m_records);
     QSignalSpy all(&page, &RecordsPage::sigSyncAllAccounts);
     QSignalSpy one(&page, &RecordsPage::sigSendUrlList);
     QCOMPARE(page.syncAllButton()->text(), QStringLiteral("同步到所有账号"));
@@ -377,7 +373,7 @@ void TestRecordsPage::syncToEveryAccountSendsTheChosenDay()
 
 void TestRecordsPage::switchButtonAsksForTheChosenAccount()
 {
-    RecordsPage page;
+    RecordsPage page(&m_records);
     QSignalSpy asked(&page, &RecordsPage::sigSwitchAccount);
     QCOMPARE(page.switchButton()->text(), QStringLiteral("切换账号"));
     QVERIFY(
@@ -430,13 +426,11 @@ void TestRecordsPage::encodedAccountsShowAsTheUserKnowsThem()
         file.close();
     }
     QSqlDatabase::removeDatabase("older");
-    const auto reopen = qScopeGuard([this] {
-        RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path());
-        G_ACCOUNTNAME.clear();
-    });
-    QVERIFY(RecordDatabase::initDatabase(older.filePath("data"), older.path()));
+    const auto forget = qScopeGuard([] { G_ACCOUNTNAME.clear(); });
+    RecordDatabase olderRecords;
+    QVERIFY(olderRecords.open(older.filePath("data"), older.path()));
 
-    RecordsPage page;
+    RecordsPage page(&olderRecords);
     QCOMPARE(entries(page.userSelector()), (QStringList{"请选择用户", name}));
     choose(page, name, "2026-12-15");
     QCOMPARE(page.recordsModel()->rowCount(), 2);
@@ -451,7 +445,7 @@ void TestRecordsPage::encodedAccountsShowAsTheUserKnowsThem()
     QCOMPARE(exported.size(), 3);
     QCOMPARE(exported.at(1).at(2), name);
     QCOMPARE(exported.at(2).at(2), name);
-    QSqlQuery stored(G_DATABASE);
+    QSqlQuery stored(olderRecords.connection());
     QVERIFY(stored.exec("select distinct muser from tbUser"));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toString(), encoded);
@@ -466,7 +460,7 @@ void TestRecordsPage::encodedAccountsShowAsTheUserKnowsThem()
     QCOMPARE(all.first().at(1).toString(), encoded);
 
     // A record written meanwhile keeps the choice.
-    QVERIFY(RecordDatabase::addUserRecord("伞", "http://try/c", encoded, "2026-12-15", kApplied));
+    QVERIFY(olderRecords.addUserRecord("伞", "http://try/c", encoded, "2026-12-15", kApplied));
     QCOMPARE(page.userSelector()->currentText(), name);
     QCOMPARE(page.recordsModel()->rowCount(), 3);
 }
@@ -486,7 +480,7 @@ void TestRecordsPage::handButtonsWaitForARunUnderWay()
 {
     QFETCH(int, button);
     G_ACCOUNTNAME = "bob";
-    RecordsPage page;
+    RecordsPage page(&m_records);
     page.setAccounts({"a", "b"});
     choose(page, "alice", "2026-12-15");
     QSignalSpy one(&page, &RecordsPage::sigSendUrlList);

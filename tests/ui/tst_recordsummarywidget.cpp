@@ -111,7 +111,6 @@ class TestRecordSummaryWidget : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void summaryFigures_data();
@@ -129,29 +128,25 @@ private:
     QString exportThroughDialog(const QString& path);
 
     QTemporaryDir m_folder;
+    RecordDatabase m_records;
     RecordsPage* m_page = nullptr;
 };
 
 void TestRecordSummaryWidget::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path(), kToday));
-    RecordWriter records(G_DATABASE);
+    QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path(), kToday));
+    RecordWriter writer(m_records.connection());
     for (const Row& row : fixtureRows()) {
-        QVERIFY(records.add(
+        QVERIFY(writer.add(
             QString::fromLatin1(row.name), QStringLiteral("http://try/%1").arg(row.name),
             QString::fromLatin1(row.account), dayText(row.daysAgo), row.state, row.time));
     }
 }
 
-void TestRecordSummaryWidget::cleanupTestCase()
-{
-    G_DATABASE.close();
-}
-
 void TestRecordSummaryWidget::init()
 {
-    m_page = new RecordsPage;
+    m_page = new RecordsPage(&m_records);
     m_page->resize(1260, 640);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page));
@@ -161,7 +156,7 @@ void TestRecordSummaryWidget::cleanup()
 {
     delete m_page;
     m_page = nullptr;
-    QSqlQuery(G_DATABASE).exec("delete from tbUser where muser = 'dave'");
+    QSqlQuery(m_records.connection()).exec("delete from tbUser where muser = 'dave'");
 }
 
 void TestRecordSummaryWidget::choose(const QString& account, int daysAgo)
@@ -277,8 +272,8 @@ void TestRecordSummaryWidget::refreshesWhenARecordIsWritten()
     choose(QString(), -1);
     RecordSummaryWidget* summary = m_page->summary();
     QCOMPARE(summary->chart()->values().last(), 2);
-    QVERIFY(RecordDatabase::addUserRecord("d1", "http://try/d1", "dave", dayText(0),
-                                          RecordDatabase::AppliedState, QTime(14, 5, 6)));
+    QVERIFY(m_records.addUserRecord("d1", "http://try/d1", "dave", dayText(0),
+                                    RecordDatabase::AppliedState, QTime(14, 5, 6)));
     QCOMPARE(tableRows(summary->table()),
              QStringList({"alice|1|1|1|08:00:00|10:00:00", "bob|1|0|0|07:15:20|07:15:20",
                           "dave|1|0|0|14:05:06|14:05:06"}));

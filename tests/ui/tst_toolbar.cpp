@@ -79,7 +79,7 @@ void TestToolBar::cleanup()
 std::unique_ptr<ToolBar> TestToolBar::showToolBar(int showResellers)
 {
     G_SHOW_SHOWDAILI = showResellers;
-    auto toolBar = std::make_unique<ToolBar>();
+    auto toolBar = std::make_unique<ToolBar>(0);
     toolBar->move(20, 20);
     toolBar->show();
     if (!QTest::qWaitForWindowExposed(toolBar.get()))
@@ -145,9 +145,8 @@ void TestToolBar::entries()
 
 void TestToolBar::labelsStartWithTheCounts()
 {
-    G_SUCCESSCOUNT = 17;
-    ToolBar toolBar;
-    G_SUCCESSCOUNT = 0;
+    // Today's count as the records read it at start.
+    ToolBar toolBar(17);
     QCOMPARE(toolBar.countLabel()->text(),
              QStringLiteral("<font size=5>成功次数:17 失败次数:0</font>"));
     QVERIFY(toolBar.tipLabel()->text().isEmpty());
@@ -207,7 +206,7 @@ void TestToolBar::labelsShowTheirWholeText()
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* toolBar = new ToolBar(&window);
+    auto* toolBar = new ToolBar(0, &window);
     layout->addWidget(toolBar);
     layout->addStretch();
     window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
@@ -312,7 +311,7 @@ void TestToolBar::otherIndexTextsOpenNothing()
     QFETCH(int, showResellers);
     QFETCH(QString, index);
     G_SHOW_SHOWDAILI = showResellers;
-    ToolBar toolBar;
+    ToolBar toolBar(0);
     toolBar.slotTurnPage(index);
     QTest::qWait(100);
     QVERIFY(dialogsOf(toolBar).isEmpty());
