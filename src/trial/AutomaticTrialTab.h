@@ -12,6 +12,7 @@
 class ConfigStore;
 class SessionLogin;
 class TrialView;
+struct TrialSettings;
 class QPushButton;
 
 class AutomaticTrialTab : public TrialTab
@@ -19,9 +20,10 @@ class AutomaticTrialTab : public TrialTab
     Q_OBJECT
 
 public:
-    // With a walk of its own, which logs in with `login` and follows `config`
-    // (see AutomaticWalk).
-    AutomaticTrialTab(SessionLogin* login, ConfigStore* config, QWidget* parent = nullptr);
+    // With a walk of its own, which logs in with `login`, reads `settings`
+    // and follows `config` (see AutomaticWalk).
+    AutomaticTrialTab(SessionLogin* login, const TrialSettings* settings, ConfigStore* config,
+                      QWidget* parent = nullptr);
     // Shows `walk`, which outlives the tab.
     explicit AutomaticTrialTab(AutomaticWalk* walk, QWidget* parent = nullptr);
     ~AutomaticTrialTab() override;

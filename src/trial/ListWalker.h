@@ -16,13 +16,16 @@
 #include <QUrl>
 
 class QWebEngineView;
+struct TrialSettings;
 
 class ListWalker : public ListWalking
 {
     Q_OBJECT
 
 public:
-    explicit ListWalker(QWebEngineView* view, QObject* parent = nullptr);
+    // Reads the list `view` shows, at the pace and through the filter of
+    // `settings` (the walk's), which outlive the walker.
+    ListWalker(QWebEngineView* view, const TrialSettings* settings, QObject* parent = nullptr);
 
     void visit(const QUrl& list) override;
     void stop() override;
@@ -42,6 +45,7 @@ private:
     bool still(quint64 visit) const { return visit == m_visit; }
 
     ListPageReader m_reader;
+    const TrialSettings* m_settings;
     ListWalk m_walk;
     QTimer m_timer;
     QElapsedTimer m_waited;

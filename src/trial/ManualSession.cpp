@@ -10,7 +10,7 @@
 #include "TrialPage.h"
 #include "TrialRecorder.h"
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
+#include "persistence/TrialSettings.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -34,9 +34,10 @@ QString timeOfDay()
 
 } // namespace
 
-ManualSession::ManualSession(SessionLogin* login, QObject* parent)
-    : TrialSession(login, parent), m_browser(new TrialBrowser(this)), m_page(m_browser->page()),
-      m_jar(m_browser->cookieJar()), m_homeAddress(G_MAIN_LURL), m_successCount(G_SUCCESSCOUNT)
+ManualSession::ManualSession(SessionLogin* login, const TrialSettings* settings, QObject* parent)
+    : TrialSession(login, settings, parent), m_browser(new TrialBrowser(settings, this)),
+      m_page(m_browser->page()), m_jar(m_browser->cookieJar()), m_homeAddress(settings->loginUrl),
+      m_successCount(G_SUCCESSCOUNT)
 {
     TrialPage* page = m_page;
     connect(page, &TrialPage::pageLoadFinished, this, &ManualSession::onPageLoaded);
@@ -104,9 +105,9 @@ void ManualSession::onPageLoaded(bool ok)
 void ManualSession::showLoggedIn()
 {
     loginAttempts().restart();
-    PageActions::captureAccountName(m_jar);
+    PageActions::captureAccountName(m_jar, QUrl(settings()->loginUrl));
     qDebug("已经成功登录到淘宝");
-    m_homeAddress = G_MAIN_SHOUURL;
+    m_homeAddress = settings()->manualListUrl;
     qDebug().noquote() << "首页面地址:" + m_homeAddress;
     m_page->load(QUrl(m_homeAddress));
     // Last: a walk started on this news must not be replaced by the list.
@@ -122,7 +123,7 @@ void ManualSession::handleApplicationPage(const QString& html, const QUrl& addre
     bool titleFound = false;
     m_itemTitle = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
     // The sync walk opens only what the user's keyword filter lets through.
-    if (m_syncMode && !TitleFilter::fromSettings().opens(m_itemTitle)) {
+    if (m_syncMode && !TitleFilter::fromSettings(*settings()).opens(m_itemTitle)) {
         qDebug().noquote() << QStringLiteral("不符合过滤条件，跳过:") + m_itemTitle +
                                   QLatin1Char(' ') + address.toString();
         setTip(QStringLiteral("<font size=5>不符合过滤条件，跳过</font>"));
@@ -264,7 +265,7 @@ void ManualSession::restartLogin()
     emit sigCountsChanged(0, 0);
     setAnswerReady(false);
     loginAttempts().restart();
-    m_homeAddress = G_MAIN_LURL;
+    m_homeAddress = settings()->loginUrl;
     m_page->load(QUrl(m_homeAddress));
 }
 

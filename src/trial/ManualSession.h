@@ -20,8 +20,9 @@ class ManualSession : public TrialSession
     Q_OBJECT
 
 public:
-    // With a browser of its own, which a view may show; it logs in with `login`.
-    explicit ManualSession(SessionLogin* login, QObject* parent = nullptr);
+    // With a browser of its own, which a view may show; it logs in with
+    // `login` and reads `settings` (see TrialSession).
+    ManualSession(SessionLogin* login, const TrialSettings* settings, QObject* parent = nullptr);
 
     TrialBrowser* browser() const { return m_browser; }
     TrialPage* page() const { return m_page; }

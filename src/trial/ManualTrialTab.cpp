@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ManualTrialTab::ManualTrialTab(SessionLogin* login, QWidget* parent) : TrialTab(parent)
+ManualTrialTab::ManualTrialTab(SessionLogin* login, const TrialSettings* settings,
+                               QWidget* parent)
+    : TrialTab(parent)
 {
     // Before the view: whoever listens to the view (the runs, the tests)
     // hears of a load once the session has handled it.
-    showSession(new ManualSession(login, this));
+    showSession(new ManualSession(login, settings, this));
 }
 
 ManualTrialTab::ManualTrialTab(ManualSession* session, QWidget* parent) : TrialTab(parent)

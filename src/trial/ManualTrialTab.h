@@ -10,6 +10,7 @@
 
 class ManualSession;
 class SessionLogin;
+struct TrialSettings;
 class TrialView;
 class QLineEdit;
 class QPushButton;
@@ -19,8 +20,9 @@ class ManualTrialTab : public TrialTab
     Q_OBJECT
 
 public:
-    // With a session of its own, which logs in with `login`.
-    explicit ManualTrialTab(SessionLogin* login, QWidget* parent = nullptr);
+    // With a session of its own, which logs in with `login` and reads
+    // `settings` (see ManualSession).
+    ManualTrialTab(SessionLogin* login, const TrialSettings* settings, QWidget* parent = nullptr);
     // Shows `session`, which stays its owner's and outlives the tab; the
     // tab starts it.
     explicit ManualTrialTab(ManualSession* session, QWidget* parent = nullptr);

@@ -21,6 +21,7 @@
 
 class AccountSwitcher;
 class AutomaticWalk;
+struct TrialSettings;
 
 class ScheduledRun : public QObject
 {
@@ -30,7 +31,10 @@ public:
     // Name and password.
     using Account = QPair<QString, QString>;
 
-    ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic, QObject* parent = nullptr);
+    // The chosen categories, the day's limit and the run's time are read
+    // from `settings` (the walk's), which outlive the run.
+    ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic,
+                 const TrialSettings* settings, QObject* parent = nullptr);
 
     // False, and nothing started, without accounts or chosen categories or
     // while a run is under way.
@@ -92,6 +96,7 @@ private:
 
     QPointer<AccountSwitcher> m_switcher;
     QPointer<AutomaticWalk> m_automatic;
+    const TrialSettings* m_settings;
     QList<Account> m_accounts;
     State m_state = State::Idle;
     int m_index = -1;

@@ -16,6 +16,7 @@
 class QWebEnginePage;
 class SessionLogin;
 class TrialPage;
+struct TrialSettings;
 
 class TrialSession : public QObject
 {
@@ -23,10 +24,13 @@ class TrialSession : public QObject
 
 public:
     // `login` is what the automatic login sends; the sessions of one window
-    // share it, and it outlives them.
-    explicit TrialSession(SessionLogin* login, QObject* parent = nullptr);
+    // share it, and it outlives them. `settings` are what the session reads
+    // of cxauto.xdv: the configuration store's, which follow every saved
+    // change, or a test's own; they outlive the session.
+    TrialSession(SessionLogin* login, const TrialSettings* settings, QObject* parent = nullptr);
 
     SessionLogin* login() const { return m_login; }
+    const TrialSettings* settings() const { return m_settings; }
 
     // The check made before any click, that the program's window is in
     // front (and raised when it is not); false when that fails. Without
@@ -89,6 +93,7 @@ private:
     void onRendererRestarted();
 
     SessionLogin* m_login;
+    const TrialSettings* m_settings;
     std::function<bool()> m_frontCheck;
     ApplyLedger m_requests;
     LoginAttempts m_loginAttempts;

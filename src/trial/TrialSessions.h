@@ -18,6 +18,7 @@ class AutomaticWalk;
 class ConfigStore;
 class ManualSession;
 class ScheduledRun;
+struct TrialSettings;
 
 class TrialSessions : public QObject
 {
@@ -25,7 +26,8 @@ class TrialSessions : public QObject
 
 public:
     // The automatic walk, and with it the scheduled run, only with
-    // `withAutomaticWalk`; the walk reloads and follows `config`.
+    // `withAutomaticWalk`; the walk reloads and follows `config`. Every
+    // session reads the store's trialSettings(): `config` outlives them.
     TrialSessions(ConfigStore* config, bool withAutomaticWalk, QObject* parent = nullptr);
     ~TrialSessions() override;
 
@@ -40,14 +42,15 @@ public:
 
     // The saved accounts, and the automatic-login one where a file from
     // before has only that.
-    static AccountList savedAccounts();
+    AccountList savedAccounts() const;
     // Every saved account but `source`, which records may name percent-encoded.
-    static QList<AccountSyncRun::Account> accountsOtherThan(const QString& source);
+    QList<AccountSyncRun::Account> accountsOtherThan(const QString& source) const;
     // The accounts a run that needs nobody logs in with: the saved ones, or
     // the automatic-login account where none is saved.
-    static QList<AccountSyncRun::Account> runAccounts();
+    QList<AccountSyncRun::Account> runAccounts() const;
 
 private:
+    const TrialSettings* m_settings;
     // Declared first: the sessions log in with it until they are gone.
     SessionLogin m_login;
     ManualSession* m_manual;
