@@ -4,8 +4,7 @@
 
 #include <QDebug>
 
-QString CategoryDraw::next(const QStringList& chosen, const QString& urlTemplate,
-                           QString* current)
+QString CategoryDraw::next(const QStringList& chosen, const QString& urlTemplate, QString* current)
 {
     const QStringList choice = left(chosen);
     // Nothing chosen (the picker confirmed empty), or everything ended: no

@@ -13,8 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ManualTrialTab::ManualTrialTab(SessionLogin* login, const TrialSettings* settings,
-                               QWidget* parent)
+ManualTrialTab::ManualTrialTab(SessionLogin* login, const TrialSettings* settings, QWidget* parent)
     : TrialTab(parent)
 {
     // Before the view: whoever listens to the view (the runs, the tests)

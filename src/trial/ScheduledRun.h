@@ -33,8 +33,8 @@ public:
 
     // The chosen categories, the day's limit and the run's time are read
     // from `settings` (the walk's), which outlive the run.
-    ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic,
-                 const TrialSettings* settings, QObject* parent = nullptr);
+    ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic, const TrialSettings* settings,
+                 QObject* parent = nullptr);
 
     // False, and nothing started, without accounts or chosen categories or
     // while a run is under way.

@@ -67,7 +67,8 @@ private:
     bool showItem(const QUrl& page);
 
     TrialSite m_site;
-    SessionLogin m_login;
+    TrialSettings m_settings;
+    SessionLogin m_login{&m_settings};
     QTemporaryDir m_folder;
     TrialPage* m_page = nullptr;
     ManualSession* m_session = nullptr;
@@ -77,8 +78,8 @@ void TestManualSession::initTestCase()
 {
     QVERIFY(m_site.start());
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
-    SiteSession::autoLogin(m_site, QStringLiteral("ann"), QStringLiteral("secret"));
-    m_session = new ManualSession(&m_login, this);
+    m_settings = SiteSession::autoLogin(m_site, QStringLiteral("ann"), QStringLiteral("secret"));
+    m_session = new ManualSession(&m_login, &m_settings, this);
     m_page = m_session->page();
 }
 

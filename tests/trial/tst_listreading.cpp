@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <memory>
+
 using trialtest::DebugCapture;
 
 namespace {
@@ -85,7 +87,7 @@ private:
     }
 
     TrialSite m_site;
-    SessionLogin m_login;
+    std::unique_ptr<SessionLogin> m_login;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
     ConfigStore* m_config = nullptr;
@@ -115,6 +117,7 @@ void TestListReading::initTestCase()
     m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
     m_config->loadConfig();
+    m_login = std::make_unique<SessionLogin>(&m_config->trialSettings());
     QVERIFY(RecordDatabase::initDatabase(m_folder.filePath("data"), m_folder.path()));
 }
 
@@ -122,7 +125,7 @@ void TestListReading::buildTab()
 {
     m_host = new TabHost(kHostTitle);
     m_tipLabel = m_host->tipLabel();
-    m_tab = new AutomaticTrialTab(&m_login, m_config);
+    m_tab = new AutomaticTrialTab(m_login.get(), &m_config->trialSettings(), m_config);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     // As the main window wires them.
     m_clickerThread.serve(m_tab);
@@ -249,6 +252,7 @@ void TestListReading::walksEachPageWhole()
                 .contains(QStringLiteral("page=%1").arg(pages + 1)));
     // The category ended for this walk only: the choice stays.
     QCOMPARE(G_DEIDLIST, QStringList{category});
+    QCOMPARE(m_config->trialSettings().chosenCategories, QStringList{category});
 
     // What the user saw: the place of each item, and why one was passed over.
     QStringList tipTexts;
