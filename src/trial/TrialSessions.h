@@ -50,8 +50,9 @@ public:
     QList<AccountSyncRun::Account> runAccounts() const;
 
 private:
+    // The store's, which outlives all of them.
     const TrialSettings* m_settings;
-    // Declared first: the sessions log in with it until they are gone.
+    // Declared before the sessions: they log in with it until they are gone.
     SessionLogin m_login;
     ManualSession* m_manual;
     AutomaticWalk* m_automatic = nullptr;
