@@ -5,7 +5,6 @@
 #include "SiteCatalogue.h"
 #include "TrialSite.h"
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
 #include "trial/AnswerFinder.h"
 #include "trial/MarkedText.h"
 
@@ -69,7 +68,7 @@ void BM_FindAnswerAfterLoad(benchmark::State& state)
 {
     QWebEngineProfile profile;
     auto page = std::make_unique<QWebEnginePage>(&profile);
-    const AnswerFinder finder(g_programFolder);
+    const AnswerFinder finder(g_site->itemPagePrefixes(), g_programFolder);
     const SiteItem* item = SiteCatalogue::item(kAnsweredItem);
     for (auto _ : state) {
         QElapsedTimer sinceLoad;
@@ -112,11 +111,12 @@ QString largePage(qsizetype size)
 void BM_MarkerSearch(benchmark::State& state)
 {
     const QString page = largePage(state.range(0));
+    const QStringList prefixes = g_site->itemPagePrefixes();
     for (auto _ : state) {
         bool found = false;
         QString question;
         QString itemLink;
-        AnswerFinder::extractQuestion(&found, &question, &itemLink, page);
+        AnswerFinder::extractQuestion(&found, &question, &itemLink, page, prefixes);
         bool ok = false;
         const QString value = MarkedText::between(
             &ok, QLatin1Char('>') + question + QLatin1Char(':'), QStringLiteral("</li>"), page);
@@ -146,7 +146,6 @@ int main(int argc, char* argv[])
     if (!site.start())
         return 1;
     g_site = &site;
-    G_MAIN_ITEMPREFIXES = site.itemPagePrefixes();
 
     QTemporaryDir folder;
     g_programFolder = folder.path();

@@ -79,15 +79,16 @@ bool walk(TrialSite& site)
     if (!records.open(folder.filePath("data"), folder.path()))
         return false;
     G_WINDOWTITLE = QStringLiteral("Pindor automatic bench");
-    SiteSession::autoLogin(site, QStringLiteral("bench"), QStringLiteral("bench"));
-    G_MAIN_WAITWIN = 6;
+    TrialSettings settings =
+        SiteSession::autoLogin(site, QStringLiteral("bench"), QStringLiteral("bench"));
+    G_MAIN_WAITWIN = settings.waitWin = 6;
     G_MAIN_SHENDIFF = 1000;
-    G_DEIDLIST = QStringList{QStringLiteral("运动户外&50013886")};
+    settings.chosenCategories = QStringList{QStringLiteral("运动户外&50013886")};
 
     ClickerThread clickerThread;
-    SessionLogin login;
+    SessionLogin login(&settings);
     TabHost host(G_WINDOWTITLE);
-    auto* tab = new AutomaticTrialTab(&login, nullptr, &records, &host);
+    auto* tab = new AutomaticTrialTab(&login, &settings, nullptr, &records, &host);
     host.addTab(tab, QStringLiteral("随机自动试用"));
     clickerThread.serve(tab);
     if (!host.showAndWait())
@@ -97,10 +98,8 @@ bool walk(TrialSite& site)
     TrialView* view = tab->view();
     ClickerThread::aimAtSiteButtons(view);
     const QPoint firstCell = view->mapToGlobal(SitePages::FirstCellCentre);
-    G_POSITION_LIST_X = firstCell.x();
-    G_POSITION_LIST_Y = firstCell.y();
-    G_POSITION_LIST_W = SitePages::CellWidth;
-    G_POSITION_LIST_H = SitePages::CellHeight;
+    settings.listGrid =
+        QRect(firstCell.x(), firstCell.y(), SitePages::CellWidth, SitePages::CellHeight);
     // As a confirmed settings dialog: the walk starts at these cells.
     tab->slotSettingsChanged();
 

@@ -18,6 +18,7 @@
 #include "automation/Clicker.h"
 #include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
 #include "trial/ManualTrialTab.h"
 #include "trial/PageButtonLocator.h"
 #include "trial/SessionLogin.h"
@@ -50,7 +51,8 @@ struct Bench
     RecordDatabase records;
     ClickerThread clickerThread;
     Clicker* clicker = clickerThread.clicker();
-    SessionLogin login;
+    TrialSettings settings;
+    SessionLogin login{&settings};
     TabHost host{QStringLiteral("Pindor bench")};
     ManualTrialTab* tab = nullptr;
 };
@@ -244,13 +246,13 @@ bool setUp(Bench& bench)
         return false;
     G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     G_WINDOWTITLE = QStringLiteral("Pindor bench");
-    G_MAIN_LURL = bench.site.applicationUrl(1).toString();
-    G_MAIN_ITEMPREFIXES = bench.site.itemPagePrefixes();
+    bench.settings.loginUrl = bench.site.applicationUrl(1).toString();
+    bench.settings.itemPrefixes = bench.site.itemPagePrefixes();
     G_MAIN_SHOWCURSOR = 1;
-    G_MAIN_WAITWIN = 6;
+    G_MAIN_WAITWIN = bench.settings.waitWin = 6;
     G_MAIN_SHENDIFF = 1000;
 
-    bench.tab = new ManualTrialTab(&bench.login, &bench.records, &bench.host);
+    bench.tab = new ManualTrialTab(&bench.login, &bench.settings, &bench.records, &bench.host);
     bench.host.addTab(bench.tab, QStringLiteral("手动试用"));
     bench.clickerThread.serve(bench.tab);
     bench.clicker->setLocator(Clicker::Request::Manual,

@@ -135,6 +135,30 @@ QByteArray fromBytes(const std::vector<uint8_t>& data)
                       static_cast<qsizetype>(data.size()));
 }
 
+// What the sessions read, out of the process-wide values.
+TrialSettings trialSettingsInMemory()
+{
+    TrialSettings settings;
+    settings.loginUrl = G_MAIN_LURL;
+    settings.manualListUrl = G_MAIN_SHOUURL;
+    settings.categoryUrlTemplate = G_MAIN_MOURL;
+    settings.chosenCategories = G_DEIDLIST;
+    settings.dayLimit = G_MAIN_DAYLIMIT;
+    settings.runMinutes = G_MAIN_RUNMINUTES;
+    settings.autoLogin = G_MAIN_AUTOLOGIN;
+    settings.user = G_MAIN_LGUSER;
+    settings.password = G_MAIN_LGPASSWD;
+    settings.includeWords = G_MAIN_INCLUDEWORDS;
+    settings.excludeWords = G_MAIN_EXCLUDEWORDS;
+    settings.itemPrefixes = G_MAIN_ITEMPREFIXES;
+    settings.listGrid =
+        QRect(G_POSITION_LIST_X, G_POSITION_LIST_Y, G_POSITION_LIST_W, G_POSITION_LIST_H);
+    settings.locate = G_MAIN_LOCATE;
+    settings.fast = G_MAIN_FAST;
+    settings.waitWin = G_MAIN_WAITWIN;
+    return settings;
+}
+
 } // namespace
 
 int ConfigStore::s_applyX = 815;
@@ -149,6 +173,7 @@ ConfigStore::ConfigStore(QObject* parent, const QString& programFolder)
     G_DEIDLIST.clear();
     G_MAIN_LURL.clear();
     G_CONFIG = this;
+    takeTrialSettings();
 }
 
 QString ConfigStore::fileIn(const QString& programFolder)
@@ -184,10 +209,26 @@ void ConfigStore::loadConfig()
         loadKeysAfterPositions(settings);
         loadMailServiceKeys(settings);
     }
+    // The catalogue's download reads the category address from here.
+    takeTrialSettings();
     if (G_MAIN_RENEW == 1)
         refreshCatalogue();
     readList(G_SPECIESLIST, m_file, QStringLiteral("species/typename"));
     readList(G_DEIDLIST, m_file, QStringLiteral("deid/id"));
+    takeTrialSettings();
+}
+
+void ConfigStore::takeTrialSettings()
+{
+    m_trialSettings = trialSettingsInMemory();
+}
+
+void ConfigStore::followWrite()
+{
+    // The file written is G_CONFIG's (currentFile()); without a store there
+    // is nobody to follow.
+    if (G_CONFIG)
+        G_CONFIG->takeTrialSettings();
 }
 
 void ConfigStore::loadKeysBeforePositions(const QSettings& settings)
@@ -283,6 +324,7 @@ void ConfigStore::loadPositions()
     settings.beginGroup(positionGroup());
     for (const Key& key : keys)
         key.value = readNumber(settings, QLatin1String(key.name), key.fallback);
+    takeTrialSettings();
 }
 
 void ConfigStore::chooseBuiltInPositions(int width, int height, int& closeX, int& closeY)
@@ -328,6 +370,7 @@ bool ConfigStore::storePassword(const QString& key, QString& memory, const QStri
                                 const QString& typed)
 {
     memory = plain;
+    followWrite();
     QString sealed;
     if (!sealPassword(typed, &sealed))
         return false;
@@ -342,6 +385,7 @@ void ConfigStore::storeList(const QString& prefix, QStringList& memory, const QS
     for (int i = 0; i < values.size(); ++i)
         writeValue(file, prefix + QString::number(i), values.at(i));
     memory = values;
+    followWrite();
 }
 
 void ConfigStore::announceSettingsChanged()

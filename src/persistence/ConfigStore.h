@@ -1,9 +1,11 @@
 // The configuration store: checks at start that cxauto.xdv is in the program
 // folder, loads every key into the process-wide values of ConfigValues.h and
-// offers the small operations with which other parts write keys back.
+// offers the small operations with which other parts write keys back. It
+// also keeps the settings the trial sessions read as one value of its own.
 #pragma once
 
 #include "app/ProgramFolders.h"
+#include "persistence/TrialSettings.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -36,6 +38,10 @@ public:
     void loadConfig();
     void loadPositions();
 
+    // The sessions' settings as the last load or write left them; the
+    // reference stays valid, and current, while the store lives.
+    const TrialSettings& trialSettings() const { return m_trialSettings; }
+
     // Fixes the desktop size that loadPositions uses; 0, 0 goes back to
     // asking the primary screen on every load.
     void setScreenSize(int width, int height);
@@ -45,15 +51,16 @@ public:
     static QString positionKey(const QString& name);
 
     // The one way a key is written: its stored form into the store's file
-    // and its value into the process-wide copy (ConfigValues.h), together.
-    // `stored` is the file's form where it differs from the value (Base64, a
-    // date as text).
+    // and its value into the process-wide copy (ConfigValues.h), together;
+    // the store's trialSettings() follow. `stored` is the file's form where
+    // it differs from the value (Base64, a date as text).
     template <typename Memory, typename Value>
     static void store(const QString& key, Memory& memory, const Value& value,
                       const QVariant& stored)
     {
         memory = value;
         writeValue(currentFile(), key, stored);
+        followWrite();
     }
     template <typename Memory, typename Value>
     static void store(const QString& key, Memory& memory, const Value& value)
@@ -105,9 +112,14 @@ private:
     static void loadKeysAfterPositions(const QSettings& settings);
     static void loadMailServiceKeys(const QSettings& settings);
     void refreshCatalogue();
+    // m_trialSettings takes the values in memory.
+    void takeTrialSettings();
+    // After a write through the store whose file it went to.
+    static void followWrite();
 
     QString m_file;
     QSize m_screenSize;
+    TrialSettings m_trialSettings;
 
     // Built-in apply and submit positions; a listed resolution replaces them
     // for the rest of the run.

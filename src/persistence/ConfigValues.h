@@ -1,6 +1,7 @@
 // The settings of cxauto.xdv as the whole process sees them, one value per
 // key, named after the key. ConfigStore loads them; a writer of a key also sets
 // its value here. The ints that the clicker's worker thread reads are atomic.
+// The trial sessions read theirs from ConfigStore's TrialSettings instead.
 #pragma once
 
 #include <QDate>

@@ -3,7 +3,6 @@
 #include "app/Globals.h"
 #include "app/ProgramFolders.h"
 #include "app/QuitWatcher.h"
-#include "persistence/ConfigValues.h"
 #include "trial/MarkedText.h"
 #include "trial/PageFetcher.h"
 #include "trial/TrialMarkers.h"
@@ -102,14 +101,15 @@ bool isEscaped(const QString& text, qsizetype quote, qsizetype floor)
 
 } // namespace
 
-AnswerFinder::AnswerFinder()
-    : AnswerFinder(ProgramFolders::current().programFolder(),
+AnswerFinder::AnswerFinder(QStringList itemPrefixes)
+    : AnswerFinder(std::move(itemPrefixes), ProgramFolders::current().programFolder(),
                    ProgramFolders::current().decodingPageFolder())
 {
 }
 
-AnswerFinder::AnswerFinder(QString programFolder, QString pageFolder)
-    : m_programFolder(std::move(programFolder)), m_pageFolder(std::move(pageFolder))
+AnswerFinder::AnswerFinder(QStringList itemPrefixes, QString programFolder, QString pageFolder)
+    : m_itemPrefixes(std::move(itemPrefixes)), m_programFolder(std::move(programFolder)),
+      m_pageFolder(std::move(pageFolder))
 {
     if (m_pageFolder.isEmpty())
         m_pageFolder = m_programFolder;
@@ -139,7 +139,7 @@ AnswerFinder::Outcome AnswerFinder::findAnswer(QWebEnginePage* page, const QStri
     QString& itemLink = link ? *link : ownLink;
 
     bool found = false;
-    extractQuestion(&found, &asked, &itemLink, pageHtml);
+    extractQuestion(&found, &asked, &itemLink, pageHtml, m_itemPrefixes);
     logValue("问题是:", asked);
     logValue("答案网址:", itemLink);
 
@@ -215,7 +215,7 @@ QString AnswerFinder::firstValue(const QString& question, const QStringList& sep
 }
 
 void AnswerFinder::extractQuestion(bool* found, QString* question, QString* itemLink,
-                                   const QString& pageHtml)
+                                   const QString& pageHtml, const QStringList& itemPrefixes)
 {
     *found = false;
     QStringList list = extractPair(found, AttributeQuestionStart, AttributeQuestionEnd,
@@ -232,7 +232,7 @@ void AnswerFinder::extractQuestion(bool* found, QString* question, QString* item
     QString link = list.at(1);
     link.replace(QLatin1Char(';'), QLatin1Char('&'));
     *itemLink = link;
-    if (!isItemLink(link)) {
+    if (!isItemLink(link, itemPrefixes)) {
         *found = false;
         itemLink->clear();
     }
@@ -270,9 +270,9 @@ QStringList AnswerFinder::extractPair(bool* found, const QString& startA, const 
     return {first, second};
 }
 
-bool AnswerFinder::isItemLink(const QString& link)
+bool AnswerFinder::isItemLink(const QString& link, const QStringList& itemPrefixes)
 {
-    for (const QString& prefix : std::as_const(G_MAIN_ITEMPREFIXES)) {
+    for (const QString& prefix : itemPrefixes) {
         if (!prefix.isEmpty() && link.startsWith(prefix))
             return true;
     }

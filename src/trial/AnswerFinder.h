@@ -27,24 +27,26 @@ public:
         Interrupted,
     };
 
-    // The running program's folders: the plug-in from its own folder, the
-    // decoding page from where it may be rewritten.
-    AnswerFinder();
+    // Item links are fetched only under one of `itemPrefixes`
+    // (main/itemprefixes). The running program's folders: the plug-in from
+    // its own folder, the decoding page from where it may be rewritten.
+    explicit AnswerFinder(QStringList itemPrefixes);
     // The plug-in in `programFolder`; the decoding page there too unless
     // `pageFolder` names another folder.
-    explicit AnswerFinder(QString programFolder, QString pageFolder = {});
+    AnswerFinder(QStringList itemPrefixes, QString programFolder, QString pageFolder = {});
 
     // Leaves the question, the answer and the item page's link found,
     // whatever the outcome.
     Outcome findAnswer(QWebEnginePage* page, const QString& pageHtml, QString* question,
                        QString* answer, QString* itemLink = nullptr) const;
 
+    // A question counts only with an item link under one of `itemPrefixes`.
     static void extractQuestion(bool* found, QString* question, QString* itemLink,
-                                const QString& pageHtml);
+                                const QString& pageHtml, const QStringList& itemPrefixes);
     static QStringList extractPair(bool* found, const QString& startA, const QString& endA,
                                    const QString& startB, const QString& endB, const QString& text);
     // Only links under one of the configured item-page prefixes are fetched.
-    static bool isItemLink(const QString& link);
+    static bool isItemLink(const QString& link, const QStringList& itemPrefixes);
 
     QString pluginPageSource(const QString& url) const;
     QString decodeCharRefs(const QString& text) const;
@@ -70,6 +72,7 @@ private:
                               const QString& source);
     QString runDecodingPage(const QString& pageText) const;
 
+    QStringList m_itemPrefixes;
     QString m_programFolder;
     QString m_pageFolder;
 };

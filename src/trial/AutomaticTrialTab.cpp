@@ -13,13 +13,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AutomaticTrialTab::AutomaticTrialTab(SessionLogin* login, ConfigStore* config,
-                                     RecordDatabase* records, QWidget* parent)
+AutomaticTrialTab::AutomaticTrialTab(SessionLogin* login, const TrialSettings* settings,
+                                     ConfigStore* config, RecordDatabase* records, QWidget* parent)
     : TrialTab(parent)
 {
     // Before the view: whoever listens to the view hears of a load once the
     // walk has handled it.
-    showWalk(new AutomaticWalk(login, config, records, this));
+    showWalk(new AutomaticWalk(login, settings, config, records, this));
 }
 
 AutomaticTrialTab::AutomaticTrialTab(AutomaticWalk* walk, QWidget* parent) : TrialTab(parent)
@@ -33,7 +33,7 @@ void AutomaticTrialTab::showWalk(AutomaticWalk* walk)
     buildWidgets();
     attachSession(m_walk);
     // With the view it walks on.
-    m_walk->setListWalking(new ListWalker(m_view, m_walk->records(), this));
+    m_walk->setListWalking(new ListWalker(m_view, m_walk->settings(), m_walk->records(), this));
     connect(m_walk, &AutomaticWalk::sigClickPosition, this, &AutomaticTrialTab::sigClickPosition);
     connect(m_walk, &AutomaticWalk::sigClickItem, this, &AutomaticTrialTab::sigClickItem);
     connect(m_walk, &AutomaticWalk::sigWalkEnded, this, &AutomaticTrialTab::sigWalkEnded);

@@ -13,6 +13,7 @@ class ConfigStore;
 class RecordDatabase;
 class SessionLogin;
 class TrialView;
+struct TrialSettings;
 class QPushButton;
 
 class AutomaticTrialTab : public TrialTab
@@ -20,10 +21,10 @@ class AutomaticTrialTab : public TrialTab
     Q_OBJECT
 
 public:
-    // With a walk of its own, which logs in with `login`, follows `config`
-    // and keeps its records in `records` (see AutomaticWalk).
-    AutomaticTrialTab(SessionLogin* login, ConfigStore* config, RecordDatabase* records,
-                      QWidget* parent = nullptr);
+    // With a walk of its own, which logs in with `login`, reads `settings`,
+    // follows `config` and keeps its records in `records` (see AutomaticWalk).
+    AutomaticTrialTab(SessionLogin* login, const TrialSettings* settings, ConfigStore* config,
+                      RecordDatabase* records, QWidget* parent = nullptr);
     // Shows `walk`, which outlives the tab.
     explicit AutomaticTrialTab(AutomaticWalk* walk, QWidget* parent = nullptr);
     ~AutomaticTrialTab() override;

@@ -11,8 +11,8 @@
 #include "TrialRecorder.h"
 #include "app/Globals.h"
 #include "persistence/ConfigStore.h"
-#include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
 
 #include <QDate>
 #include <QDebug>
@@ -33,9 +33,9 @@ QString today()
 
 } // namespace
 
-AutomaticWalk::AutomaticWalk(SessionLogin* login, ConfigStore* config, RecordDatabase* records,
-                             QObject* parent)
-    : TrialSession(login, records, parent), m_browser(new TrialBrowser(this)),
+AutomaticWalk::AutomaticWalk(SessionLogin* login, const TrialSettings* settings,
+                             ConfigStore* config, RecordDatabase* records, QObject* parent)
+    : TrialSession(login, settings, records, parent), m_browser(new TrialBrowser(settings, this)),
       m_page(m_browser->page()), m_grid(walkCells()), m_config(config)
 {
     m_listPause.setSingleShot(true);
@@ -74,7 +74,7 @@ void AutomaticWalk::start()
     m_loginPending = true;
     m_stopped = false;
     m_walking = true;
-    m_listUrl = QUrl(G_MAIN_LURL);
+    m_listUrl = QUrl(settings()->loginUrl);
     load(m_listUrl);
 }
 
@@ -182,7 +182,7 @@ void AutomaticWalk::onPageLoaded(bool ok)
 
 void AutomaticWalk::openLoggedInList()
 {
-    PageActions::captureAccountName(m_browser->cookieJar());
+    PageActions::captureAccountName(m_browser->cookieJar(), QUrl(settings()->loginUrl));
     m_loginPending = false;
     qDebug("已经成功登录到淘宝");
     if (!openRandomList())
@@ -193,7 +193,8 @@ void AutomaticWalk::openLoggedInList()
 
 bool AutomaticWalk::openRandomList()
 {
-    const QString address = m_categories.next(&m_currentCategory);
+    const QString address = m_categories.next(settings()->chosenCategories,
+                                              settings()->categoryUrlTemplate, &m_currentCategory);
     if (address.isEmpty()) {
         // An empty choice: there is nothing to walk until the user picks.
         qDebug("还没有选择试用商品种类");
@@ -222,7 +223,7 @@ void AutomaticWalk::resumeList()
     if (!m_walking)
         return;
     // The page needs a moment to show its items; the window stays alive.
-    if (G_MAIN_LOCATE.load() != 1)
+    if (settings()->locate != 1)
         m_listPause.start();
     else if (m_listWalking)
         m_listWalking->visit(m_listUrl);
@@ -238,8 +239,9 @@ void AutomaticWalk::pauseList()
 void AutomaticWalk::onOpenListCell(int index)
 {
     // The link cannot take a click: the item's cell of the written grid.
-    const int x = G_POSITION_LIST_X + (index % 2) * G_POSITION_LIST_W;
-    const int y = G_POSITION_LIST_Y + (index / 2) * G_POSITION_LIST_H;
+    const QRect grid = settings()->listGrid;
+    const int x = grid.x() + (index % 2) * grid.width();
+    const int y = grid.y() + (index / 2) * grid.height();
     qDebug().noquote() << QStringLiteral("列表项的链接无法点击,点击网格位置:%1,%2").arg(x).arg(y);
     emit sigClickPosition(x, y);
 }
@@ -290,9 +292,10 @@ void AutomaticWalk::resetWalk()
     m_grid.restart(walkCells());
 }
 
-WalkGrid::Cells AutomaticWalk::walkCells()
+WalkGrid::Cells AutomaticWalk::walkCells() const
 {
-    return {G_POSITION_LIST_X, G_POSITION_LIST_Y, G_POSITION_LIST_W, G_POSITION_LIST_H};
+    const QRect grid = settings()->listGrid;
+    return {grid.x(), grid.y(), grid.width(), grid.height()};
 }
 
 void AutomaticWalk::handleApplicationPage(const QString& html, const QUrl& address, quint64 load)
@@ -329,7 +332,7 @@ void AutomaticWalk::handleApplicationPage(const QString& html, const QUrl& addre
     PageActions::fillAnswer(m_page, m_answer);
     // The list walk says which of its page's items this is.
     const QString place =
-        G_MAIN_LOCATE.load() == 1 && m_listWalking ? m_listWalking->place() : QString();
+        settings()->locate == 1 && m_listWalking ? m_listWalking->place() : QString();
     setTip(place.isEmpty() ? kApplyingTip
                            : QStringLiteral("<font size=5>正在试用途中... %1</font>").arg(place));
     if (bringOwnWindowToFront())
@@ -352,7 +355,7 @@ bool AutomaticWalk::dropCurrentCategory()
     // Kept by the walk alone: the user's choice in the file stays whole,
     // however the run ends.
     qDebug().noquote() << QStringLiteral("种类已结束:") + m_currentCategory;
-    if (!m_categories.drop(m_currentCategory))
+    if (!m_categories.drop(m_currentCategory, settings()->chosenCategories))
         return false;
     reloadConfig();
     return true;
@@ -375,7 +378,7 @@ void AutomaticWalk::onApplyFinished(bool ok)
         recorder().addDaySuccess();
         recorder().saveRecord(*request, true);
         showCounts(true, m_successCount, 0);
-        if (m_successCount > G_MAIN_DAYLIMIT)
+        if (m_successCount > settings()->dayLimit)
             setTip(QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>"));
     }
     leaveItem();

@@ -33,11 +33,12 @@ class AutomaticWalk : public TrialSession
 
 public:
     // With a browser of its own, which a view may show; it logs in with
-    // `login`, and reloads `config` at the start of each walk and follows
-    // its saved settings (without a store it does neither); its records go
-    // to `records`.
-    AutomaticWalk(SessionLogin* login, ConfigStore* config, RecordDatabase* records,
-                  QObject* parent = nullptr);
+    // `login` and reads `settings` (see TrialSession). It reloads `config`
+    // when a category ends and restarts its grid when the settings are
+    // saved; without a store it does neither. With a store, `settings` are
+    // the store's trialSettings(). Its records go to `records`.
+    AutomaticWalk(SessionLogin* login, const TrialSettings* settings, ConfigStore* config,
+                  RecordDatabase* records, QObject* parent = nullptr);
 
     TrialBrowser* browser() const { return m_browser; }
     TrialPage* page() const { return m_page; }
@@ -127,7 +128,7 @@ private:
     // The next walk starts at its first cell, page and item.
     void walkFromTheStart();
     // The walk's cells as the settings hold them now.
-    static WalkGrid::Cells walkCells();
+    WalkGrid::Cells walkCells() const;
 
     TrialBrowser* m_browser = nullptr;
     TrialPage* m_page = nullptr;

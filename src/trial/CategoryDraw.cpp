@@ -1,13 +1,12 @@
 #include "CategoryDraw.h"
 
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
 
 #include <QDebug>
 
-QString CategoryDraw::next(QString* current)
+QString CategoryDraw::next(const QStringList& chosen, const QString& urlTemplate, QString* current)
 {
-    const QStringList choice = left();
+    const QStringList choice = left(chosen);
     // Nothing chosen (the picker confirmed empty), or everything ended: no
     // address rather than a division by zero.
     if (choice.isEmpty()) {
@@ -16,19 +15,19 @@ QString CategoryDraw::next(QString* current)
         return {};
     }
     const quint32 index = G_RANDOM.generate() % quint32(choice.size());
-    const QString chosen = choice.at(qsizetype(index));
+    const QString entry = choice.at(qsizetype(index));
     if (current)
-        *current = chosen;
-    const QString id = idOf(chosen);
+        *current = entry;
+    const QString id = idOf(entry);
     m_history.append(id);
     const qsizetype count = m_history.count(id);
     qDebug().noquote() << "cat_id随机id为:" << id;
-    return listAddress(chosen, int(count));
+    return listAddress(urlTemplate, entry, int(count));
 }
 
-QString CategoryDraw::listAddress(const QString& chosen, int page)
+QString CategoryDraw::listAddress(const QString& urlTemplate, const QString& chosen, int page)
 {
-    QString url = G_MAIN_MOURL;
+    QString url = urlTemplate;
     url.replace(QStringLiteral("%pageid%"), QString::number(page));
     url.replace(QStringLiteral("%speid%"), idOf(chosen));
     return url;
@@ -40,16 +39,16 @@ QString CategoryDraw::idOf(const QString& chosen)
     return amp < 0 ? chosen : chosen.mid(amp + 1);
 }
 
-bool CategoryDraw::drop(const QString& category)
+bool CategoryDraw::drop(const QString& category, const QStringList& chosen)
 {
     if (!category.isEmpty() && !m_ended.contains(category))
         m_ended.append(category);
-    return !left().isEmpty();
+    return !left(chosen).isEmpty();
 }
 
-QStringList CategoryDraw::left() const
+QStringList CategoryDraw::left(const QStringList& chosen) const
 {
-    QStringList choice = G_DEIDLIST;
+    QStringList choice = chosen;
     for (const QString& ended : m_ended)
         choice.removeAll(ended);
     return choice;

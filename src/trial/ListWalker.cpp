@@ -1,8 +1,8 @@
 #include "ListWalker.h"
 
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
 
 #include <QDate>
 #include <QDebug>
@@ -21,8 +21,9 @@ QString placeOf(const ListWalk::Step& step)
 
 } // namespace
 
-ListWalker::ListWalker(QWebEngineView* view, RecordDatabase* records, QObject* parent)
-    : ListWalking(parent), m_reader(view), m_recorder(*records)
+ListWalker::ListWalker(QWebEngineView* view, const TrialSettings* settings, RecordDatabase* records,
+                       QObject* parent)
+    : ListWalking(parent), m_reader(view), m_settings(settings), m_recorder(*records)
 {
     m_timer.setSingleShot(true);
     // The written pacing: a coarse timer may end the pause up to 5 % early.
@@ -35,7 +36,7 @@ void ListWalker::visit(const QUrl& list)
     ++m_visit;
     m_walk.enter(list);
     m_waited.start();
-    m_timer.start(G_MAIN_FAST.load() == 1 ? 0 : kListPauseMs);
+    m_timer.start(m_settings->fast == 1 ? 0 : kListPauseMs);
 }
 
 void ListWalker::stop()
@@ -58,7 +59,7 @@ void ListWalker::slotLook()
         return;
     const bool drawn = reading && (!reading->items.isEmpty() || reading->cells > 0);
     // Fast pacing waits for the page's own drawing, up to the written pause.
-    if (!drawn && G_MAIN_FAST.load() == 1 && m_waited.elapsed() < kListPauseMs) {
+    if (!drawn && m_settings->fast == 1 && m_waited.elapsed() < kListPauseMs) {
         m_timer.start(kLookMs);
         return;
     }
@@ -94,7 +95,7 @@ void ListWalker::goOn()
     const auto appliedBefore = [&account, &records](const QString& url) {
         return records.hasAppliedAnyDay(url, account);
     };
-    const TitleFilter filter = TitleFilter::fromSettings();
+    const TitleFilter filter = TitleFilter::fromSettings(*m_settings);
     for (;;) {
         const std::optional<ListWalk::Step> step = m_walk.takeNext(filter, appliedBefore);
         if (!step) {

@@ -18,15 +18,18 @@
 
 class QWebEngineView;
 class RecordDatabase;
+struct TrialSettings;
 
 class ListWalker : public ListWalking
 {
     Q_OBJECT
 
 public:
-    // Reads the list `view` shows; what was applied for before, and what
-    // it passes over, are in `records`.
-    ListWalker(QWebEngineView* view, RecordDatabase* records, QObject* parent = nullptr);
+    // Reads the list `view` shows, at the pace and through the filter of
+    // `settings` (the walk's), which outlive the walker; what was applied
+    // for before, and what it passes over, are in `records`.
+    ListWalker(QWebEngineView* view, const TrialSettings* settings, RecordDatabase* records,
+               QObject* parent = nullptr);
 
     void visit(const QUrl& list) override;
     void stop() override;
@@ -46,6 +49,7 @@ private:
     bool still(quint64 visit) const { return visit == m_visit; }
 
     ListPageReader m_reader;
+    const TrialSettings* m_settings;
     TrialRecorder m_recorder;
     ListWalk m_walk;
     QTimer m_timer;

@@ -10,8 +10,8 @@
 #include "TrialPage.h"
 #include "TrialRecorder.h"
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -35,9 +35,10 @@ QString timeOfDay()
 
 } // namespace
 
-ManualSession::ManualSession(SessionLogin* login, RecordDatabase* records, QObject* parent)
-    : TrialSession(login, records, parent), m_browser(new TrialBrowser(this)),
-      m_page(m_browser->page()), m_jar(m_browser->cookieJar()), m_homeAddress(G_MAIN_LURL),
+ManualSession::ManualSession(SessionLogin* login, const TrialSettings* settings,
+                             RecordDatabase* records, QObject* parent)
+    : TrialSession(login, settings, records, parent), m_browser(new TrialBrowser(settings, this)),
+      m_page(m_browser->page()), m_jar(m_browser->cookieJar()), m_homeAddress(settings->loginUrl),
       m_successCount(records->daySuccessCount())
 {
     TrialPage* page = m_page;
@@ -106,9 +107,9 @@ void ManualSession::onPageLoaded(bool ok)
 void ManualSession::showLoggedIn()
 {
     loginAttempts().restart();
-    PageActions::captureAccountName(m_jar);
+    PageActions::captureAccountName(m_jar, QUrl(settings()->loginUrl));
     qDebug("已经成功登录到淘宝");
-    m_homeAddress = G_MAIN_SHOUURL;
+    m_homeAddress = settings()->manualListUrl;
     qDebug().noquote() << "首页面地址:" + m_homeAddress;
     m_page->load(QUrl(m_homeAddress));
     // Last: a walk started on this news must not be replaced by the list.
@@ -124,7 +125,7 @@ void ManualSession::handleApplicationPage(const QString& html, const QUrl& addre
     bool titleFound = false;
     m_itemTitle = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
     // The sync walk opens only what the user's keyword filter lets through.
-    if (m_syncMode && !TitleFilter::fromSettings().opens(m_itemTitle)) {
+    if (m_syncMode && !TitleFilter::fromSettings(*settings()).opens(m_itemTitle)) {
         qDebug().noquote() << QStringLiteral("不符合过滤条件，跳过:") + m_itemTitle +
                                   QLatin1Char(' ') + address.toString();
         setTip(QStringLiteral("<font size=5>不符合过滤条件，跳过</font>"));
@@ -266,7 +267,7 @@ void ManualSession::restartLogin()
     emit sigCountsChanged(0, 0);
     setAnswerReady(false);
     loginAttempts().restart();
-    m_homeAddress = G_MAIN_LURL;
+    m_homeAddress = settings()->loginUrl;
     m_page->load(QUrl(m_homeAddress));
 }
 

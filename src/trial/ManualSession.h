@@ -21,8 +21,10 @@ class ManualSession : public TrialSession
 
 public:
     // With a browser of its own, which a view may show; it logs in with
-    // `login` and keeps its records in `records`, whose day count it starts with.
-    ManualSession(SessionLogin* login, RecordDatabase* records, QObject* parent = nullptr);
+    // `login`, reads `settings` (see TrialSession) and keeps its records in
+    // `records`, whose day count it starts with.
+    ManualSession(SessionLogin* login, const TrialSettings* settings, RecordDatabase* records,
+                  QObject* parent = nullptr);
 
     TrialBrowser* browser() const { return m_browser; }
     TrialPage* page() const { return m_page; }

@@ -13,12 +13,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ManualTrialTab::ManualTrialTab(SessionLogin* login, RecordDatabase* records, QWidget* parent)
+ManualTrialTab::ManualTrialTab(SessionLogin* login, const TrialSettings* settings,
+                               RecordDatabase* records, QWidget* parent)
     : TrialTab(parent)
 {
     // Before the view: whoever listens to the view (the runs, the tests)
     // hears of a load once the session has handled it.
-    showSession(new ManualSession(login, records, this));
+    showSession(new ManualSession(login, settings, records, this));
 }
 
 ManualTrialTab::ManualTrialTab(ManualSession* session, QWidget* parent) : TrialTab(parent)

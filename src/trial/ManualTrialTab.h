@@ -11,6 +11,7 @@
 class ManualSession;
 class RecordDatabase;
 class SessionLogin;
+struct TrialSettings;
 class TrialView;
 class QLineEdit;
 class QPushButton;
@@ -20,9 +21,10 @@ class ManualTrialTab : public TrialTab
     Q_OBJECT
 
 public:
-    // With a session of its own, which logs in with `login` and keeps its
-    // records in `records`.
-    ManualTrialTab(SessionLogin* login, RecordDatabase* records, QWidget* parent = nullptr);
+    // With a session of its own, which logs in with `login`, reads
+    // `settings` (see ManualSession) and keeps its records in `records`.
+    ManualTrialTab(SessionLogin* login, const TrialSettings* settings, RecordDatabase* records,
+                   QWidget* parent = nullptr);
     // Shows `session`, which stays its owner's and outlives the tab; the
     // tab starts it.
     explicit ManualTrialTab(ManualSession* session, QWidget* parent = nullptr);

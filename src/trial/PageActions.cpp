@@ -5,7 +5,6 @@
 #include "SessionLogin.h"
 #include "TrialMarkers.h"
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
 
 #include <QDebug>
 #include <QNetworkCookie>
@@ -97,9 +96,9 @@ bool PageActions::fillAnswer(QWebEnginePage* page, const QString& answer)
         .toBool();
 }
 
-bool PageActions::isLoginPage(const QUrl& shown)
+bool PageActions::isLoginPage(const QUrl& shown, const QUrl& login)
 {
-    return showsAddress(shown, QUrl(G_MAIN_LURL));
+    return showsAddress(shown, login);
 }
 
 bool PageActions::showsAddress(const QUrl& shown, const QUrl& login)
@@ -119,14 +118,14 @@ int PageActions::defaultPort(const QUrl& url)
     return -1;
 }
 
-int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page, SessionLogin& login,
-                           LoginAttempts* attempts)
+int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page,
+                           const QString& loginUrl, SessionLogin& login, LoginAttempts* attempts)
 {
-    if (!login.logsInByItself() || currentAddress != G_MAIN_LURL || !page)
+    if (!login.logsInByItself() || currentAddress != loginUrl || !page)
         return 0;
     // The tab's own address says where it meant to be; the page may since
     // have followed a link.
-    if (!isLoginPage(page->url()))
+    if (!isLoginPage(page->url(), QUrl(loginUrl)))
         return 0;
     const QString user = login.user();
     const QString password = login.password();
@@ -134,7 +133,7 @@ int PageActions::autoLogin(const QString& currentAddress, QWebEnginePage* page, 
     // and ask for the next try.
     if (attempts && !attempts->tryOnce(user, password))
         return 0;
-    const int clicked = sendLogin(page, QUrl(G_MAIN_LURL), user, password);
+    const int clicked = sendLogin(page, QUrl(loginUrl), user, password);
     if (attempts && clicked == 0)
         attempts->giveBack();
     for (int i = 0; i < clicked; ++i)
@@ -163,12 +162,12 @@ int PageActions::sendLogin(QWebEnginePage* page, const QUrl& login, const QStrin
     return PageScript::run(page, script).toInt();
 }
 
-void PageActions::captureAccountName(QNetworkCookieJar* jar)
+void PageActions::captureAccountName(QNetworkCookieJar* jar, const QUrl& loginUrl)
 {
     if (!G_ACCOUNTNAME.isEmpty() || !jar)
         return;
     // The login site's cookie: another site may set one of the same name.
-    const QList<QNetworkCookie> cookies = jar->cookiesForUrl(QUrl(G_MAIN_LURL));
+    const QList<QNetworkCookie> cookies = jar->cookiesForUrl(loginUrl);
     for (const QNetworkCookie& cookie : cookies) {
         if (cookie.name() == TrialMarkers::LoginCookie)
             G_ACCOUNTNAME = QString::fromUtf8(cookie.value());

@@ -20,12 +20,14 @@ public:
     // had the field.
     static bool fillAnswer(QWebEnginePage* page, const QString& answer);
     // Only while `login` logs in by itself, `currentAddress` is exactly the
-    // configured login address and the page shows that address (scheme, host,
-    // port and path): fills in the login's user name and password in the one
-    // form that holds both fields and clicks every login button of that form
-    // whose "type" is "submit". Returns how many buttons it clicked. With
-    // `attempts`, a login whose tries are used up is not sent again.
-    static int autoLogin(const QString& currentAddress, QWebEnginePage* page, SessionLogin& login,
+    // configured login address `loginUrl` (main/lurl) and the page shows that
+    // address (scheme, host, port and path): fills in the login's user name
+    // and password in the one form that holds both fields and clicks every
+    // login button of that form whose "type" is "submit". Returns how many
+    // buttons it clicked. With `attempts`, a login whose tries are used up is
+    // not sent again.
+    static int autoLogin(const QString& currentAddress, QWebEnginePage* page,
+                         const QString& loginUrl, SessionLogin& login,
                          LoginAttempts* attempts = nullptr);
     // Fills in `user` and `password` on `page` and presses its login buttons,
     // as autoLogin does, when the page shows `login` (query and fragment
@@ -33,14 +35,14 @@ public:
     // it pressed.
     static int sendLogin(QWebEnginePage* page, const QUrl& login, const QString& user,
                          const QString& password);
-    // Whether `shown` is the configured login page, query and fragment aside.
-    static bool isLoginPage(const QUrl& shown);
+    // Whether `shown` is the login page `login`, query and fragment aside.
+    static bool isLoginPage(const QUrl& shown, const QUrl& login);
     // Writes the keyword into the trial centre's search box and presses every
     // search button whose "type" is "submit"; returns how many it pressed.
     static int searchKeyword(QWebEnginePage* page, const QString& keyword);
-    // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for the
-    // configured login address, once per run.
-    static void captureAccountName(QNetworkCookieJar* jar);
+    // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for the login
+    // address `loginUrl` (main/lurl), once per run.
+    static void captureAccountName(QNetworkCookieJar* jar, const QUrl& loginUrl);
 
 private:
     // Scheme, host, port and path alike.

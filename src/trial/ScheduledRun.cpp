@@ -2,10 +2,10 @@
 
 #include "AccountSwitcher.h"
 #include "AutomaticWalk.h"
-#include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/RecordNotifier.h"
 #include "persistence/RecordSummary.h"
+#include "persistence/TrialSettings.h"
 
 #include <QDate>
 #include <QDebug>
@@ -13,8 +13,9 @@
 #include <climits>
 
 ScheduledRun::ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic,
-                           RecordDatabase* records, QObject* parent)
-    : QObject(parent), m_switcher(switcher), m_automatic(automatic), m_records(records)
+                           const TrialSettings* settings, RecordDatabase* records, QObject* parent)
+    : QObject(parent), m_switcher(switcher), m_automatic(automatic), m_settings(settings),
+      m_records(records)
 {
     for (QTimer* timer : {&m_deadline, &m_accountBound, &m_runBound})
         timer->setSingleShot(true);
@@ -41,14 +42,15 @@ void ScheduledRun::setWaits(int loginMs, int idleMs)
 
 bool ScheduledRun::start(const QList<Account>& accounts)
 {
-    if (isRunning() || accounts.isEmpty() || G_DEIDLIST.isEmpty() || !m_switcher || !m_automatic)
+    if (isRunning() || accounts.isEmpty() || m_settings->chosenCategories.isEmpty() ||
+        !m_switcher || !m_automatic)
         return false;
     m_accounts = accounts;
     m_loggedIn = 0;
     m_successes = 0;
     m_index = 0;
     m_runOver = false;
-    m_runBoundMs = m_runBoundSet > 0 ? m_runBoundSet : qint64(G_MAIN_RUNMINUTES) * 60000;
+    m_runBoundMs = m_runBoundSet > 0 ? m_runBoundSet : qint64(m_settings->runMinutes) * 60000;
     m_runClock.start();
     m_runBound.start(int(qMin<qint64>(m_runBoundMs, INT_MAX)));
     m_automatic->setUnattended(true);
@@ -93,7 +95,7 @@ void ScheduledRun::slotAccountChanged(const QString& account)
     if (limitReached()) {
         qDebug().noquote() << QStringLiteral("自动运行:账号%1今日成功已达上限%2,不再试用")
                                   .arg(RecordSummary::accountText(account))
-                                  .arg(G_MAIN_DAYLIMIT);
+                                  .arg(m_settings->dayLimit);
         endAccount();
         return;
     }
@@ -135,7 +137,7 @@ void ScheduledRun::slotRecordWritten()
     // A record is progress, whichever way it went.
     m_deadline.start(m_idleWaitMs);
     if (limitReached())
-        stopWalk(QStringLiteral("今日成功已达上限%1").arg(G_MAIN_DAYLIMIT));
+        stopWalk(QStringLiteral("今日成功已达上限%1").arg(m_settings->dayLimit));
 }
 
 void ScheduledRun::slotVerdict(bool ok)
@@ -236,7 +238,7 @@ void ScheduledRun::endAccount()
 
 bool ScheduledRun::limitReached() const
 {
-    return successesToday(m_account) >= G_MAIN_DAYLIMIT;
+    return successesToday(m_account) >= m_settings->dayLimit;
 }
 
 int ScheduledRun::successesToday(const QString& account) const

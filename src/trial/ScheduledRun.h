@@ -22,6 +22,7 @@
 class AccountSwitcher;
 class AutomaticWalk;
 class RecordDatabase;
+struct TrialSettings;
 
 class ScheduledRun : public QObject
 {
@@ -31,9 +32,11 @@ public:
     // Name and password.
     using Account = QPair<QString, QString>;
 
-    // Counts the day limit in `records`, where `automatic` writes.
-    ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic, RecordDatabase* records,
-                 QObject* parent = nullptr);
+    // The chosen categories, the day's limit and the run's time are read
+    // from `settings` (the walk's), which outlive the run; the day limit is
+    // counted in `records`, where `automatic` writes.
+    ScheduledRun(AccountSwitcher* switcher, AutomaticWalk* automatic, const TrialSettings* settings,
+                 RecordDatabase* records, QObject* parent = nullptr);
 
     // False, and nothing started, without accounts or chosen categories or
     // while a run is under way.
@@ -95,6 +98,7 @@ private:
 
     QPointer<AccountSwitcher> m_switcher;
     QPointer<AutomaticWalk> m_automatic;
+    const TrialSettings* m_settings;
     RecordDatabase* m_records;
     QList<Account> m_accounts;
     State m_state = State::Idle;

@@ -8,9 +8,15 @@
 
 #include <QString>
 
+struct TrialSettings;
+
 class SessionLogin
 {
 public:
+    // The saved login and automatic login are read from `settings`, which
+    // outlives the login.
+    explicit SessionLogin(const TrialSettings* settings);
+
     void switchTo(const QString& name, const QString& password);
     // The account switched to, or empty while the saved login is used.
     QString switchedAccount();
@@ -22,6 +28,7 @@ public:
     QString password();
 
 private:
+    const TrialSettings* m_settings;
     QString m_name;
     QString m_password;
     // The saved login as it was when the account was switched to.

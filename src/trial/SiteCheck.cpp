@@ -2,8 +2,8 @@
 
 #include "app/PrivateFile.h"
 #include "automation/ScreenCapture.h"
-#include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
 #include "trial/AnswerFinder.h"
 #include "trial/CategoryDraw.h"
 #include "trial/ListPageReader.h"
@@ -84,19 +84,21 @@ QString seconds(int ms)
 
 const QString SiteCheck::ScreenshotName = QStringLiteral("sitecheck.png");
 
-SiteCheck::Settings SiteCheck::Settings::fromMemory()
+SiteCheck::Settings SiteCheck::Settings::from(const TrialSettings& trial)
 {
     Settings settings;
-    settings.loginUrl = QUrl(G_MAIN_LURL);
-    settings.user = G_MAIN_LGUSER;
-    settings.password = G_MAIN_LGPASSWD;
-    settings.listUrl =
-        QUrl(G_DEIDLIST.isEmpty() ? G_MAIN_SHOUURL
-                                  : CategoryDraw::listAddress(G_DEIDLIST.constFirst(), 1));
+    settings.loginUrl = QUrl(trial.loginUrl);
+    settings.user = trial.user;
+    settings.password = trial.password;
+    const QStringList& chosen = trial.chosenCategories;
+    settings.listUrl = QUrl(chosen.isEmpty() ? trial.manualListUrl
+                                             : CategoryDraw::listAddress(trial.categoryUrlTemplate,
+                                                                         chosen.constFirst(), 1));
     const QString dataFolder = RecordDatabase::defaultDataFolder();
     if (!dataFolder.isEmpty())
         settings.screenshotFile = dataFolder + QLatin1Char('/') + ScreenshotName;
-    settings.locateSetting = G_MAIN_LOCATE.load();
+    settings.locateSetting = trial.locate;
+    settings.itemPrefixes = trial.itemPrefixes;
     return settings;
 }
 
@@ -128,9 +130,9 @@ SiteCheck::SiteCheck(TrialView* view, Settings settings, QObject* parent)
     });
 }
 
-TrialView* SiteCheck::createView()
+TrialView* SiteCheck::createView(const TrialSettings* settings)
 {
-    auto* view = new TrialView;
+    auto* view = new TrialView(nullptr, settings);
     view->setWindowTitle(QStringLiteral("检查网站"));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     view->setGeometry(QRect(screen.topLeft() + QPoint(40, 40), kViewSize).intersected(screen));
@@ -337,7 +339,8 @@ void SiteCheck::examineApplication(const QString& markup)
 
     // A look that applies for nothing keeps no record of a miss either.
     const AnswerFinder::Outcome outcome =
-        AnswerFinder().findAnswer(m_view->page(), markup, &m_report.question, &m_report.answer);
+        AnswerFinder(m_settings.itemPrefixes)
+            .findAnswer(m_view->page(), markup, &m_report.question, &m_report.answer);
     if (m_step != Step::Examining || !m_view)
         return;
     m_report.answered = outcome == AnswerFinder::Answered;

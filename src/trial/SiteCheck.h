@@ -9,10 +9,12 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
 class TrialView;
+struct TrialSettings;
 
 class SiteCheck : public QObject
 {
@@ -28,10 +30,12 @@ public:
         QUrl listUrl;
         QString screenshotFile;
         int locateSetting = 0;
+        // The item links whose pages the answer is looked for in.
+        QStringList itemPrefixes;
 
-        // The saved login, the addresses and main/locate as they are in memory;
-        // the screenshot goes into the per-user data folder.
-        static Settings fromMemory();
+        // The saved login, the addresses, the item prefixes and main/locate
+        // as `trial` holds them; the screenshot goes into the per-user data folder.
+        static Settings from(const TrialSettings& trial);
         // What is missing before a check can start; empty when nothing is.
         QString missingInput() const;
     };
@@ -49,8 +53,9 @@ public:
     // How long one page, the login or the list's drawing may take (tests shorten it).
     void setStepLimit(int ms) { m_stepLimitMs = ms; }
 
-    // A top-level window for the check, on the screen and in front.
-    static TrialView* createView();
+    // A top-level window for the check, on the screen and in front; its
+    // page follows `settings` (see TrialPage), which outlive it.
+    static TrialView* createView(const TrialSettings* settings);
 
     static constexpr int kStepLimitMs = 30000;
     // How long a list page may take to draw its items after its load.

@@ -1,6 +1,6 @@
 #include "TitleFilter.h"
 
-#include "persistence/ConfigValues.h"
+#include "persistence/TrialSettings.h"
 
 #include <QRegularExpression>
 
@@ -9,9 +9,9 @@ TitleFilter::TitleFilter(const QString& includeWords, const QString& excludeWord
 {
 }
 
-TitleFilter TitleFilter::fromSettings()
+TitleFilter TitleFilter::fromSettings(const TrialSettings& settings)
 {
-    return TitleFilter(G_MAIN_INCLUDEWORDS, G_MAIN_EXCLUDEWORDS);
+    return TitleFilter(settings.includeWords, settings.excludeWords);
 }
 
 QStringList TitleFilter::words(const QString& text)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+struct TrialSettings;
+
 class TitleFilter
 {
 public:
@@ -14,8 +16,8 @@ public:
 
     TitleFilter() = default;
     TitleFilter(const QString& includeWords, const QString& excludeWords);
-    // The filter the settings in memory describe.
-    static TitleFilter fromSettings();
+    // The filter that `settings` describe.
+    static TitleFilter fromSettings(const TrialSettings& settings);
 
     // The words of a setting's text, in order, without empty ones.
     static QStringList words(const QString& text);

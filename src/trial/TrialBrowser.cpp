@@ -6,15 +6,15 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
-TrialBrowser::TrialBrowser(QObject* parent)
+TrialBrowser::TrialBrowser(const TrialSettings* settings, QObject* parent)
     : QObject(parent), m_profile(new QWebEngineProfile(this)),
-      m_page(new TrialPage(m_profile, this)), m_jar(new TrialCookieJar(this))
+      m_page(new TrialPage(m_profile, settings, this)), m_jar(new TrialCookieJar(this))
 {
     m_jar->mirror(m_profile->cookieStore());
-    QWebEngineSettings* settings = m_page->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    QWebEngineSettings* engine = m_page->settings();
+    engine->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    engine->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    engine->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 }
 
 TrialBrowser::~TrialBrowser()

@@ -9,13 +9,15 @@
 class QWebEngineProfile;
 class TrialCookieJar;
 class TrialPage;
+struct TrialSettings;
 
 class TrialBrowser : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TrialBrowser(QObject* parent = nullptr);
+    // The page follows `settings` (see TrialPage); null: the default ones.
+    explicit TrialBrowser(const TrialSettings* settings, QObject* parent = nullptr);
     ~TrialBrowser() override;
 
     TrialPage* page() const { return m_page; }

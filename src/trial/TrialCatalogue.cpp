@@ -3,7 +3,6 @@
 
 #include "PageFetcher.h"
 #include "persistence/ConfigStore.h"
-#include "persistence/ConfigValues.h"
 
 #include <QMap>
 #include <QUrl>
@@ -256,14 +255,15 @@ QString TrialCatalogue::catalogueUrl(const QString& categoryTemplate)
     return url.toString();
 }
 
-void TrialCatalogue::refresh()
+void TrialCatalogue::refresh(const QString& categoryTemplate)
 {
-    saveCategories(PageFetcher::fetchSource(catalogueUrl(G_MAIN_MOURL)));
+    saveCategories(PageFetcher::fetchSource(catalogueUrl(categoryTemplate)));
 }
 
 void TrialCatalogue::refreshOnRenew(ConfigStore* config)
 {
     // At once, within the load: the lists it reads next are the refreshed ones.
-    QObject::connect(config, &ConfigStore::sigCatalogueRenewDue, config, &TrialCatalogue::refresh,
-                     Qt::DirectConnection);
+    QObject::connect(
+        config, &ConfigStore::sigCatalogueRenewDue, config,
+        [config] { refresh(config->trialSettings().categoryUrlTemplate); }, Qt::DirectConnection);
 }

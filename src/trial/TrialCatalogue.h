@@ -21,9 +21,10 @@ public:
     // The list page that carries the whole tree, on the host of `categoryTemplate`
     // (main/mourl), so that a locally served trial centre is asked as well.
     static QString catalogueUrl(const QString& categoryTemplate);
-    // Downloads the catalogue page and saves its entries; with no answer
-    // nothing is written.
-    static void refresh();
-    // Every load of `config` with main/renew = 1 calls refresh().
+    // Downloads the catalogue page on the host of `categoryTemplate` and
+    // saves its entries; with no answer nothing is written.
+    static void refresh(const QString& categoryTemplate);
+    // Every load of `config` with main/renew = 1 calls refresh() with the
+    // main/mourl it has loaded.
     static void refreshOnRenew(ConfigStore* config);
 };

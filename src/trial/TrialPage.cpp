@@ -1,6 +1,6 @@
 #include "TrialPage.h"
 
-#include "persistence/ConfigValues.h"
+#include "persistence/TrialSettings.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -8,7 +8,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 
-TrialPage::TrialPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
+TrialPage::TrialPage(QWebEngineProfile* profile, const TrialSettings* settings, QObject* parent)
+    : QWebEnginePage(profile, parent), m_settings(settings)
 {
     connect(this, &QWebEnginePage::loadingChanged, this, &TrialPage::slotLoadingChanged);
     // createWindow() is left to the base, which makes no page: every new
@@ -33,7 +34,8 @@ int TrialPage::loadLimit() const
 {
     if (m_loadLimitMs > 0)
         return m_loadLimitMs;
-    return qMax(kLeastLoadLimitMs, G_MAIN_WAITWIN * kLoadLimitPerWaitMs);
+    const int waitWin = m_settings ? m_settings->waitWin : TrialSettings().waitWin;
+    return qMax(kLeastLoadLimitMs, waitWin * kLoadLimitPerWaitMs);
 }
 
 void TrialPage::slotLoadTooLong()

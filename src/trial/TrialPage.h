@@ -13,13 +13,16 @@
 
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
+struct TrialSettings;
 
 class TrialPage : public QWebEnginePage
 {
     Q_OBJECT
 
 public:
-    explicit TrialPage(QWebEngineProfile* profile, QObject* parent = nullptr);
+    // Its load limit follows main/waitwin in `settings`, which outlive the
+    // page; without any, the default setting's.
+    TrialPage(QWebEngineProfile* profile, const TrialSettings* settings, QObject* parent = nullptr);
 
     // The markup of the page as its last finished load left it.
     QString markup() const { return m_markup; }
@@ -63,6 +66,7 @@ private:
     // is dropped.
     quint64 m_loads = 0;
     QTimer m_loadWatch;
+    const TrialSettings* m_settings;
     int m_loadLimitMs = 0;
     QUrl m_loadingUrl;
     // The stalled load was stopped; its failure is reported once it has ended.

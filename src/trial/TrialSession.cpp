@@ -3,12 +3,14 @@
 #include "AnswerFinder.h"
 #include "PageActions.h"
 #include "TrialPage.h"
+#include "persistence/TrialSettings.h"
 
 #include <QDebug>
 #include <QWebEnginePage>
 
-TrialSession::TrialSession(SessionLogin* login, RecordDatabase* records, QObject* parent)
-    : QObject(parent), m_login(login), m_recorder(*records)
+TrialSession::TrialSession(SessionLogin* login, const TrialSettings* settings,
+                           RecordDatabase* records, QObject* parent)
+    : QObject(parent), m_login(login), m_settings(settings), m_recorder(*records)
 {
 }
 
@@ -56,7 +58,7 @@ void TrialSession::showCounts(bool applyOk, int successCount, int failureCount)
 
 void TrialSession::autoLogin(const QString& address, QWebEnginePage* page)
 {
-    PageActions::autoLogin(address, page, *m_login, &m_loginAttempts);
+    PageActions::autoLogin(address, page, m_settings->loginUrl, *m_login, &m_loginAttempts);
     if (!m_loginAttempts.takeRefusal())
         return;
     qDebug("自动登录失败,请检查账号和密码");
@@ -74,7 +76,7 @@ bool TrialSession::searchAnswer(QWebEnginePage* page, const QString& html, QStri
     const QString shownAddress = page->url().toString();
     QString itemLink;
     const AnswerFinder::Outcome outcome =
-        AnswerFinder().findAnswer(page, html, question, answer, &itemLink);
+        AnswerFinder(m_settings->itemPrefixes).findAnswer(page, html, question, answer, &itemLink);
     if (outcome == AnswerFinder::NoValue)
         m_recorder.saveUnanswered(itemLink, html, shownAddress);
     if (outcome != AnswerFinder::Answered)

@@ -18,6 +18,7 @@ class QWebEnginePage;
 class RecordDatabase;
 class SessionLogin;
 class TrialPage;
+struct TrialSettings;
 
 class TrialSession : public QObject
 {
@@ -25,11 +26,15 @@ class TrialSession : public QObject
 
 public:
     // `login` is what the automatic login sends; the sessions of one window
-    // share it, and it outlives them. The session's records go to
-    // `records`, which outlive it too.
-    TrialSession(SessionLogin* login, RecordDatabase* records, QObject* parent = nullptr);
+    // share it, and it outlives them. `settings` are what the session reads
+    // of cxauto.xdv: the configuration store's, which follow every saved
+    // change, or a test's own; they outlive the session. The session's
+    // records go to `records`, which outlive it too.
+    TrialSession(SessionLogin* login, const TrialSettings* settings, RecordDatabase* records,
+                 QObject* parent = nullptr);
 
     SessionLogin* login() const { return m_login; }
+    const TrialSettings* settings() const { return m_settings; }
     RecordDatabase* records() const { return &m_recorder.records(); }
     TrialRecorder& recorder() { return m_recorder; }
 
@@ -94,6 +99,7 @@ private:
     void onRendererRestarted();
 
     SessionLogin* m_login;
+    const TrialSettings* m_settings;
     TrialRecorder m_recorder;
     std::function<bool()> m_frontCheck;
     ApplyLedger m_requests;

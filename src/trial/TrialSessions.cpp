@@ -5,20 +5,21 @@
 #include "ManualSession.h"
 #include "ScheduledRun.h"
 #include "persistence/ConfigStore.h"
-#include "persistence/ConfigValues.h"
+#include "persistence/TrialSettings.h"
 
 #include <QUrl>
 
 TrialSessions::TrialSessions(ConfigStore* config, RecordDatabase* records, bool withAutomaticWalk,
                              QObject* parent)
-    : QObject(parent), m_manual(new ManualSession(&m_login, records, this))
+    : QObject(parent), m_settings(&config->trialSettings()), m_login(m_settings),
+      m_manual(new ManualSession(&m_login, m_settings, records, this))
 {
     if (withAutomaticWalk)
-        m_automatic = new AutomaticWalk(&m_login, config, records, this);
+        m_automatic = new AutomaticWalk(&m_login, m_settings, config, records, this);
     m_switcher = new AccountSwitcher(m_manual, m_automatic, this);
     m_syncRun = new AccountSyncRun(m_switcher, m_manual, this);
     if (m_automatic)
-        m_scheduledRun = new ScheduledRun(m_switcher, m_automatic, records, this);
+        m_scheduledRun = new ScheduledRun(m_switcher, m_automatic, m_settings, records, this);
 }
 
 // The runs go before the sessions they drive, and the sessions before the
@@ -32,15 +33,15 @@ TrialSessions::~TrialSessions()
     delete m_manual;
 }
 
-AccountList TrialSessions::savedAccounts()
+AccountList TrialSessions::savedAccounts() const
 {
     AccountList accounts = AccountList::read(ConfigStore::currentFile());
-    if (!G_MAIN_LGUSER.isEmpty() && accounts.indexOf(G_MAIN_LGUSER) < 0)
-        accounts.add(G_MAIN_LGUSER, G_MAIN_LGPASSWD);
+    if (!m_settings->user.isEmpty() && accounts.indexOf(m_settings->user) < 0)
+        accounts.add(m_settings->user, m_settings->password);
     return accounts;
 }
 
-QList<AccountSyncRun::Account> TrialSessions::accountsOtherThan(const QString& source)
+QList<AccountSyncRun::Account> TrialSessions::accountsOtherThan(const QString& source) const
 {
     QList<AccountSyncRun::Account> others;
     const AccountList saved = savedAccounts();
@@ -55,13 +56,13 @@ QList<AccountSyncRun::Account> TrialSessions::accountsOtherThan(const QString& s
     return others;
 }
 
-QList<AccountSyncRun::Account> TrialSessions::runAccounts()
+QList<AccountSyncRun::Account> TrialSessions::runAccounts() const
 {
     QList<AccountSyncRun::Account> accounts;
     const AccountList saved = AccountList::read(ConfigStore::currentFile());
     for (const AccountList::Account& account : saved.accounts())
         accounts.append({account.name, account.password});
-    if (accounts.isEmpty() && !G_MAIN_LGUSER.isEmpty())
-        accounts.append({G_MAIN_LGUSER, G_MAIN_LGPASSWD});
+    if (accounts.isEmpty() && !m_settings->user.isEmpty())
+        accounts.append({m_settings->user, m_settings->password});
     return accounts;
 }

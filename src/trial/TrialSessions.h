@@ -19,6 +19,7 @@ class ConfigStore;
 class ManualSession;
 class RecordDatabase;
 class ScheduledRun;
+struct TrialSettings;
 
 class TrialSessions : public QObject
 {
@@ -27,7 +28,8 @@ class TrialSessions : public QObject
 public:
     // The automatic walk, and with it the scheduled run, only with
     // `withAutomaticWalk`; the walk reloads and follows `config`. Every
-    // session and run keeps and reads its records in `records`.
+    // session reads the store's trialSettings(): `config` outlives them.
+    // Every session and run keeps and reads its records in `records`.
     TrialSessions(ConfigStore* config, RecordDatabase* records, bool withAutomaticWalk,
                   QObject* parent = nullptr);
     ~TrialSessions() override;
@@ -43,15 +45,17 @@ public:
 
     // The saved accounts, and the automatic-login one where a file from
     // before has only that.
-    static AccountList savedAccounts();
+    AccountList savedAccounts() const;
     // Every saved account but `source`, which records may name percent-encoded.
-    static QList<AccountSyncRun::Account> accountsOtherThan(const QString& source);
+    QList<AccountSyncRun::Account> accountsOtherThan(const QString& source) const;
     // The accounts a run that needs nobody logs in with: the saved ones, or
     // the automatic-login account where none is saved.
-    static QList<AccountSyncRun::Account> runAccounts();
+    QList<AccountSyncRun::Account> runAccounts() const;
 
 private:
-    // Declared first: the sessions log in with it until they are gone.
+    // The store's, which outlives all of them.
+    const TrialSettings* m_settings;
+    // Declared before the sessions: they log in with it until they are gone.
     SessionLogin m_login;
     ManualSession* m_manual;
     AutomaticWalk* m_automatic = nullptr;

@@ -2,9 +2,9 @@
 
 #include "TrialPage.h"
 
-TrialView::TrialView(QWidget* parent) : QWebEngineView(parent)
+TrialView::TrialView(QWidget* parent, const TrialSettings* settings) : QWebEngineView(parent)
 {
-    showBrowser(new TrialBrowser(this));
+    showBrowser(new TrialBrowser(settings, this));
 }
 
 TrialView::TrialView(TrialBrowser* browser, QWidget* parent) : QWebEngineView(parent)

@@ -9,14 +9,15 @@
 class TrialPage;
 class TrialCookieJar;
 class QWebEngineProfile;
+struct TrialSettings;
 
 class TrialView : public QWebEngineView
 {
     Q_OBJECT
 
 public:
-    // With a browser of its own.
-    explicit TrialView(QWidget* parent = nullptr);
+    // With a browser of its own, which follows `settings` (see TrialPage).
+    explicit TrialView(QWidget* parent = nullptr, const TrialSettings* settings = nullptr);
     // Shows `browser`, which stays its owner's. The view's listeners hear
     // of a load after those connected to the page before the view was made
     // (the session that acts on it).

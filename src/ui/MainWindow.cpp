@@ -291,7 +291,7 @@ void MainWindow::showRunState(const QString& state)
 
 void MainWindow::showSavedAccounts()
 {
-    m_recordsPage->setAccounts(TrialSessions::savedAccounts().names());
+    m_recordsPage->setAccounts(m_sessions->savedAccounts().names());
 }
 
 void MainWindow::slotSwitchAccount(const QString& name)
@@ -303,7 +303,7 @@ void MainWindow::slotSwitchAccount(const QString& name)
             this);
         return;
     }
-    const AccountList accounts = TrialSessions::savedAccounts();
+    const AccountList accounts = m_sessions->savedAccounts();
     const int index = accounts.indexOf(name);
     if (index < 0)
         return;
@@ -313,7 +313,7 @@ void MainWindow::slotSwitchAccount(const QString& name)
 
 void MainWindow::slotSyncAllAccounts(const QStringList& urls, const QString& source)
 {
-    const QList<AccountSyncRun::Account> others = TrialSessions::accountsOtherThan(source);
+    const QList<AccountSyncRun::Account> others = m_sessions->accountsOtherThan(source);
     if (others.isEmpty()) {
         DialogLook::showMessage(QStringLiteral("提示"),
                                 QStringLiteral("<font color='red' size=5><B>没有其他已保存的账号,"

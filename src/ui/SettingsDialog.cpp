@@ -412,8 +412,11 @@ void SettingsDialog::slotCheckSite()
     m_checkSite->setEnabled(false);
     m_siteReport->setPlainText(QStringLiteral("正在检查网站（只看，不申请）..."));
     m_siteReport->show();
-    m_checkView = SiteCheck::createView();
-    m_siteCheck = new SiteCheck(m_checkView, SiteCheck::Settings::fromMemory(), this);
+    // The saved settings, as the sessions read them.
+    const TrialSettings* saved = G_CONFIG ? &G_CONFIG->trialSettings() : nullptr;
+    m_checkView = SiteCheck::createView(saved);
+    m_siteCheck = new SiteCheck(m_checkView,
+                                SiteCheck::Settings::from(saved ? *saved : TrialSettings()), this);
     connect(m_siteCheck, &SiteCheck::finished, this, &SettingsDialog::slotSiteChecked);
     m_siteCheck->start();
 }

@@ -35,8 +35,8 @@ int SiteCheckRun::exec()
     }
     config.loadConfig();
 
-    const std::unique_ptr<TrialView> view(SiteCheck::createView());
-    SiteCheck check(view.get(), SiteCheck::Settings::fromMemory());
+    const std::unique_ptr<TrialView> view(SiteCheck::createView(&config.trialSettings()));
+    SiteCheck check(view.get(), SiteCheck::Settings::from(config.trialSettings()));
     QEventLoop loop;
     QObject::connect(&check, &SiteCheck::finished, &loop, &QEventLoop::quit);
     check.start();

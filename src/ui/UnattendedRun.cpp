@@ -91,7 +91,7 @@ QStringList namesOf(const QList<AccountSyncRun::Account>& accounts)
 void UnattendedRun::beginAutomatic()
 {
     ScheduledRun* run = m_sessions->scheduledRun();
-    const QList<AccountSyncRun::Account> accounts = TrialSessions::runAccounts();
+    const QList<AccountSyncRun::Account> accounts = m_sessions->runAccounts();
     tell(QStringLiteral("自动运行开始:随机自动试用,%1个账号").arg(accounts.size()));
     m_roster.setAccounts(namesOf(accounts));
     m_codeSoFar = [this, run] { return m_roster.exitCode(run->successCount()); };
@@ -114,7 +114,7 @@ void UnattendedRun::beginSync()
     const QStringList names = {source, QString::fromLatin1(QUrl::toPercentEncoding(source))};
     const QString day = m_records->latestAppliedDay(names);
     const QStringList urls = m_records->appliedUrls(names, day);
-    const QList<AccountSyncRun::Account> others = TrialSessions::accountsOtherThan(source);
+    const QList<AccountSyncRun::Account> others = m_sessions->accountsOtherThan(source);
     if (urls.isEmpty()) {
         tell(QStringLiteral("自动运行:账号%1没有可同步的成功记录").arg(source));
         finish(1, QStringLiteral("同步未运行"));

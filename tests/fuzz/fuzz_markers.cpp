@@ -1,7 +1,6 @@
 // The marker cutters on arbitrary markers and page text. Besides not
 // crashing, each cut must come out of the text it was cut from.
 #include "FuzzSupport.h"
-#include "persistence/ConfigValues.h"
 #include "trial/AnswerFinder.h"
 #include "trial/MarkedText.h"
 
@@ -16,6 +15,12 @@ namespace {
 
 // Markers are short in practice; the page text takes the rest of the input.
 constexpr size_t kMaxMarkerBytes = 32;
+
+// The item pages a question's link must lead to.
+QStringList itemPrefixes()
+{
+    return {QStringLiteral("http://item.taobao.com/item.htm")};
+}
 
 QString takeText(FuzzedDataProvider& input, size_t maxBytes)
 {
@@ -47,8 +52,8 @@ void checkExtractQuestion(const QString& text)
     bool found = false;
     QString question;
     QString itemLink;
-    AnswerFinder::extractQuestion(&found, &question, &itemLink, text);
-    require(!found || (!question.isEmpty() && AnswerFinder::isItemLink(itemLink)),
+    AnswerFinder::extractQuestion(&found, &question, &itemLink, text, itemPrefixes());
+    require(!found || (!question.isEmpty() && AnswerFinder::isItemLink(itemLink, itemPrefixes())),
             "extractQuestion finds a question and an item link");
 }
 
@@ -57,7 +62,6 @@ void checkExtractQuestion(const QString& text)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzSupport::startQt();
-    G_MAIN_ITEMPREFIXES = {QStringLiteral("http://item.taobao.com/item.htm")};
     return 0;
 }
 

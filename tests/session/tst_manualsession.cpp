@@ -67,7 +67,8 @@ private:
     bool showItem(const QUrl& page);
 
     TrialSite m_site;
-    SessionLogin m_login;
+    TrialSettings m_settings;
+    SessionLogin m_login{&m_settings};
     QTemporaryDir m_folder;
     RecordDatabase m_records;
     TrialPage* m_page = nullptr;
@@ -78,8 +79,8 @@ void TestManualSession::initTestCase()
 {
     QVERIFY(m_site.start());
     QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
-    SiteSession::autoLogin(m_site, QStringLiteral("ann"), QStringLiteral("secret"));
-    m_session = new ManualSession(&m_login, &m_records, this);
+    m_settings = SiteSession::autoLogin(m_site, QStringLiteral("ann"), QStringLiteral("secret"));
+    m_session = new ManualSession(&m_login, &m_settings, &m_records, this);
     m_page = m_session->page();
 }
 

@@ -1,11 +1,16 @@
 // What every trial session tells, with no widget and no window.
 #include "TestRunner.h"
+#include "TestSupport.h"
+#include "persistence/ConfigStore.h"
+#include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
 #include "trial/SessionLogin.h"
 #include "trial/TrialSession.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -26,9 +31,11 @@ private slots:
     void showCounts();
     void failureOpensNoWindowOverThePage();
     void requestWaitsForItsVerdict();
+    void savedLoginFollowsTheStore();
 
 private:
-    SessionLogin m_login;
+    TrialSettings m_settings;
+    SessionLogin m_login{&m_settings};
     // Never opened: what these cases do writes no record.
     RecordDatabase m_records;
 };
@@ -51,7 +58,7 @@ void TestTrialSession::showCounts()
     QFETCH(int, failures);
     QFETCH(QString, tipText);
 
-    TrialSession session(&m_login, &m_records);
+    TrialSession session(&m_login, &m_settings, &m_records);
     QSignalSpy counts(&session, &TrialSession::sigCountsChanged);
     QSignalSpy tips(&session, &TrialSession::sigTipChanged);
     session.showCounts(applyOk, successes, failures);
@@ -66,7 +73,7 @@ void TestTrialSession::showCounts()
 // by hand).
 void TestTrialSession::failureOpensNoWindowOverThePage()
 {
-    TrialSession session(&m_login, &m_records);
+    TrialSession session(&m_login, &m_settings, &m_records);
     QSignalSpy settingsNeeded(&session, &TrialSession::sigSettingsNeeded);
     QSignalSpy tips(&session, &TrialSession::sigTipChanged);
     session.showCounts(false, 0, 1);
@@ -82,7 +89,7 @@ void TestTrialSession::failureOpensNoWindowOverThePage()
 // once the verdict was taken.
 void TestTrialSession::requestWaitsForItsVerdict()
 {
-    TrialSession session(&m_login, &m_records);
+    TrialSession session(&m_login, &m_settings, &m_records);
     QSignalSpy requests(&session, &TrialSession::sigApplyRequested);
     ApplyRequest first;
     first.title = QStringLiteral("a");
@@ -92,6 +99,45 @@ void TestTrialSession::requestWaitsForItsVerdict()
     QCOMPARE(session.requests().answer()->title, QStringLiteral("a"));
     QVERIFY(session.sendRequest(first));
     QCOMPARE(requests.size(), 2);
+}
+
+// A session made with the store's settings logs in as the settings dialog
+// saved last, without being made again; a switched account gives way to a
+// saved login changed since.
+void TestTrialSession::savedLoginFollowsTheStore()
+{
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.filePath("data").toUtf8());
+    QVERIFY(!TestSupport::copyDeliveredConfig(folder.path()).isEmpty());
+    ConfigStore config(nullptr, folder.path());
+    config.loadConfig();
+    SessionLogin login(&config.trialSettings());
+    TrialSession session(&login, &config.trialSettings(), &m_records);
+    QCOMPARE(session.settings(), &config.trialSettings());
+    // The delivered file saves no login.
+    QVERIFY(!login.logsInByItself());
+    QCOMPARE(login.user(), QString());
+
+    ConfigStore::store(QStringLiteral("main/autologin"), G_MAIN_AUTOLOGIN, 1);
+    const QString user = QStringLiteral("买家");
+    ConfigStore::store(QStringLiteral("main/lguser"), G_MAIN_LGUSER, user,
+                       ConfigStore::encodeBase64Text(user));
+    QVERIFY(ConfigStore::storePassword(QStringLiteral("main/lgpasswd"), G_MAIN_LGPASSWD,
+                                       QStringLiteral("pw-1"), QStringLiteral("pw-1")));
+    QVERIFY(session.login()->logsInByItself());
+    QCOMPARE(session.login()->user(), user);
+    QCOMPARE(session.login()->password(), QStringLiteral("pw-1"));
+
+    login.switchTo(QStringLiteral("other"), QStringLiteral("other-pw"));
+    QCOMPARE(login.user(), QStringLiteral("other"));
+    QVERIFY(ConfigStore::storePassword(QStringLiteral("main/lgpasswd"), G_MAIN_LGPASSWD,
+                                       QStringLiteral("pw-2"), QStringLiteral("pw-2")));
+    QCOMPARE(login.switchedAccount(), QString());
+    QCOMPARE(login.user(), user);
+    QCOMPARE(login.password(), QStringLiteral("pw-2"));
+
+    ConfigStore::store(QStringLiteral("main/autologin"), G_MAIN_AUTOLOGIN, 0);
+    QVERIFY(!login.logsInByItself());
 }
 
 PINDOR_TEST_GUILESS_MAIN(TestTrialSession)

@@ -1,12 +1,12 @@
-// The settings a trial tab reads for a session on the practice centre, set
-// in memory as a configuration load sets them, for tabs run in the test's
-// own process.
+// The settings a trial session reads for a session on the practice centre,
+// as a configuration load gives them, for tabs run in the test's own process.
 #pragma once
 
 #include "TrialSite.h"
 #include "app/Globals.h"
 #include "persistence/ConfigStore.h"
 #include "persistence/ConfigValues.h"
+#include "persistence/TrialSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,19 +16,22 @@
 
 namespace SiteSession {
 
-// The centre's login page, lists and item pages; the tab logs in by itself
-// as `user` and the clicker clicks with the real pointer.
-inline void autoLogin(const TrialSite& site, const QString& user, const QString& password)
+// The centre's login page, lists and item pages; the session logs in by
+// itself as `user`. The program's name and the cursor are set in memory,
+// where the tab and the clicker read them: the clicker clicks with the real pointer.
+inline TrialSettings autoLogin(const TrialSite& site, const QString& user, const QString& password)
 {
     G_EXENAME = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    G_MAIN_LURL = site.loginUrl();
-    G_MAIN_SHOUURL = site.manualListUrl();
-    G_MAIN_MOURL = site.listTemplateUrl();
-    G_MAIN_ITEMPREFIXES = site.itemPagePrefixes();
-    G_MAIN_AUTOLOGIN = 1;
-    G_MAIN_LGUSER = user;
-    G_MAIN_LGPASSWD = password;
     G_MAIN_SHOWCURSOR = 1;
+    TrialSettings settings;
+    settings.loginUrl = site.loginUrl();
+    settings.manualListUrl = site.manualListUrl();
+    settings.categoryUrlTemplate = site.listTemplateUrl();
+    settings.itemPrefixes = site.itemPagePrefixes();
+    settings.autoLogin = 1;
+    settings.user = user;
+    settings.password = password;
+    return settings;
 }
 
 // A copy of the delivered configuration `delivered` in `folder`, pointed at

@@ -84,7 +84,8 @@ private:
     QByteArray loginCookie(TrialView* view) const;
 
     TrialSite m_site;
-    SessionLogin m_login;
+    TrialSettings m_settings;
+    SessionLogin m_login{&m_settings};
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
     RecordDatabase m_records;
@@ -102,14 +103,16 @@ void TestAccountSwitch::initTestCase()
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
     QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
-    SiteSession::autoLogin(m_site, QStringLiteral("first"), QStringLiteral("first-pw"));
-    G_MAIN_WAITWIN = 3;
+    m_settings =
+        SiteSession::autoLogin(m_site, QStringLiteral("first"), QStringLiteral("first-pw"));
+    // The clicker reads it in memory, the sessions in their settings.
+    G_MAIN_WAITWIN = m_settings.waitWin = 3;
     G_MAIN_SHENDIFF = 1000;
 
     m_host = new TabHost(kHostTitle);
     m_tipLabel = m_host->tipLabel();
-    m_manual = new ManualTrialTab(&m_login, &m_records);
-    m_automatic = new AutomaticTrialTab(&m_login, nullptr, &m_records);
+    m_manual = new ManualTrialTab(&m_login, &m_settings, &m_records);
+    m_automatic = new AutomaticTrialTab(&m_login, &m_settings, nullptr, &m_records);
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);
@@ -323,16 +326,16 @@ void TestAccountSwitch::syncGoesOnPastARefusedLogin()
 void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
 {
     const QString category = QStringLiteral("瑜伽垫&50014001");
-    G_MAIN_MOURL = m_site.listTemplateUrl();
-    G_DEIDLIST = {category};
-    G_MAIN_LOCATE = 0;
+    m_settings.categoryUrlTemplate = m_site.listTemplateUrl();
+    m_settings.chosenCategories = {category};
+    m_settings.locate = 0;
     m_automatic->setListPause(200);
     const auto restore = qScopeGuard([this] {
         m_automatic->setListPause(AutomaticTrialTab::kListPauseMs);
-        G_DEIDLIST.clear();
+        m_settings.chosenCategories.clear();
     });
     DebugCapture debug;
-    ScheduledRun run(m_switcher, m_automatic->walk(), &m_records);
+    ScheduledRun run(m_switcher, m_automatic->walk(), &m_settings, &m_records);
     constexpr int kIdleMs = 4000;
     run.setWaits(kWait, kIdleMs);
     QSignalSpy progress(&run, &ScheduledRun::sigProgress);
@@ -359,7 +362,6 @@ void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
     QTRY_COMPARE_WITH_TIMEOUT(m_automatic->view()->url(), QUrl(QStringLiteral("about:blank")),
                               kWait);
     QCOMPARE(userRows(m_records), before);
-    QCOMPARE(G_DEIDLIST, QStringList{category});
 }
 
 // Two accounts whose walks make no progress and no record, with a long idle
@@ -367,16 +369,16 @@ void TestAccountSwitch::scheduledRunGivesUpAWalkWithoutProgress()
 // the run's own bound, and the run ends there.
 void TestAccountSwitch::scheduledRunSharesItsTimeAndEndsAtItsBound()
 {
-    G_MAIN_MOURL = m_site.listTemplateUrl();
-    G_DEIDLIST = {QStringLiteral("瑜伽垫&50014001")};
-    G_MAIN_LOCATE = 0;
+    m_settings.categoryUrlTemplate = m_site.listTemplateUrl();
+    m_settings.chosenCategories = {QStringLiteral("瑜伽垫&50014001")};
+    m_settings.locate = 0;
     m_automatic->setListPause(200);
     const auto restore = qScopeGuard([this] {
         m_automatic->setListPause(AutomaticTrialTab::kListPauseMs);
-        G_DEIDLIST.clear();
+        m_settings.chosenCategories.clear();
     });
     DebugCapture debug;
-    ScheduledRun run(m_switcher, m_automatic->walk(), &m_records);
+    ScheduledRun run(m_switcher, m_automatic->walk(), &m_settings, &m_records);
     constexpr int kRunMs = 15000;
     run.setWaits(kWait, 10 * kWait);
     run.setRunBound(kRunMs);
@@ -453,17 +455,17 @@ void TestAccountSwitch::aVerdictThatTakesTooLongHoldsTheSwitchNoLonger()
 // is the one the next login sends: the switched account is forgotten.
 void TestAccountSwitch::aChangedSavedLoginReplacesTheSwitchedAccount()
 {
-    const auto restore = qScopeGuard([] {
-        G_MAIN_LGUSER = QStringLiteral("first");
-        G_MAIN_LGPASSWD = QStringLiteral("first-pw");
+    const auto restore = qScopeGuard([this] {
+        m_settings.user = QStringLiteral("first");
+        m_settings.password = QStringLiteral("first-pw");
     });
     QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
     m_switcher->slotSwitchTo(QStringLiteral("acct-k"), QStringLiteral("pw-k"));
     QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);
     QCOMPARE(G_ACCOUNTNAME, QStringLiteral("acct-k"));
 
-    G_MAIN_LGUSER = QStringLiteral("saved-l");
-    G_MAIN_LGPASSWD = QStringLiteral("pw-l");
+    m_settings.user = QStringLiteral("saved-l");
+    m_settings.password = QStringLiteral("pw-l");
     AccountSwitcher::clearCookies(m_manual->view()->browser());
     G_ACCOUNTNAME.clear();
     m_manual->restartLogin();
@@ -491,9 +493,9 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
     QFETCH(bool, switched);
     const SiteAccount account = SiteCatalogue::accounts().first();
     const QString wrong = account.password + QStringLiteral("-not");
-    const auto restore = qScopeGuard([] {
-        G_MAIN_LGUSER = QStringLiteral("first");
-        G_MAIN_LGPASSWD = QStringLiteral("first-pw");
+    const auto restore = qScopeGuard([this] {
+        m_settings.user = QStringLiteral("first");
+        m_settings.password = QStringLiteral("first-pw");
     });
     const QString message = QStringLiteral("自动登录失败,请检查账号和密码");
     DebugCapture debug;
@@ -506,8 +508,8 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
         m_switcher->slotSwitchTo(account.name, wrong);
     } else {
         m_login.switchTo({}, {});
-        G_MAIN_LGUSER = account.name;
-        G_MAIN_LGPASSWD = wrong;
+        m_settings.user = account.name;
+        m_settings.password = wrong;
         AccountSwitcher::clearCookies(m_manual->view()->browser());
         G_ACCOUNTNAME.clear();
         m_manual->restartLogin();
@@ -541,7 +543,7 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
         m_switcher->slotSwitchTo(account.name, account.password);
     } else {
         // A changed saved login is tried afresh on the page shown next.
-        G_MAIN_LGPASSWD = account.password;
+        m_settings.password = account.password;
         m_manual->view()->load(QUrl(m_site.loginUrl()));
     }
     // The name as the login cookie carries it.

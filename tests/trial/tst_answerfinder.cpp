@@ -206,6 +206,8 @@ private:
     std::unique_ptr<TrialSite> m_site;
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<QWebEnginePage> m_page;
+    // main/itemprefixes as each test's load gave them.
+    QStringList m_itemPrefixes;
 };
 
 void TestAnswerFinder::initTestCase()
@@ -235,6 +237,7 @@ void TestAnswerFinder::init()
     QVERIFY(copyFile(QStringLiteral(PINDOR_DIST_DIR "/geans.xde"), pagePath()));
     ConfigStore config(nullptr, programFolder());
     config.loadConfig();
+    m_itemPrefixes = config.trialSettings().itemPrefixes;
     servePluginPage({});
 }
 
@@ -352,8 +355,8 @@ void TestAnswerFinder::extractQuestion_data()
 
 void TestAnswerFinder::extractQuestion()
 {
-    G_MAIN_ITEMPREFIXES = {QStringLiteral("http://item.example.test/item.htm"),
-                           QStringLiteral("http://detail.example.test/item.htm")};
+    const QStringList prefixes = {QStringLiteral("http://item.example.test/item.htm"),
+                                  QStringLiteral("http://detail.example.test/item.htm")};
     QFETCH(QString, html);
     QFETCH(bool, found);
     QFETCH(QString, question);
@@ -362,7 +365,7 @@ void TestAnswerFinder::extractQuestion()
     bool gotFound = !found;
     QString gotQuestion = QStringLiteral("unchanged");
     QString gotLink = QStringLiteral("unchanged");
-    AnswerFinder::extractQuestion(&gotFound, &gotQuestion, &gotLink, html);
+    AnswerFinder::extractQuestion(&gotFound, &gotQuestion, &gotLink, html, prefixes);
     QCOMPARE(gotFound, found);
     QCOMPARE(gotQuestion, question);
     QCOMPARE(gotLink, itemLink);
@@ -430,7 +433,7 @@ void TestAnswerFinder::decodeCharRefs()
     QFETCH(QString, text);
     QFETCH(QString, expected);
 
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder(m_itemPrefixes, programFolder());
     MessageCapture capture;
     QCOMPARE(finder.decodeCharRefs(text), expected);
     QCOMPARE(capture.labels(), (QStringList{"findreplace:", "通过网页调用js获取答案:"}));
@@ -444,7 +447,7 @@ void TestAnswerFinder::decodeCharRefs()
 
 void TestAnswerFinder::decodeCharRefsWithoutPage()
 {
-    const AnswerFinder finder(m_scratch->path());
+    const AnswerFinder finder(m_itemPrefixes, m_scratch->path());
     MessageCapture capture;
     QCOMPARE(finder.decodeCharRefs(QStringLiteral("&#65;")), QString());
     QCOMPARE(capture.labels(), QStringList{"打开文件失败 名称:"});
@@ -457,7 +460,7 @@ void TestAnswerFinder::decodeCharRefsWithoutLiteral()
         "<script>function tryalert(){document.querySelector(\"div[id=divCode]\")"
         ".textContent=\"wrong\";}</script><div id=\"divCode\"></div>";
     QVERIFY(writeFile(pagePath(), broken));
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder(m_itemPrefixes, programFolder());
     QCOMPARE(finder.decodeCharRefs(QStringLiteral("&#65;")), QString());
     QCOMPARE(readAll(pagePath()), broken);
 }
@@ -487,7 +490,7 @@ void TestAnswerFinder::decodeCharRefsChecksLengthFirst()
     QFETCH(QString, text);
     QFETCH(QString, decoded);
     const QByteArray before = readAll(pagePath());
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder(m_itemPrefixes, programFolder());
     if (decoded.isEmpty()) {
         QCOMPARE(finder.decodeCharRefs(text), text);
         QCOMPARE(readAll(pagePath()), before);
@@ -504,7 +507,7 @@ void TestAnswerFinder::decodeCharRefsReplacesThePageWhole()
     const QByteArray before = readAll(pagePath());
     QFile reader(pagePath());
     QVERIFY(reader.open(QIODevice::ReadOnly));
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder(m_itemPrefixes, programFolder());
     QCOMPARE(finder.decodeCharRefs(QStringLiteral("&#20013;")), QStringLiteral("中"));
     QCOMPARE(reader.readAll(), before);
     QCOMPARE(codeLiteralValue(QString::fromUtf8(readAll(pagePath()))), QStringLiteral("&#20013;"));
@@ -535,7 +538,7 @@ void TestAnswerFinder::decodingPageInItsOwnFolder()
     QVERIFY(copyFile(QStringLiteral(PINDOR_DIST_DIR "/geans.xde"), page));
     const QByteArray untouched = readAll(pagePath());
 
-    const AnswerFinder finder(programFolder(), pageFolder.path());
+    const AnswerFinder finder(m_itemPrefixes, programFolder(), pageFolder.path());
     QCOMPARE(finder.decodingPagePath(), page);
     QCOMPARE(finder.pluginPath(), programFolder() + QLatin1Char('/') + G_SOURCELIB);
     QCOMPARE(finder.decodeCharRefs(QStringLiteral("&#x4E2D;&#25991;")), QStringLiteral("中文"));
@@ -551,7 +554,7 @@ void TestAnswerFinder::pluginPageSource()
         "</head><body><ul><li>伞面材质:碰击布</li></ul></body></html>");
     servePluginPage(QTextCodec::codecForName("GBK")->fromUnicode(pageText));
 
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder(m_itemPrefixes, programFolder());
     const QString url = QStringLiteral("http://127.0.0.1:1/item.htm?id=13&名=伞");
     QCOMPARE(finder.pluginPageSource(url), pageText);
 
@@ -564,7 +567,7 @@ void TestAnswerFinder::pluginPageSource()
 
 void TestAnswerFinder::pluginMissingOrBroken()
 {
-    const AnswerFinder finder(m_scratch->path());
+    const AnswerFinder finder(m_itemPrefixes, m_scratch->path());
     QFile::remove(finder.pluginPath());
     QCOMPARE(finder.pluginPageSource(QStringLiteral("http://127.0.0.1:1/item.htm")), QString());
 
@@ -594,11 +597,12 @@ void TestAnswerFinder::itemPrefixesFromConfig()
     QFETCH(QByteArray, ini);
     QFETCH(QStringList, expected);
 
-    QCOMPARE(G_MAIN_ITEMPREFIXES, m_site->itemPagePrefixes());
+    QCOMPARE(m_itemPrefixes, m_site->itemPagePrefixes());
     QTemporaryDir folder;
     QVERIFY(writeFile(folder.filePath(G_CONFIGFILE), ini));
     ConfigStore config(nullptr, folder.path());
     config.loadConfig();
+    QCOMPARE(config.trialSettings().itemPrefixes, expected);
     QCOMPARE(G_MAIN_ITEMPREFIXES, expected);
 }
 
@@ -688,7 +692,7 @@ void TestAnswerFinder::findAnswer()
     QVERIFY(!html.isEmpty());
     const QList<QStringList> rowsBefore = unansweredRows(m_records);
 
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder(m_itemPrefixes, programFolder());
     QString question = QStringLiteral("previous question");
     QString gotAnswer = QStringLiteral("previous");
     MessageCapture capture;
@@ -739,7 +743,7 @@ void TestAnswerFinder::findAnswerScrollsToTop()
 
     QString question;
     QString answer;
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder(m_itemPrefixes, programFolder());
     QCOMPARE(finder.findAnswer(m_page.get(), html, &question, &answer), AnswerFinder::Answered);
     QTRY_COMPARE(scrollY(), 0);
 }
@@ -749,7 +753,7 @@ void TestAnswerFinder::decodedAnswerTwice()
 {
     const QString html = loadApplication(7);
     QVERIFY(!html.isEmpty());
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder(m_itemPrefixes, programFolder());
     for (int round = 0; round < 2; ++round) {
         QString question;
         QString answer;
@@ -766,10 +770,10 @@ void TestAnswerFinder::decodedAnswerTwice()
 void TestAnswerFinder::noItemLinkFetchesNothing()
 {
     CountingServer server;
-    G_MAIN_ITEMPREFIXES = {server.url(QStringLiteral("/item.htm"))};
+    const QStringList prefixes = {server.url(QStringLiteral("/item.htm"))};
     const QString page = QStringLiteral(
         "<p>申请问题 : <em>颜色</em> <a href=\"%1\" target=\"_blank\">宝贝详情</a></p>");
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder(prefixes, programFolder());
     const int rowsBefore = unansweredRows(m_records).size();
 
     QString question;
@@ -797,10 +801,9 @@ void TestAnswerFinder::quitDuringSearchIsInterrupted()
     QTcpServer silent; // accepts and never answers
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     const QString item = QStringLiteral("http://127.0.0.1:%1/item.htm").arg(silent.serverPort());
-    G_MAIN_ITEMPREFIXES = {item};
     const QString page = QStringLiteral(
         "<p>申请问题 : <em>颜色</em> <a href=\"%1?id=1\" target=\"_blank\">宝贝详情</a></p>");
-    const AnswerFinder finder(programFolder());
+    const AnswerFinder finder({item}, programFolder());
     const int rowsBefore = unansweredRows(m_records).size();
 
     bool searched = false;

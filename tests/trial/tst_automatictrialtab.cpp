@@ -40,6 +40,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "TestSupport.h"
@@ -93,8 +94,9 @@ public slots:
     void slotClickPosition(int x, int y)
     {
         clicks << QPoint(x, y);
-        const int cell = (y - G_POSITION_LIST_Y) / G_POSITION_LIST_H * 2 +
-                         (x - G_POSITION_LIST_X) / G_POSITION_LIST_W;
+        // The cell of the grid the walk clicks by.
+        const QRect grid = m_tab->walk()->settings()->listGrid;
+        const int cell = (y - grid.y()) / grid.height() * 2 + (x - grid.x()) / grid.width();
         // As the real clicker: a pause, then the click opens the link there.
         QTimer::singleShot(300, this, [this, cell] {
             clickedPages << m_tab->view()->url().fragment();
@@ -179,7 +181,7 @@ private:
     void buildTab();
 
     TrialSite m_site;
-    SessionLogin m_login;
+    std::unique_ptr<SessionLogin> m_login;
     QTemporaryDir m_folder;
     RecordDatabase m_records;
     ConfigStore* m_config = nullptr;
@@ -203,13 +205,16 @@ void TestAutomaticTrialTab::initTestCase()
     }
     m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
+    // As the program's sessions: the store's settings, current after every load and write.
+    m_login = std::make_unique<SessionLogin>(&m_config->trialSettings());
     QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
 }
 
 void TestAutomaticTrialTab::buildTab()
 {
     m_host = new TabHost(kHostTitle);
-    m_tab = new AutomaticTrialTab(&m_login, m_config, &m_records, m_host);
+    m_tab = new AutomaticTrialTab(m_login.get(), &m_config->trialSettings(), m_config, &m_records,
+                                  m_host);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     m_tab->setListPause(kShortListPause);
     m_clicker = new FakeClicker(m_tab);
@@ -307,6 +312,7 @@ void TestAutomaticTrialTab::walksTheGridAndStopsWhenAllHaveEnded()
     QCOMPARE(settings.childKeys(), QStringList{QStringLiteral("id0")});
     QCOMPARE(settings.value(QStringLiteral("id0")).toString(), kMats);
     QCOMPARE(G_DEIDLIST, QStringList{kMats});
+    QCOMPARE(m_config->trialSettings().chosenCategories, QStringList{kMats});
 }
 
 void TestAutomaticTrialTab::settingsConfirmedRestartTheGridOnTheNextPage()
@@ -315,12 +321,10 @@ void TestAutomaticTrialTab::settingsConfirmedRestartTheGridOnTheNextPage()
     m_tab->slotCategoriesChosen();
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 2, kWait);
     // The settings dialog is confirmed while the second item is open; it
-    // stores the values and sets them in memory.
-    const QString ini = m_config->configFile();
-    ConfigStore::writeValue(ini, ConfigStore::positionKey("zhi_x"), QString::number(kX0 + 20));
-    ConfigStore::writeValue(ini, ConfigStore::positionKey("zhi_y"), QString::number(kY0 + 10));
-    G_POSITION_LIST_X = kX0 + 20;
-    G_POSITION_LIST_Y = kY0 + 10;
+    // stores the values through the store, which the walk's settings follow.
+    ConfigStore::store(ConfigStore::positionKey("zhi_x"), G_POSITION_LIST_X, kX0 + 20);
+    ConfigStore::store(ConfigStore::positionKey("zhi_y"), G_POSITION_LIST_Y, kY0 + 10);
+    QCOMPARE(m_tab->walk()->settings()->listGrid, QRect(kX0 + 20, kY0 + 10, kW, kH));
     m_config->announceSettingsChanged();
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 3, kWait);
     // The count goes on; the third click is the first of a new row.
@@ -596,7 +600,7 @@ void TestAutomaticTrialTab::stalledItemPageHoldsNothingUp()
 void TestAutomaticTrialTab::catalogueDownloadsOnlyOutOfThePickersReach()
 {
     // The picker offers the catalogue as the last load brought it.
-    TrialCatalogue::refresh();
+    TrialCatalogue::refresh(m_config->trialSettings().categoryUrlTemplate);
     m_config->loadConfig();
     ConfigStore::writeValue(m_config->configFile(), QStringLiteral("main/renew"),
                             QStringLiteral("1"));
@@ -605,7 +609,7 @@ void TestAutomaticTrialTab::catalogueDownloadsOnlyOutOfThePickersReach()
     const QMetaObject::Connection download =
         connect(m_config, &ConfigStore::sigCatalogueRenewDue, this, [&] {
             pickerUsable << (picker && picker->isVisible() && picker->isEnabled());
-            TrialCatalogue::refresh();
+            TrialCatalogue::refresh(m_config->trialSettings().categoryUrlTemplate);
         });
     const auto restore = qScopeGuard([this, download] {
         disconnect(download);
@@ -624,7 +628,7 @@ void TestAutomaticTrialTab::catalogueDownloadsOnlyOutOfThePickersReach()
     picker->slotButtonClick();
     QCOMPARE(pickerUsable, QList<bool>{false});
     QCOMPARE(confirmed.size(), 1);
-    QCOMPARE(G_DEIDLIST, QStringList{kMats});
+    QCOMPARE(m_config->trialSettings().chosenCategories, QStringList{kMats});
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->clicks.size(), 1, kWait);
     QTRY_VERIFY(!picker);
 

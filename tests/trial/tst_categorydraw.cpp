@@ -3,7 +3,6 @@
 #include "TestRunner.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
 #include "trial/CategoryDraw.h"
 
 #include <QHash>
@@ -61,31 +60,30 @@ void TestCategoryDraw::next()
     QFETCH(int, picks);
     QFETCH(QString, url);
 
-    G_MAIN_MOURL = categoryTemplate;
-    G_DEIDLIST = {chosen};
     CategoryDraw draw;
     QString current;
     QString last;
     for (int i = 0; i < picks; ++i)
-        last = draw.next(&current);
+        last = draw.next({chosen}, categoryTemplate, &current);
     QCOMPARE(last, url);
     QCOMPARE(current, chosen);
 }
 
 void TestCategoryDraw::drawsFromTheSeededGenerator()
 {
-    G_MAIN_MOURL = QStringLiteral("%speid%:%pageid%");
-    G_DEIDLIST = {QStringLiteral("甲&72001"), QStringLiteral("乙&72002"), QStringLiteral("72003")};
+    const QString pattern = QStringLiteral("%speid%:%pageid%");
+    const QStringList chosen = {QStringLiteral("甲&72001"), QStringLiteral("乙&72002"),
+                                QStringLiteral("72003")};
     G_RANDOM.seed(20240601);
     QRandomGenerator reference(20240601);
     QHash<QString, int> pages;
     CategoryDraw draw;
     trialtest::DebugCapture debug;
     for (int i = 0; i < 12; ++i) {
-        const QString expected = G_DEIDLIST.at(int(reference.generate() % 3));
+        const QString expected = chosen.at(int(reference.generate() % 3));
         const QString id = expected.section(QLatin1Char('&'), -1);
         QString current;
-        QCOMPARE(draw.next(&current), id + ':' + QString::number(++pages[id]));
+        QCOMPARE(draw.next(chosen, pattern, &current), id + ':' + QString::number(++pages[id]));
         QCOMPARE(current, expected);
         QCOMPARE(debug.lines().last(), QStringLiteral("cat_id随机id为: ") + id);
     }
@@ -95,59 +93,62 @@ void TestCategoryDraw::drawsFromTheSeededGenerator()
 
 void TestCategoryDraw::nothingChosen()
 {
-    G_MAIN_MOURL = QStringLiteral("http://h/list.htm#!/search/?o_cat_id=%speid%&page=%pageid%");
-    G_DEIDLIST.clear();
+    const QString pattern =
+        QStringLiteral("http://h/list.htm#!/search/?o_cat_id=%speid%&page=%pageid%");
     CategoryDraw draw;
     QString current = QStringLiteral("台灯&50001713");
-    QVERIFY(draw.next(&current).isEmpty());
+    QVERIFY(draw.next({}, pattern, &current).isEmpty());
     QVERIFY(current.isEmpty());
-    QVERIFY(draw.next(nullptr).isEmpty());
+    QVERIFY(draw.next({}, pattern, nullptr).isEmpty());
 }
 
 // The page count is the draw's own: another walk starts at the first page.
 void TestCategoryDraw::historyBelongsToOneDraw()
 {
-    G_MAIN_MOURL = QStringLiteral("%speid%:%pageid%");
-    G_DEIDLIST = {QStringLiteral("甲&73001")};
+    const QString pattern = QStringLiteral("%speid%:%pageid%");
+    const QStringList chosen = {QStringLiteral("甲&73001")};
     CategoryDraw first;
-    QCOMPARE(first.next(nullptr), QStringLiteral("73001:1"));
-    QCOMPARE(first.next(nullptr), QStringLiteral("73001:2"));
+    QCOMPARE(first.next(chosen, pattern, nullptr), QStringLiteral("73001:1"));
+    QCOMPARE(first.next(chosen, pattern, nullptr), QStringLiteral("73001:2"));
     CategoryDraw second;
-    QCOMPARE(second.next(nullptr), QStringLiteral("73001:1"));
-    QCOMPARE(first.next(nullptr), QStringLiteral("73001:3"));
+    QCOMPARE(second.next(chosen, pattern, nullptr), QStringLiteral("73001:1"));
+    QCOMPARE(first.next(chosen, pattern, nullptr), QStringLiteral("73001:3"));
     first.restart();
-    QCOMPARE(first.next(nullptr), QStringLiteral("73001:1"));
-    QCOMPARE(second.next(nullptr), QStringLiteral("73001:2"));
+    QCOMPARE(first.next(chosen, pattern, nullptr), QStringLiteral("73001:1"));
+    QCOMPARE(second.next(chosen, pattern, nullptr), QStringLiteral("73001:2"));
 }
 
 // A category that ended is drawn no more in this walk, and the user's
 // choice stays as it was; a restart draws from the whole choice again.
 void TestCategoryDraw::endedCategoriesAreTheWalksOwn()
 {
-    G_MAIN_MOURL = QStringLiteral("%speid%:%pageid%");
+    const QString pattern = QStringLiteral("%speid%:%pageid%");
     const QStringList chosen = {QStringLiteral("甲&74001"), QStringLiteral("乙&74002")};
-    G_DEIDLIST = chosen;
     CategoryDraw draw;
-    QVERIFY(draw.drop(chosen.first()));
-    QCOMPARE(draw.left(), QStringList{chosen.last()});
+    QVERIFY(draw.drop(chosen.first(), chosen));
+    QCOMPARE(draw.left(chosen), QStringList{chosen.last()});
     for (int page = 1; page <= 5; ++page) {
         QString current;
-        QCOMPARE(draw.next(&current), QStringLiteral("74002:%1").arg(page));
+        QCOMPARE(draw.next(chosen, pattern, &current), QStringLiteral("74002:%1").arg(page));
         QCOMPARE(current, chosen.last());
     }
     // Ending one twice changes nothing.
-    QVERIFY(draw.drop(chosen.first()));
-    QVERIFY(!draw.drop(chosen.last()));
+    QVERIFY(draw.drop(chosen.first(), chosen));
+    QVERIFY(!draw.drop(chosen.last(), chosen));
     QString current = QStringLiteral("unset");
-    QVERIFY(draw.next(&current).isEmpty());
+    QVERIFY(draw.next(chosen, pattern, &current).isEmpty());
     QVERIFY(current.isEmpty());
-    QCOMPARE(G_DEIDLIST, chosen);
+    // A choice made anew (the picker confirmed) may hold an ended one again:
+    // it stays ended for this walk, while the new entry is drawn.
+    const QStringList widened = {chosen.first(), QStringLiteral("丙&74003")};
+    QCOMPARE(draw.left(widened), QStringList{widened.last()});
+    QCOMPARE(draw.next(widened, pattern, nullptr), QStringLiteral("74003:1"));
 
     draw.restart();
-    QCOMPARE(draw.left(), chosen);
+    QCOMPARE(draw.left(chosen), chosen);
     QSet<QString> drawn;
     for (int i = 0; i < 20; ++i)
-        drawn << draw.next(nullptr).section(QLatin1Char(':'), 0, 0);
+        drawn << draw.next(chosen, pattern, nullptr).section(QLatin1Char(':'), 0, 0);
     QCOMPARE(drawn, (QSet<QString>{QStringLiteral("74001"), QStringLiteral("74002")}));
 }
 

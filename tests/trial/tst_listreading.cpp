@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <memory>
+
 using trialtest::DebugCapture;
 
 namespace {
@@ -85,7 +87,7 @@ private:
     }
 
     TrialSite m_site;
-    SessionLogin m_login;
+    std::unique_ptr<SessionLogin> m_login;
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
     RecordDatabase m_records;
@@ -116,6 +118,7 @@ void TestListReading::initTestCase()
     m_config = new ConfigStore(this, m_folder.path());
     m_config->setScreenSize(1280, 800);
     m_config->loadConfig();
+    m_login = std::make_unique<SessionLogin>(&m_config->trialSettings());
     QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
 }
 
@@ -123,7 +126,7 @@ void TestListReading::buildTab()
 {
     m_host = new TabHost(kHostTitle);
     m_tipLabel = m_host->tipLabel();
-    m_tab = new AutomaticTrialTab(&m_login, m_config, &m_records);
+    m_tab = new AutomaticTrialTab(m_login.get(), &m_config->trialSettings(), m_config, &m_records);
     m_host->addTab(m_tab, QStringLiteral("随机自动试用"));
     // As the main window wires them.
     m_clickerThread.serve(m_tab);
@@ -250,6 +253,7 @@ void TestListReading::walksEachPageWhole()
                 .contains(QStringLiteral("page=%1").arg(pages + 1)));
     // The category ended for this walk only: the choice stays.
     QCOMPARE(G_DEIDLIST, QStringList{category});
+    QCOMPARE(m_config->trialSettings().chosenCategories, QStringList{category});
 
     // What the user saw: the place of each item, and why one was passed over.
     QStringList tipTexts;

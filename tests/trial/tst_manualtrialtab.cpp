@@ -86,7 +86,8 @@ private:
     QString tip() const { return m_host->tipLabel()->text(); }
 
     TrialSite m_site;
-    SessionLogin m_login;
+    TrialSettings m_settings;
+    SessionLogin m_login{&m_settings};
     XTestPointer m_pointer;
     QTemporaryDir m_folder;
     RecordDatabase m_records;
@@ -101,17 +102,18 @@ void TestManualTrialTab::initTestCase()
     QVERIFY(m_pointer.isOpen());
     QVERIFY(m_site.start());
     QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
-    SiteSession::autoLogin(m_site, QStringLiteral("bob"), QStringLiteral("secret"));
-    G_MAIN_WAITWIN = 3;
+    m_settings = SiteSession::autoLogin(m_site, QStringLiteral("bob"), QStringLiteral("secret"));
+    // The clicker reads these in memory, the session in its settings.
+    G_MAIN_WAITWIN = m_settings.waitWin = 3;
     G_MAIN_SHENDIFF = 1000;
 
     // The clicker at the fast pace: the process test applies at the written one.
-    G_MAIN_FAST = 1;
+    G_MAIN_FAST = m_settings.fast = 1;
 
     m_clickerThread = std::make_unique<ClickerThread>();
     m_clicker = m_clickerThread->clicker();
     m_host = new TabHost(kHostTitle);
-    m_tab = new ManualTrialTab(&m_login, &m_records, m_host);
+    m_tab = new ManualTrialTab(&m_login, &m_settings, &m_records, m_host);
     m_host->addTab(m_tab, QStringLiteral("手动试用"));
     m_clickerThread->serve(m_tab);
     QVERIFY(m_host->showAndWait());
@@ -449,8 +451,8 @@ void TestManualTrialTab::syncWalk()
 void TestManualTrialTab::syncWalkFollowsTheKeywordFilter()
 {
     aimAtTheSiteButtons();
-    G_MAIN_EXCLUDEWORDS = QStringLiteral("口红，羊绒");
-    const auto restore = qScopeGuard([] { G_MAIN_EXCLUDEWORDS.clear(); });
+    m_settings.excludeWords = QStringLiteral("口红，羊绒");
+    const auto restore = qScopeGuard([this] { m_settings.excludeWords.clear(); });
     const QStringList before = userRows(m_records);
     const int applied = m_site.applications().size();
     const QStringList list = {m_site.applicationUrl(10).toString(),

@@ -3,7 +3,7 @@
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
+#include "persistence/TrialSettings.h"
 #include "trial/LoginAttempts.h"
 #include "trial/PageActions.h"
 #include "trial/PageFetcher.h"
@@ -11,7 +11,6 @@
 #include "trial/TrialCookieJar.h"
 #include "trial/TrialView.h"
 
-#include <QScopeGuard>
 #include <QTest>
 #include <QWebEngineProfile>
 
@@ -45,7 +44,8 @@ private:
     bool logInThrough(TrialView* view, const QString& user);
 
     TrialSite m_site;
-    SessionLogin m_login;
+    TrialSettings m_settings;
+    SessionLogin m_login{&m_settings};
     // Declared before the page: the page must go first.
     QWebEngineProfile m_profile;
     QWebEnginePage m_page{&m_profile};
@@ -58,11 +58,12 @@ void TestPageActions::initTestCase()
 
 void TestPageActions::init()
 {
-    m_login = SessionLogin();
-    G_MAIN_AUTOLOGIN = 1;
-    G_MAIN_LGUSER = QStringLiteral("tester");
-    G_MAIN_LGPASSWD = QStringLiteral("pa55word");
-    G_MAIN_LURL = m_site.loginUrl();
+    m_settings = TrialSettings();
+    m_login = SessionLogin(&m_settings);
+    m_settings.autoLogin = 1;
+    m_settings.user = QStringLiteral("tester");
+    m_settings.password = QStringLiteral("pa55word");
+    m_settings.loginUrl = m_site.loginUrl();
     G_ACCOUNTNAME.clear();
     m_site.clearRecords();
 }
@@ -139,15 +140,15 @@ void TestPageActions::autoLogin()
 
     const QString address = m_site.loginUrl() + QLatin1Char('?') + query;
     QVERIFY(trialtest::loadAndWait(&m_page, QUrl(address)));
-    G_MAIN_AUTOLOGIN = autologin;
-    G_MAIN_LURL = address;
+    m_settings.autoLogin = autologin;
+    m_settings.loginUrl = address;
     if (configured == QLatin1String("slash"))
-        G_MAIN_LURL.replace(QStringLiteral("login.jhtml"), QStringLiteral("login.jhtml/"));
+        m_settings.loginUrl.replace(QStringLiteral("login.jhtml"), QStringLiteral("login.jhtml/"));
     else if (configured == QLatin1String("case"))
-        G_MAIN_LURL.replace(QStringLiteral("/member/"), QStringLiteral("/Member/"));
+        m_settings.loginUrl.replace(QStringLiteral("/member/"), QStringLiteral("/Member/"));
 
     trialtest::DebugCapture capture;
-    QCOMPARE(PageActions::autoLogin(address, &m_page, m_login), clicks);
+    QCOMPARE(PageActions::autoLogin(address, &m_page, m_settings.loginUrl, m_login), clicks);
 
     QCOMPARE(js(&m_page, "document.getElementById('J_Clicks').textContent").toString(),
              QString::number(clicks));
@@ -160,19 +161,19 @@ void TestPageActions::autoLogin()
 
 void TestPageActions::autoLoginEntersCredentialsExactly()
 {
-    G_MAIN_LGUSER = QStringLiteral("O'Brien \"张\"");
-    G_MAIN_LGPASSWD = QStringLiteral("it's \\ \"x\" ');alert(1);//\n密码");
+    m_settings.user = QStringLiteral("O'Brien \"张\"");
+    m_settings.password = QStringLiteral("it's \\ \"x\" ');alert(1);//\n密码");
     QVERIFY(trialtest::loadAndWait(&m_page, QUrl(m_site.loginUrl())));
 
     trialtest::DebugCapture capture;
     QSignalSpy finished(&m_page, &QWebEnginePage::loadFinished);
-    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page, m_login), 1);
+    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page, m_settings.loginUrl, m_login), 1);
     QVERIFY(finished.wait(20000));
 
     // The password field drops line breaks, as any browser does.
-    const QString typed = QString(G_MAIN_LGPASSWD).remove(QLatin1Char('\n'));
+    const QString typed = QString(m_settings.password).remove(QLatin1Char('\n'));
     QCOMPARE(m_site.logins().size(), 1);
-    QCOMPARE(m_site.logins().at(0).user, G_MAIN_LGUSER);
+    QCOMPARE(m_site.logins().at(0).user, m_settings.user);
     QCOMPARE(m_site.logins().at(0).password, typed);
     QCOMPARE(m_page.url().path(), QStringLiteral("/my.htm"));
     for (const QString& line : trialtest::DebugCapture::lines())
@@ -217,8 +218,6 @@ void TestPageActions::autoLoginTriesOneLoginTwice()
     QFETCH(QStringList, steps);
     QFETCH(QList<int>, clicks);
     QFETCH(QList<int>, refusedAt);
-    const QString savedPassword = G_MAIN_LGPASSWD;
-    const auto restore = qScopeGuard([savedPassword] { G_MAIN_LGPASSWD = savedPassword; });
     QVERIFY(trialtest::loadAndWait(&m_page, QUrl(m_site.loginUrl() + QLatin1Char('?') + query)));
 
     LoginAttempts attempts;
@@ -226,11 +225,12 @@ void TestPageActions::autoLoginTriesOneLoginTwice()
     QList<int> refused;
     for (const QString& step : steps) {
         if (step == QLatin1String("try")) {
-            pressed << PageActions::autoLogin(G_MAIN_LURL, &m_page, m_login, &attempts);
+            pressed << PageActions::autoLogin(m_settings.loginUrl, &m_page, m_settings.loginUrl,
+                                              m_login, &attempts);
             if (attempts.takeRefusal())
                 refused << int(pressed.size()) - 1;
         } else if (step == QLatin1String("password")) {
-            G_MAIN_LGPASSWD += QStringLiteral("-new");
+            m_settings.password += QStringLiteral("-new");
         } else if (step == QLatin1String("switch")) {
             m_login.switchTo(QStringLiteral("other"), QStringLiteral("other-pw"));
         } else if (step == QLatin1String("restart")) {
@@ -271,23 +271,24 @@ void TestPageActions::passwordGoesOnlyToTheLoginPage()
     QSignalSpy finished(&m_page, &QWebEnginePage::loadFinished);
     m_page.setHtml(form, QUrl(shownAt));
     QVERIFY(finished.wait(20000));
-    G_MAIN_LURL = configured;
+    m_settings.loginUrl = configured;
 
-    QCOMPARE(PageActions::autoLogin(configured, &m_page, m_login), clicks);
+    QCOMPARE(PageActions::autoLogin(configured, &m_page, m_settings.loginUrl, m_login), clicks);
     QCOMPARE(js(&m_page, "document.getElementById('TPL_password_1').value").toString(),
-             clicks ? G_MAIN_LGPASSWD : QString());
+             clicks ? m_settings.password : QString());
     QCOMPARE(js(&m_page, "document.getElementById('J_Clicks').textContent").toString(),
              QString::number(clicks));
 }
 
 bool TestPageActions::logInThrough(TrialView* view, const QString& user)
 {
-    G_MAIN_LGUSER = user;
+    m_settings.user = user;
     if (!trialtest::loadAndWait(view->page(), QUrl(m_site.loginUrl())))
         return false;
     // The view reports the login page's own load a little later too, so wait
     // for the address rather than for the next report.
-    return PageActions::autoLogin(m_site.loginUrl(), view->page(), m_login) == 1 &&
+    return PageActions::autoLogin(m_site.loginUrl(), view->page(), m_settings.loginUrl, m_login) ==
+               1 &&
            QTest::qWaitFor([view] { return view->url().path() == QLatin1String("/my.htm"); },
                            20000);
 }
@@ -295,23 +296,23 @@ bool TestPageActions::logInThrough(TrialView* view, const QString& user)
 void TestPageActions::captureAccountNameKeepsTheFirst()
 {
     TrialView view;
-    PageActions::captureAccountName(view.cookieJar());
+    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()));
     QVERIFY(G_ACCOUNTNAME.isEmpty());
 
     // Taken as the tabs take it: as soon as the logged-in page has loaded.
     QVERIFY(logInThrough(&view, QStringLiteral("tester")));
-    PageActions::captureAccountName(view.cookieJar());
+    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()));
     QCOMPARE(G_ACCOUNTNAME, QStringLiteral("tester"));
 
     QVERIFY(logInThrough(&view, QStringLiteral("other")));
     QTRY_COMPARE(trialtest::cookieFor(view.cookieJar(), view.url(), "lgc"), QByteArray("other"));
-    PageActions::captureAccountName(view.cookieJar());
+    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()));
     QCOMPARE(G_ACCOUNTNAME, QStringLiteral("tester"));
 
     // The cookie's text as it is, not percent-decoded.
     G_ACCOUNTNAME.clear();
     QVERIFY(logInThrough(&view, QStringLiteral("张三")));
-    PageActions::captureAccountName(view.cookieJar());
+    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()));
     QCOMPARE(G_ACCOUNTNAME, QStringLiteral("%E5%BC%A0%E4%B8%89"));
 }
 
@@ -326,7 +327,8 @@ void TestPageActions::promotionPageGetsNoPassword()
     QCOMPARE(js(view.page(), "new URL(location.href).href").toString(), m_site.loginUrl());
 
     // The tab still believes itself at its login stage.
-    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), view.page(), m_login), 0);
+    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), view.page(), m_settings.loginUrl, m_login),
+             0);
     QTest::qWait(500); // the page posts its fields every 100 ms
     QCOMPARE(js(view.page(), "document.getElementById('TPL_username_1').value").toString(),
              QString());
@@ -337,8 +339,8 @@ void TestPageActions::promotionPageGetsNoPassword()
 
     QVERIFY(logInThrough(&view, QStringLiteral("tester")));
     QCOMPARE(m_site.logins().size(), 1);
-    QCOMPARE(m_site.logins().at(0).password, G_MAIN_LGPASSWD);
-    QVERIFY(!m_site.collected().contains(G_MAIN_LGPASSWD));
+    QCOMPARE(m_site.logins().at(0).password, m_settings.password);
+    QVERIFY(!m_site.collected().contains(m_settings.password));
 }
 
 void TestPageActions::fillsOnlyTheOneLoginForm_data()
@@ -375,12 +377,13 @@ void TestPageActions::fillsOnlyTheOneLoginForm()
                    QUrl(m_site.loginUrl()));
     QVERIFY(finished.wait(20000));
 
-    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page, m_login), clicks);
+    QCOMPARE(PageActions::autoLogin(m_site.loginUrl(), &m_page, m_settings.loginUrl, m_login),
+             clicks);
     QCOMPARE(js(&m_page, "window.clicks").toInt(), clicks);
     // The password lands in the wanted field or nowhere.
     const QString holding = "[].filter.call(document.querySelectorAll(%1), function (e) {"
                             " return e.value === %2; }).length";
-    const QString password = SitePages::jsString(G_MAIN_LGPASSWD);
+    const QString password = SitePages::jsString(m_settings.password);
     QCOMPARE(js(&m_page, holding.arg("'input'", password)).toInt(), filled ? 1 : 0);
     QCOMPARE(js(&m_page, holding.arg("'input.J_Wanted'", password)).toInt(), filled ? 1 : 0);
 }
@@ -412,7 +415,7 @@ void TestPageActions::accountNameFromTheLoginSiteOnly()
     }
     QCOMPARE(trialtest::cookieFor(&jar, other, "lgc").isEmpty(), !setBy.contains("other"));
 
-    PageActions::captureAccountName(&jar);
+    PageActions::captureAccountName(&jar, login);
     QCOMPARE(G_ACCOUNTNAME, expected);
 }
 

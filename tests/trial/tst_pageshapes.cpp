@@ -40,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(PageShape)
 
 using trialtest::DebugCapture;
@@ -116,7 +118,7 @@ private:
     void useLocate(int locate);
 
     TrialSite m_site;
-    SessionLogin m_login;
+    std::unique_ptr<SessionLogin> m_login;
     QTemporaryDir m_folder;
     RecordDatabase m_records;
     ConfigStore* m_config = nullptr;
@@ -147,9 +149,12 @@ void TestPageShapes::initTestCase()
     m_config->loadConfig();
     QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
 
+    // As the program's sessions: the store's settings, current after every load.
+    const TrialSettings* settings = &m_config->trialSettings();
+    m_login = std::make_unique<SessionLogin>(settings);
     m_host = new TabHost(kHostTitle);
-    m_manual = new ManualTrialTab(&m_login, &m_records);
-    m_automatic = new AutomaticTrialTab(&m_login, m_config, &m_records);
+    m_manual = new ManualTrialTab(m_login.get(), settings, &m_records);
+    m_automatic = new AutomaticTrialTab(m_login.get(), settings, m_config, &m_records);
     m_host->addTab(m_manual, QStringLiteral("手动试用"));
     m_host->addTab(m_automatic, QStringLiteral("随机自动试用"));
     m_clickerThread.serve(m_manual);

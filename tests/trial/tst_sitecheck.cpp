@@ -9,8 +9,8 @@
 #include "TrialSite.h"
 #include "TrialTestTools.h"
 #include "app/Globals.h"
-#include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
 #include "trial/SiteCheck.h"
 #include "trial/TrialView.h"
 
@@ -76,7 +76,7 @@ private slots:
     void missingParts();
     void stopsWithAReason_data();
     void stopsWithAReason();
-    void settingsFromMemory();
+    void settingsFromTrialSettings();
     void reportLines_data();
     void reportLines();
 
@@ -97,7 +97,6 @@ void TestSiteCheck::initTestCase()
 {
     QVERIFY(m_site.start());
     QVERIFY(m_dir.isValid());
-    G_MAIN_ITEMPREFIXES = m_site.itemPagePrefixes();
     // A real database: the check must leave it as it was.
     QVERIFY(m_records.open(m_dir.filePath("data"), m_dir.path()));
     // An account is known, so an unanswered item would be recorded as skipped.
@@ -128,6 +127,7 @@ SiteCheck::Settings TestSiteCheck::settings(const QString& listUrl) const
     settings.listUrl = QUrl(listUrl);
     settings.screenshotFile = m_dir.filePath(QStringLiteral("user/") + SiteCheck::ScreenshotName);
     settings.locateSetting = 0;
+    settings.itemPrefixes = m_site.itemPagePrefixes();
     return settings;
 }
 
@@ -141,7 +141,7 @@ QString TestSiteCheck::listUrl(const QString& categoryId, int page) const
 
 SiteCheckReport TestSiteCheck::check(const SiteCheck::Settings& settings, int stepLimitMs)
 {
-    m_view.reset(SiteCheck::createView());
+    m_view.reset(SiteCheck::createView(nullptr));
     SiteCheck check(m_view.get(), settings);
     if (stepLimitMs > 0)
         check.setStepLimit(stepLimitMs);
@@ -330,29 +330,30 @@ void TestSiteCheck::stopsWithAReason()
         QVERIFY(!report.text().contains(password));
 }
 
-void TestSiteCheck::settingsFromMemory()
+void TestSiteCheck::settingsFromTrialSettings()
 {
-    const auto restore = qScopeGuard([lists = G_DEIDLIST] { G_DEIDLIST = lists; });
-    G_MAIN_LURL = m_site.loginUrl();
-    G_MAIN_LGUSER = QStringLiteral("someone");
-    G_MAIN_LGPASSWD = QStringLiteral("secret");
-    G_MAIN_SHOUURL = m_site.manualListUrl();
-    G_MAIN_MOURL = m_site.listTemplateUrl();
-    G_MAIN_LOCATE = 1;
+    TrialSettings trial;
+    trial.loginUrl = m_site.loginUrl();
+    trial.user = QStringLiteral("someone");
+    trial.password = QStringLiteral("secret");
+    trial.manualListUrl = m_site.manualListUrl();
+    trial.categoryUrlTemplate = m_site.listTemplateUrl();
+    trial.itemPrefixes = m_site.itemPagePrefixes();
+    trial.locate = 1;
 
-    G_DEIDLIST.clear();
-    SiteCheck::Settings settings = SiteCheck::Settings::fromMemory();
+    SiteCheck::Settings settings = SiteCheck::Settings::from(trial);
     QCOMPARE(settings.listUrl, QUrl(m_site.manualListUrl()));
     QCOMPARE(settings.loginUrl, QUrl(m_site.loginUrl()));
     QCOMPARE(settings.user, QStringLiteral("someone"));
     QCOMPARE(settings.password, QStringLiteral("secret"));
     QCOMPARE(settings.locateSetting, 1);
+    QCOMPARE(settings.itemPrefixes, m_site.itemPagePrefixes());
     QVERIFY(settings.screenshotFile.endsWith(QStringLiteral("/PindorS/sitecheck.png")));
     QVERIFY(settings.missingInput().isEmpty());
 
     // The first chosen category at its first page.
-    G_DEIDLIST = {QStringLiteral("瑜伽垫&50014001"), QStringLiteral("登山杖&50014002")};
-    settings = SiteCheck::Settings::fromMemory();
+    trial.chosenCategories = {QStringLiteral("瑜伽垫&50014001"), QStringLiteral("登山杖&50014002")};
+    settings = SiteCheck::Settings::from(trial);
     QCOMPARE(settings.listUrl, QUrl(listUrl(QStringLiteral("50014001"), 1)));
 }
 

@@ -1,6 +1,6 @@
 // The keyword filter on item titles and the walk's record of one list page.
 #include "TestRunner.h"
-#include "persistence/ConfigValues.h"
+#include "persistence/TrialSettings.h"
 #include "trial/ListWalk.h"
 #include "trial/TitleFilter.h"
 
@@ -90,15 +90,14 @@ void TestTitleFilter::judge()
 
 void TestTitleFilter::fromSettings()
 {
-    G_MAIN_INCLUDEWORDS = QStringLiteral("陶瓷");
-    G_MAIN_EXCLUDEWORDS = QStringLiteral("马克杯");
-    const TitleFilter filter = TitleFilter::fromSettings();
+    TrialSettings settings;
+    settings.includeWords = QStringLiteral("陶瓷");
+    settings.excludeWords = QStringLiteral("马克杯");
+    const TitleFilter filter = TitleFilter::fromSettings(settings);
     QVERIFY(filter.opens(QStringLiteral("陶瓷饭碗")));
     QVERIFY(!filter.opens(QStringLiteral("陶瓷马克杯")));
     QVERIFY(!filter.opens(QStringLiteral("竹制砧板")));
-    G_MAIN_INCLUDEWORDS.clear();
-    G_MAIN_EXCLUDEWORDS.clear();
-    QVERIFY(TitleFilter::fromSettings().isEmpty());
+    QVERIFY(TitleFilter::fromSettings(TrialSettings()).isEmpty());
 }
 
 namespace {

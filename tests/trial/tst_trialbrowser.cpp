@@ -2,8 +2,8 @@
 #include "TestRunner.h"
 #include "TrialSite.h"
 #include "TrialTestTools.h"
-#include "persistence/ConfigValues.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
 #include "trial/SessionLogin.h"
 #include "trial/TrialCookieJar.h"
 #include "trial/TrialPage.h"
@@ -34,7 +34,7 @@ class LinkFollowingTab : public QWidget
     Q_OBJECT
 
 public:
-    LinkFollowingTab() : view(new TrialView(this))
+    LinkFollowingTab() : view(new TrialView(this, &settings))
     {
         session.watchPage(view->trialPage());
         connect(&session, &TrialSession::sigTipChanged, &tip, &QLabel::setText);
@@ -43,10 +43,11 @@ public:
         connect(view, &QWebEngineView::loadProgress, this, &LinkFollowingTab::slotUrlProgress);
     }
 
-    SessionLogin login;
+    TrialSettings settings;
+    SessionLogin login{&settings};
     // Never opened: watching a page writes no record.
     RecordDatabase records;
-    TrialSession session{&login, &records};
+    TrialSession session{&login, &settings, &records};
     TrialView* view = nullptr;
     QLabel tip;
     QList<bool> finished;
@@ -253,23 +254,31 @@ void TestTrialBrowser::loadLimit_data()
     QTest::addColumn<int>("waitwin");
     QTest::addColumn<int>("injected");
     QTest::addColumn<int>("limit");
-    QTest::newRow("delivered pacing") << 6 << 0 << 30000;
-    QTest::newRow("slow pacing") << 8 << 0 << 40000;
-    QTest::newRow("set by a test") << 8 << 1500 << 1500;
+    // main/waitwin saved later, and the limit the page has then.
+    QTest::addColumn<int>("savedLater");
+    QTest::addColumn<int>("limitLater");
+    QTest::newRow("delivered pacing") << 6 << 0 << 30000 << 9 << 45000;
+    QTest::newRow("slow pacing") << 8 << 0 << 40000 << 2 << 30000;
+    QTest::newRow("set by a test") << 8 << 1500 << 1500 << 12 << 1500;
 }
 
+// The page reads main/waitwin from the settings it was made with, at each load.
 void TestTrialBrowser::loadLimit()
 {
     QFETCH(int, waitwin);
     QFETCH(int, injected);
     QFETCH(int, limit);
-    const int before = G_MAIN_WAITWIN;
-    G_MAIN_WAITWIN = waitwin;
-    TrialView view;
+    QFETCH(int, savedLater);
+    QFETCH(int, limitLater);
+    TrialSettings settings;
+    settings.waitWin = waitwin;
+    TrialView view(nullptr, &settings);
     view.trialPage()->setLoadLimit(injected);
-    const int read = view.trialPage()->loadLimit();
-    G_MAIN_WAITWIN = before;
-    QCOMPARE(read, limit);
+    QCOMPARE(view.trialPage()->loadLimit(), limit);
+    settings.waitWin = savedLater;
+    QCOMPARE(view.trialPage()->loadLimit(), limitLater);
+    // Without settings: the default main/waitwin's limit.
+    QCOMPARE(TrialView().trialPage()->loadLimit(), 30000);
 }
 
 // A page whose server never answers, or answers too late, holds nothing up:

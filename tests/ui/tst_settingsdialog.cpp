@@ -975,14 +975,18 @@ void TestSettingsDialog::siteCheckButton()
         QVERIFY(m_site.start());
     m_site.clearRecords();
     const SiteAccount& account = SiteCatalogue::accounts().constFirst();
-    G_MAIN_LURL = m_site.loginUrl();
-    G_MAIN_SHOUURL = m_site.manualListUrl();
-    G_MAIN_MOURL = m_site.listTemplateUrl();
-    G_DEIDLIST.clear();
-    G_MAIN_ITEMPREFIXES = m_site.itemPagePrefixes();
-    G_MAIN_LGUSER = loginSaved ? account.name : QString();
-    G_MAIN_LGPASSWD = loginSaved ? account.password : QString();
-    G_MAIN_LOCATE = 0;
+    // Saved as the program keeps them; the check reads what the store loaded.
+    const QString ini = m_config->configFile();
+    m_site.pointConfigAt(ini);
+    ConfigStore::writeValue(ini, QStringLiteral("main/itemprefixes"), m_site.itemPagePrefixes());
+    ConfigStore::writeValue(ini, QStringLiteral("main/lguser"),
+                            loginSaved ? ConfigStore::encodeBase64Text(account.name) : QString());
+    ConfigStore::writeValue(ini, QStringLiteral("main/lgpasswd"),
+                            loginSaved ? ConfigStore::protectedText(account.password) : QString());
+    ConfigStore::writeValue(ini, QStringLiteral("main/locate"), 0);
+    ConfigStore::removeGroup(ini, QStringLiteral("deid"));
+    m_config->loadConfig();
+    QCOMPARE(m_config->trialSettings().user, loginSaved ? account.name : QString());
     const QByteArray file = readAll(m_config->configFile());
     const QStringList memory = memoryValues();
 
