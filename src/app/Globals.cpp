@@ -10,6 +10,5 @@ const QString G_ANSWERFILE = QStringLiteral("geans.xde");
 const QString G_ERRTABLE = QStringLiteral("tberrans");
 ConfigStore* G_CONFIG = nullptr;
 QString G_LOGFILE;
-QString G_ACCOUNTNAME;
 QString G_WINDOWTITLE;
 QRandomGenerator G_RANDOM;

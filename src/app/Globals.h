@@ -16,7 +16,6 @@ extern const QString G_ANSWERFILE;
 extern const QString G_ERRTABLE;
 extern ConfigStore* G_CONFIG;
 extern QString G_LOGFILE;
-extern QString G_ACCOUNTNAME;
 extern QString G_WINDOWTITLE;
 // Seeded at start; the random category choice draws from it.
 extern QRandomGenerator G_RANDOM;

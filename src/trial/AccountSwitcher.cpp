@@ -5,7 +5,6 @@
 #include "SessionLogin.h"
 #include "TrialBrowser.h"
 #include "TrialCookieJar.h"
-#include "app/Globals.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -69,7 +68,7 @@ void AccountSwitcher::logOut()
     }
     clearCookies(m_manual->browser());
     // Records wait for the new login's name; none goes to the old account.
-    G_ACCOUNTNAME.clear();
+    m_manual->login()->setAccount({});
     m_manual->login()->switchTo(m_name, m_password);
     m_state = State::LoggingIn;
     m_manual->restartLogin();

@@ -33,7 +33,8 @@ void AutomaticTrialTab::showWalk(AutomaticWalk* walk)
     buildWidgets();
     attachSession(m_walk);
     // With the view it walks on.
-    m_walk->setListWalking(new ListWalker(m_view, m_walk->settings(), m_walk->records(), this));
+    m_walk->setListWalking(
+        new ListWalker(m_view, m_walk->login(), m_walk->settings(), m_walk->records(), this));
     connect(m_walk, &AutomaticWalk::sigClickPosition, this, &AutomaticTrialTab::sigClickPosition);
     connect(m_walk, &AutomaticWalk::sigClickItem, this, &AutomaticTrialTab::sigClickItem);
     connect(m_walk, &AutomaticWalk::sigWalkEnded, this, &AutomaticTrialTab::sigWalkEnded);

@@ -4,12 +4,12 @@
 #include "MarkedText.h"
 #include "PageActions.h"
 #include "PageKind.h"
+#include "SessionLogin.h"
 #include "TrialBrowser.h"
 #include "TrialCookieJar.h"
 #include "TrialMarkers.h"
 #include "TrialPage.h"
 #include "TrialRecorder.h"
-#include "app/Globals.h"
 #include "persistence/ConfigStore.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/TrialSettings.h"
@@ -182,7 +182,7 @@ void AutomaticWalk::onPageLoaded(bool ok)
 
 void AutomaticWalk::openLoggedInList()
 {
-    PageActions::captureAccountName(m_browser->cookieJar(), QUrl(settings()->loginUrl));
+    PageActions::captureAccountName(m_browser->cookieJar(), QUrl(settings()->loginUrl), login());
     m_loginPending = false;
     qDebug("已经成功登录到淘宝");
     if (!openRandomList())
@@ -305,11 +305,11 @@ void AutomaticWalk::handleApplicationPage(const QString& html, const QUrl& addre
     bool titleFound = false;
     m_itemTitle = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
     qDebug().noquote() << QStringLiteral("m_shenUrl") + m_itemUrl.toString();
-    if (records()->hasApplied(m_itemUrl.toString(), G_ACCOUNTNAME, today())) {
+    if (records()->hasApplied(m_itemUrl.toString(), login()->account(), today())) {
         qDebug().noquote() << QStringLiteral("此商品今天已经申请成功,不再申请,返回列表:") +
                                   m_itemUrl.toString();
         setTip(QStringLiteral("<font size=5>此商品今天已经申请成功,返回列表...</font>"));
-        recorder().saveSkipped(m_itemTitle, m_itemUrl.toString(), G_ACCOUNTNAME, today());
+        recorder().saveSkipped(m_itemTitle, m_itemUrl.toString(), login()->account(), today());
         leaveItem();
         return;
     }
@@ -341,7 +341,7 @@ void AutomaticWalk::handleApplicationPage(const QString& html, const QUrl& addre
 
 void AutomaticWalk::requestApply()
 {
-    sendRequest(TrialRecorder::requestFor(m_itemTitle, m_itemUrl));
+    sendRequest(requestFor(m_itemTitle, m_itemUrl));
 }
 
 void AutomaticWalk::reloadConfig()

@@ -1,6 +1,6 @@
 #include "ListWalker.h"
 
-#include "app/Globals.h"
+#include "SessionLogin.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/TrialSettings.h"
 
@@ -21,9 +21,10 @@ QString placeOf(const ListWalk::Step& step)
 
 } // namespace
 
-ListWalker::ListWalker(QWebEngineView* view, const TrialSettings* settings, RecordDatabase* records,
-                       QObject* parent)
-    : ListWalking(parent), m_reader(view), m_settings(settings), m_recorder(*records)
+ListWalker::ListWalker(QWebEngineView* view, const SessionLogin* login,
+                       const TrialSettings* settings, RecordDatabase* records, QObject* parent)
+    : ListWalking(parent), m_reader(view), m_login(login), m_settings(settings),
+      m_recorder(*records)
 {
     m_timer.setSingleShot(true);
     // The written pacing: a coarse timer may end the pause up to 5 % early.
@@ -90,7 +91,7 @@ void ListWalker::slotLook()
 
 void ListWalker::goOn()
 {
-    const QString account = G_ACCOUNTNAME;
+    const QString account = m_login->account();
     const RecordDatabase& records = m_recorder.records();
     const auto appliedBefore = [&account, &records](const QString& url) {
         return records.hasAppliedAnyDay(url, account);

@@ -18,6 +18,7 @@
 
 class QWebEngineView;
 class RecordDatabase;
+class SessionLogin;
 struct TrialSettings;
 
 class ListWalker : public ListWalking
@@ -26,10 +27,10 @@ class ListWalker : public ListWalking
 
 public:
     // Reads the list `view` shows, at the pace and through the filter of
-    // `settings` (the walk's), which outlive the walker; what was applied
-    // for before, and what it passes over, are in `records`.
-    ListWalker(QWebEngineView* view, const TrialSettings* settings, RecordDatabase* records,
-               QObject* parent = nullptr);
+    // `settings` (the walk's), which outlive the walker; what `login`'s
+    // account applied for before, and what it passes over, are in `records`.
+    ListWalker(QWebEngineView* view, const SessionLogin* login, const TrialSettings* settings,
+               RecordDatabase* records, QObject* parent = nullptr);
 
     void visit(const QUrl& list) override;
     void stop() override;
@@ -49,6 +50,7 @@ private:
     bool still(quint64 visit) const { return visit == m_visit; }
 
     ListPageReader m_reader;
+    const SessionLogin* m_login;
     const TrialSettings* m_settings;
     TrialRecorder m_recorder;
     ListWalk m_walk;

@@ -3,13 +3,13 @@
 #include "MarkedText.h"
 #include "PageActions.h"
 #include "PageKind.h"
+#include "SessionLogin.h"
 #include "TitleFilter.h"
 #include "TrialBrowser.h"
 #include "TrialCookieJar.h"
 #include "TrialMarkers.h"
 #include "TrialPage.h"
 #include "TrialRecorder.h"
-#include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/TrialSettings.h"
 
@@ -107,14 +107,14 @@ void ManualSession::onPageLoaded(bool ok)
 void ManualSession::showLoggedIn()
 {
     loginAttempts().restart();
-    PageActions::captureAccountName(m_jar, QUrl(settings()->loginUrl));
+    PageActions::captureAccountName(m_jar, QUrl(settings()->loginUrl), login());
     qDebug("已经成功登录到淘宝");
     m_homeAddress = settings()->manualListUrl;
     qDebug().noquote() << "首页面地址:" + m_homeAddress;
     m_page->load(QUrl(m_homeAddress));
     // Last: a walk started on this news must not be replaced by the list.
-    if (!G_ACCOUNTNAME.isEmpty())
-        emit sigLoggedIn(G_ACCOUNTNAME);
+    if (!login()->account().isEmpty())
+        emit sigLoggedIn(login()->account());
 }
 
 void ManualSession::handleApplicationPage(const QString& html, const QUrl& address, quint64 load)
@@ -168,7 +168,7 @@ void ManualSession::skipUnanswered(const QUrl& address)
     if (!m_syncMode)
         return;
     qDebug().noquote() << QStringLiteral("同步的网址没有答案,跳过:") + address.toString();
-    const ApplyRequest passed = TrialRecorder::requestFor(m_itemTitle, address);
+    const ApplyRequest passed = requestFor(m_itemTitle, address);
     recorder().saveSkipped(passed.title, passed.url, passed.account, passed.day);
     moveSyncOn();
 }
@@ -194,7 +194,7 @@ void ManualSession::apply()
 
 void ManualSession::requestApply()
 {
-    sendRequest(TrialRecorder::requestFor(m_itemTitle, m_itemUrl));
+    sendRequest(requestFor(m_itemTitle, m_itemUrl));
 }
 
 void ManualSession::onApplyFinished(bool ok)
@@ -222,7 +222,7 @@ void ManualSession::countAlreadyApplied(const QString& html, const QUrl& address
     const QString title = MarkedText::between(&titleFound, TitleStart, TitleEnd, html);
     countResult(false);
     showCounts(true, m_successCount, m_failureCount);
-    const ApplyRequest passed = TrialRecorder::requestFor(title, address);
+    const ApplyRequest passed = requestFor(title, address);
     recorder().saveSkipped(passed.title, passed.url, passed.account, passed.day);
     moveSyncOn();
 }

@@ -4,7 +4,6 @@
 #include "PageScript.h"
 #include "SessionLogin.h"
 #include "TrialMarkers.h"
-#include "app/Globals.h"
 
 #include <QDebug>
 #include <QNetworkCookie>
@@ -162,15 +161,16 @@ int PageActions::sendLogin(QWebEnginePage* page, const QUrl& login, const QStrin
     return PageScript::run(page, script).toInt();
 }
 
-void PageActions::captureAccountName(QNetworkCookieJar* jar, const QUrl& loginUrl)
+void PageActions::captureAccountName(QNetworkCookieJar* jar, const QUrl& loginUrl,
+                                     SessionLogin* login)
 {
-    if (!G_ACCOUNTNAME.isEmpty() || !jar)
+    if (!login->account().isEmpty() || !jar)
         return;
     // The login site's cookie: another site may set one of the same name.
     const QList<QNetworkCookie> cookies = jar->cookiesForUrl(loginUrl);
     for (const QNetworkCookie& cookie : cookies) {
         if (cookie.name() == TrialMarkers::LoginCookie)
-            G_ACCOUNTNAME = QString::fromUtf8(cookie.value());
+            login->setAccount(QString::fromUtf8(cookie.value()));
     }
 }
 

@@ -40,9 +40,10 @@ public:
     // Writes the keyword into the trial centre's search box and presses every
     // search button whose "type" is "submit"; returns how many it pressed.
     static int searchKeyword(QWebEnginePage* page, const QString& keyword);
-    // Sets G_ACCOUNTNAME from the "lgc" cookie the jar holds for the login
-    // address `loginUrl` (main/lurl), once per run.
-    static void captureAccountName(QNetworkCookieJar* jar, const QUrl& loginUrl);
+    // Sets `login`'s account from the "lgc" cookie the jar holds for the
+    // login address `loginUrl` (main/lurl), once until a logout clears it.
+    static void captureAccountName(QNetworkCookieJar* jar, const QUrl& loginUrl,
+                                   SessionLogin* login);
 
 private:
     // Scheme, host, port and path alike.

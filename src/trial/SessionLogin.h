@@ -2,8 +2,9 @@
 // user switched to. A switched account logs in from then on in place of the
 // saved login, also with automatic login off: the user asked for it. It is
 // forgotten when the user switches back (an empty name) or changes the saved
-// login since the switch. Kept in memory only. The program has one, which
-// the sessions and the account switcher share.
+// login since the switch. It also holds the account the site says is logged
+// in now. Kept in memory only. The program has one, which the sessions and
+// the account switcher share.
 #pragma once
 
 #include <QString>
@@ -27,6 +28,11 @@ public:
     QString user();
     QString password();
 
+    // The account of the site's login cookie, which every record names;
+    // empty until a login is seen, and again from a logout on.
+    QString account() const { return m_account; }
+    void setAccount(const QString& account) { m_account = account; }
+
 private:
     const TrialSettings* m_settings;
     QString m_name;
@@ -34,4 +40,5 @@ private:
     // The saved login as it was when the account was switched to.
     QString m_savedUser;
     QString m_savedPassword;
+    QString m_account;
 };

@@ -1,6 +1,5 @@
 #include "TrialRecorder.h"
 
-#include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "trial/MarkedText.h"
 #include "trial/TrialMarkers.h"
@@ -9,9 +8,10 @@
 #include <QDebug>
 #include <QUrl>
 
-ApplyRequest TrialRecorder::requestFor(const QString& title, const QUrl& url)
+ApplyRequest TrialRecorder::requestFor(const QString& title, const QUrl& url,
+                                       const QString& account)
 {
-    return {title, url.toString(), G_ACCOUNTNAME, RecordDatabase::dateText(QDate::currentDate())};
+    return {title, url.toString(), account, RecordDatabase::dateText(QDate::currentDate())};
 }
 
 void TrialRecorder::saveRecord(const ApplyRequest& request, bool applied)
@@ -45,11 +45,11 @@ void TrialRecorder::addDaySuccess()
 }
 
 void TrialRecorder::saveUnanswered(const QString& itemLink, const QString& pageHtml,
-                                   const QString& address)
+                                   const QString& address, const QString& account)
 {
     m_records.addUnansweredItem(itemLink);
     bool titled = false;
     const QString title =
         MarkedText::between(&titled, TrialMarkers::TitleStart, TrialMarkers::TitleEnd, pageHtml);
-    saveSkipped(title, address, G_ACCOUNTNAME, RecordDatabase::dateText(QDate::currentDate()));
+    saveSkipped(title, address, account, RecordDatabase::dateText(QDate::currentDate()));
 }

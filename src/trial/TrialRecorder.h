@@ -17,8 +17,8 @@ public:
 
     RecordDatabase& records() const { return m_records; }
 
-    // An apply request for the item on `url`, with the account and the day of now.
-    static ApplyRequest requestFor(const QString& title, const QUrl& url);
+    // An apply request of `account` for the item on `url`, on the day of now.
+    static ApplyRequest requestFor(const QString& title, const QUrl& url, const QString& account);
     // Stores `request`'s record with its verdict.
     void saveRecord(const ApplyRequest& request, bool applied);
     // outcome 1: applied, 0: failed. Nothing is stored without account,
@@ -32,8 +32,9 @@ public:
                      const QString& day);
     // An application page whose item page gave no answer: the item link
     // goes to the unanswered table, and the page (shown at `address`) is
-    // passed over for the account logged in, under the title it shows.
-    void saveUnanswered(const QString& itemLink, const QString& pageHtml, const QString& address);
+    // passed over for `account`, under the title it shows.
+    void saveUnanswered(const QString& itemLink, const QString& pageHtml, const QString& address,
+                        const QString& account);
     // Counts one success into today's stored count, which is the count the
     // day began with plus every success of this run, from either session:
     // a session's own counter would lower what the other has stored.

@@ -2,6 +2,7 @@
 
 #include "AnswerFinder.h"
 #include "PageActions.h"
+#include "SessionLogin.h"
 #include "TrialPage.h"
 #include "persistence/TrialSettings.h"
 
@@ -12,6 +13,11 @@ TrialSession::TrialSession(SessionLogin* login, const TrialSettings* settings,
                            RecordDatabase* records, QObject* parent)
     : QObject(parent), m_login(login), m_settings(settings), m_recorder(*records)
 {
+}
+
+ApplyRequest TrialSession::requestFor(const QString& title, const QUrl& url) const
+{
+    return TrialRecorder::requestFor(title, url, m_login->account());
 }
 
 void TrialSession::serveWith(Clicker* clicker, Clicker::Request request)
@@ -78,7 +84,7 @@ bool TrialSession::searchAnswer(QWebEnginePage* page, const QString& html, QStri
     const AnswerFinder::Outcome outcome =
         AnswerFinder(m_settings->itemPrefixes).findAnswer(page, html, question, answer, &itemLink);
     if (outcome == AnswerFinder::NoValue)
-        m_recorder.saveUnanswered(itemLink, html, shownAddress);
+        m_recorder.saveUnanswered(itemLink, html, shownAddress, m_login->account());
     if (outcome != AnswerFinder::Answered)
         return false;
     setTip(foundTip);

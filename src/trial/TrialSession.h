@@ -65,6 +65,8 @@ public:
     // Notes `request` and asks the clicker to apply; false, and nothing
     // asked, while another request is out.
     bool sendRequest(const ApplyRequest& request);
+    // An apply request of the account logged in for the item on `url`.
+    ApplyRequest requestFor(const QString& title, const QUrl& url) const;
 
     // The apply request out to the clicker, if any.
     ApplyLedger& requests() { return m_requests; }

@@ -143,7 +143,7 @@ void MainWindow::showOnToolBar(TrialTab* tab)
 
 void MainWindow::buildRecordsPage()
 {
-    m_recordsPage = new RecordsPage(m_records, this);
+    m_recordsPage = new RecordsPage(m_records, m_sessions->login(), this);
     // The list reaches the manual tab before that tab is brought to the front.
     connect(m_recordsPage, &RecordsPage::sigSendUrlList, m_manualTab,
             &ManualTrialTab::slotReplayUrls);
@@ -174,12 +174,12 @@ void MainWindow::buildAutomaticTab()
     m_clicker->setLocator(Clicker::Request::Automatic,
                           std::make_shared<PageButtonLocator>(m_automaticTab->view()));
     connect(m_automaticTab, &AutomaticTrialTab::sigWalkEnded, this, [this] {
-        announceByHand(
-            QStringLiteral("随机自动试用结束"),
-            {QStringLiteral("%1: 本次成功%2")
-                 .arg(G_ACCOUNTNAME.isEmpty() ? QStringLiteral("当前账号")
-                                              : RecordSummary::accountText(G_ACCOUNTNAME))
-                 .arg(m_automaticTab->successCount())});
+        const QString account = m_sessions->login()->account();
+        announceByHand(QStringLiteral("随机自动试用结束"),
+                       {QStringLiteral("%1: 本次成功%2")
+                            .arg(account.isEmpty() ? QStringLiteral("当前账号")
+                                                   : RecordSummary::accountText(account))
+                            .arg(m_automaticTab->successCount())});
     });
 }
 

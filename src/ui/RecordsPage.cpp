@@ -1,9 +1,9 @@
 #include "ui/RecordsPage.h"
 
-#include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
 #include "persistence/RecordNotifier.h"
 #include "persistence/RecordSummary.h"
+#include "trial/SessionLogin.h"
 #include "ui/AccountNameDelegate.h"
 #include "ui/HelpBrowser.h"
 #include "ui/RecordSummaryWidget.h"
@@ -62,8 +62,8 @@ void addAccountOnce(QComboBox* selector, const QString& recorded)
 
 } // namespace
 
-RecordsPage::RecordsPage(RecordDatabase* records, QWidget* parent)
-    : QDialog(parent), m_records(records)
+RecordsPage::RecordsPage(RecordDatabase* records, const SessionLogin* login, QWidget* parent)
+    : QDialog(parent), m_records(records), m_login(login)
 {
     buildLayout();
     fillSelectors();
@@ -224,12 +224,12 @@ QStringList RecordsPage::urlsToSync() const
 
 QStringList RecordsPage::checkedUrls(bool needsOtherLogin)
 {
-    if (needsOtherLogin && G_ACCOUNTNAME.isEmpty()) {
+    if (needsOtherLogin && m_login->account().isEmpty()) {
         tell(QStringLiteral(
             "<font color='red' size=5><B>请登录到淘宝试用中心在同步</B><BR></font>"));
         return {};
     }
-    if (needsOtherLogin && recordedUser() == G_ACCOUNTNAME) {
+    if (needsOtherLogin && recordedUser() == m_login->account()) {
         tell(QStringLiteral("<font color='red' size=5><B>不能同步当前账号！</B><BR></font>"));
         return {};
     }

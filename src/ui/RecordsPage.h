@@ -15,6 +15,7 @@ class QPushButton;
 class QSqlTableModel;
 class QTableView;
 class RecordDatabase;
+class SessionLogin;
 class RecordSummaryWidget;
 
 class RecordsPage : public QDialog
@@ -22,8 +23,9 @@ class RecordsPage : public QDialog
     Q_OBJECT
 
 public:
-    // Shows and deletes the rows of `records`, which outlive the page.
-    explicit RecordsPage(RecordDatabase* records, QWidget* parent = nullptr);
+    // Shows and deletes the rows of `records`; a sync goes to the account
+    // `login` has logged in. Both outlive the page.
+    RecordsPage(RecordDatabase* records, const SessionLogin* login, QWidget* parent = nullptr);
 
     QComboBox* userSelector() const { return m_userSelector; }
     QComboBox* dateSelector() const { return m_dateSelector; }
@@ -85,6 +87,7 @@ private:
     bool refusedDuringRun();
 
     RecordDatabase* m_records;
+    const SessionLogin* m_login;
     QComboBox* m_userSelector = nullptr;
     QComboBox* m_dateSelector = nullptr;
     QPushButton* m_helpButton = nullptr;

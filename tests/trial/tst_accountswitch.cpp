@@ -118,7 +118,7 @@ void TestAccountSwitch::initTestCase()
     m_clickerThread.serve(m_manual);
     m_switcher = new AccountSwitcher(m_manual->manualSession(), m_automatic->walk(), m_host);
     QVERIFY(m_host->showAndWait());
-    QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("first"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login.account(), QStringLiteral("first"), kWait);
 }
 
 void TestAccountSwitch::init()
@@ -172,7 +172,7 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
     // Its lambdas see locals: they go with it at the end of the test.
     QObject context;
     connect(m_switcher, &AccountSwitcher::sigLoggedOut, &context, [&] {
-        nameAtLogout = G_ACCOUNTNAME;
+        nameAtLogout = m_login.account();
         cookieAtLogout = loginCookie(m_manual->view()) + loginCookie(m_automatic->view());
     });
     // The list page after the new login must have loaded before an item is
@@ -193,7 +193,7 @@ void TestAccountSwitch::switchingClearsTheLoginsAndRecordsUnderTheNewAccount()
 
     QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);
     QCOMPARE(changed.first().first().toString(), QStringLiteral("second"));
-    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("second"));
+    QCOMPARE(m_login.account(), QStringLiteral("second"));
     QVERIFY(!m_switcher->isSwitching());
     QCOMPARE(m_site.logins().size(), loginsBefore + 1);
     QCOMPARE(m_site.logins().last().user, QStringLiteral("second"));
@@ -224,7 +224,7 @@ bool TestAccountSwitch::applyAndWait()
 // recorded under the account that applied, before the cookies go.
 void TestAccountSwitch::aVerdictUnderWayIsRecordedBeforeTheLogout()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("second"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login.account(), QStringLiteral("second"), kWait);
     ClickerThread::aimAtSiteButtons(m_manual->view());
     QVERIFY(openItem(5));
     const QStringList before = userRows(m_records);
@@ -243,7 +243,7 @@ void TestAccountSwitch::aVerdictUnderWayIsRecordedBeforeTheLogout()
     const QString row = m_site.applicationUrl(5).toString() + QStringLiteral("|second|申请成功");
     QCOMPARE(rowsAtLogout, before + QStringList{row});
     QCOMPARE(m_site.applications().last().account, QStringLiteral("second"));
-    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("third"));
+    QCOMPARE(m_login.account(), QStringLiteral("third"));
 }
 
 // Two further accounts, one after another; each applies for every item of
@@ -413,8 +413,8 @@ void TestAccountSwitch::scheduledRunSharesItsTimeAndEndsAtItsBound()
 // it comes, is recorded for the account that applied.
 void TestAccountSwitch::aVerdictThatTakesTooLongHoldsTheSwitchNoLonger()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!G_ACCOUNTNAME.isEmpty(), kWait);
-    const QString before = G_ACCOUNTNAME;
+    QTRY_VERIFY_WITH_TIMEOUT(!m_login.account().isEmpty(), kWait);
+    const QString before = m_login.account();
     G_MAIN_LOCATE = 1;
     m_clicker->setLocator(Clicker::Request::Manual,
                           std::make_shared<PageButtonLocator>(m_manual->view()));
@@ -445,7 +445,7 @@ void TestAccountSwitch::aVerdictThatTakesTooLongHoldsTheSwitchNoLonger()
     QVERIFY(owedAtLogout);
     QVERIFY2(debug.lines().contains(QStringLiteral("切换账号:等待申请结果超时(1秒),不再等待")),
              qPrintable(debug.lines().join(QLatin1Char('\n'))));
-    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("acct-j"));
+    QCOMPARE(m_login.account(), QStringLiteral("acct-j"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_manual->applyPending(), kWait);
     QCOMPARE(userRows(m_records).last(),
              dead.toString() + QLatin1Char('|') + before + QStringLiteral("|申请失败"));
@@ -462,15 +462,15 @@ void TestAccountSwitch::aChangedSavedLoginReplacesTheSwitchedAccount()
     QSignalSpy changed(m_switcher, &AccountSwitcher::sigAccountChanged);
     m_switcher->slotSwitchTo(QStringLiteral("acct-k"), QStringLiteral("pw-k"));
     QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);
-    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("acct-k"));
+    QCOMPARE(m_login.account(), QStringLiteral("acct-k"));
 
     m_settings.user = QStringLiteral("saved-l");
     m_settings.password = QStringLiteral("pw-l");
     AccountSwitcher::clearCookies(m_manual->view()->browser());
-    G_ACCOUNTNAME.clear();
+    m_login.setAccount({});
     m_manual->restartLogin();
 
-    QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, QStringLiteral("saved-l"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login.account(), QStringLiteral("saved-l"), kWait);
     QCOMPARE(m_site.logins().last().user, QStringLiteral("saved-l"));
     QCOMPARE(m_site.logins().last().password, QStringLiteral("pw-l"));
     QVERIFY(m_login.switchedAccount().isEmpty());
@@ -511,7 +511,7 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
         m_settings.user = account.name;
         m_settings.password = wrong;
         AccountSwitcher::clearCookies(m_manual->view()->browser());
-        G_ACCOUNTNAME.clear();
+        m_login.setAccount({});
         m_manual->restartLogin();
     }
     QTRY_COMPARE_WITH_TIMEOUT(tabRefused.size(), 1, kWait);
@@ -521,7 +521,7 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
     if (switched)
         QCOMPARE(switchRefused.first().first().toString(), account.name);
     QVERIFY(!m_switcher->isSwitching());
-    QVERIFY(G_ACCOUNTNAME.isEmpty());
+    QVERIFY(m_login.account().isEmpty());
 
     // Shown again, the refused page gets no further try, and no second word.
     QSignalSpy loaded(m_manual->view(), &TrialView::pageLoadFinished);
@@ -548,7 +548,7 @@ void TestAccountSwitch::aRefusedLoginIsSentAtMostTwice()
     }
     // The name as the login cookie carries it.
     const QString cookieName = QString::fromLatin1(QUrl::toPercentEncoding(account.name));
-    QTRY_COMPARE_WITH_TIMEOUT(G_ACCOUNTNAME, cookieName, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login.account(), cookieName, kWait);
     QCOMPARE(m_site.logins().size(), before + LoginAttempts::kMaxTries + 1);
     QCOMPARE(m_site.logins().last().password, account.password);
     QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, kWait);

@@ -716,7 +716,9 @@ void TestAnswerFinder::findAnswer()
     QCOMPARE(unansweredRows(m_records), rowsBefore);
     if (missed) {
         QCOMPARE(itemLink, capture.valueOf(QStringLiteral("答案网址:")));
-        TrialRecorder(m_records).saveUnanswered(itemLink, html, m_page->url().toString());
+        // No account logged in: only the unanswered table gets a row.
+        TrialRecorder(m_records).saveUnanswered(itemLink, html, m_page->url().toString(),
+                                                QString());
         const QList<QStringList> rows = unansweredRows(m_records);
         QCOMPARE(rows.size(), rowsBefore.size() + 1);
         QCOMPARE(rows.last().at(1), m_site->itemUrl(itemId).toString());

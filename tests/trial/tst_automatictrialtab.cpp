@@ -435,8 +435,8 @@ void TestAutomaticTrialTab::nextWalkStartsAtTheFirstCellAndPage()
 void TestAutomaticTrialTab::limitTipAfterTwentySuccessesAndTheDayCountIsShared()
 {
     const QString limit = QStringLiteral("<font color=white size=5>淘宝试用上限已到...</font>");
-    if (G_ACCOUNTNAME.isEmpty())
-        G_ACCOUNTNAME = QStringLiteral("carol");
+    if (m_login->account().isEmpty())
+        m_login->setAccount(QStringLiteral("carol"));
     // Five successes this morning, as a start reads them from the file.
     QVERIFY(m_records.saveSuccessCount(5));
     QVERIFY(m_records.open(m_folder.filePath("data"), m_folder.path()));
@@ -502,9 +502,9 @@ void TestAutomaticTrialTab::escDoesNotHideTheTab()
 void TestAutomaticTrialTab::walkOpensNoItemTwice()
 {
     MessageWatcher watcher;
-    if (G_ACCOUNTNAME.isEmpty())
-        G_ACCOUNTNAME = QStringLiteral("carol");
-    const QString account = G_ACCOUNTNAME;
+    if (m_login->account().isEmpty())
+        m_login->setAccount(QStringLiteral("carol"));
+    const QString account = m_login->account();
     const QString day = RecordDatabase::dateText(QDate::currentDate());
     const QString seeded = m_site.applicationUrl(3).toString();
     m_records.addUserRecord(SiteCatalogue::item(3)->title, seeded, account, day,

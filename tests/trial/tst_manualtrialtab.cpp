@@ -160,7 +160,7 @@ void TestManualTrialTab::logsInAndShowsTheList()
 {
     QTRY_COMPARE_WITH_TIMEOUT(m_tab->homeAddress(), m_site.manualListUrl(), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(m_tab->view()->url().toString(), m_site.manualListUrl(), kWait);
-    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("bob"));
+    QCOMPARE(m_login.account(), QStringLiteral("bob"));
     QCOMPARE(m_site.logins().size(), 1);
     QCOMPARE(m_site.logins().first().password, QStringLiteral("secret"));
 }

@@ -64,7 +64,6 @@ void TestPageActions::init()
     m_settings.user = QStringLiteral("tester");
     m_settings.password = QStringLiteral("pa55word");
     m_settings.loginUrl = m_site.loginUrl();
-    G_ACCOUNTNAME.clear();
     m_site.clearRecords();
 }
 
@@ -296,24 +295,24 @@ bool TestPageActions::logInThrough(TrialView* view, const QString& user)
 void TestPageActions::captureAccountNameKeepsTheFirst()
 {
     TrialView view;
-    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()));
-    QVERIFY(G_ACCOUNTNAME.isEmpty());
+    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()), &m_login);
+    QVERIFY(m_login.account().isEmpty());
 
     // Taken as the tabs take it: as soon as the logged-in page has loaded.
     QVERIFY(logInThrough(&view, QStringLiteral("tester")));
-    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()));
-    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("tester"));
+    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()), &m_login);
+    QCOMPARE(m_login.account(), QStringLiteral("tester"));
 
     QVERIFY(logInThrough(&view, QStringLiteral("other")));
     QTRY_COMPARE(trialtest::cookieFor(view.cookieJar(), view.url(), "lgc"), QByteArray("other"));
-    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()));
-    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("tester"));
+    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()), &m_login);
+    QCOMPARE(m_login.account(), QStringLiteral("tester"));
 
     // The cookie's text as it is, not percent-decoded.
-    G_ACCOUNTNAME.clear();
+    m_login.setAccount({});
     QVERIFY(logInThrough(&view, QStringLiteral("张三")));
-    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()));
-    QCOMPARE(G_ACCOUNTNAME, QStringLiteral("%E5%BC%A0%E4%B8%89"));
+    PageActions::captureAccountName(view.cookieJar(), QUrl(m_site.loginUrl()), &m_login);
+    QCOMPARE(m_login.account(), QStringLiteral("%E5%BC%A0%E4%B8%89"));
 }
 
 // The user followed the login page's link to a page that makes every address
@@ -415,8 +414,8 @@ void TestPageActions::accountNameFromTheLoginSiteOnly()
     }
     QCOMPARE(trialtest::cookieFor(&jar, other, "lgc").isEmpty(), !setBy.contains("other"));
 
-    PageActions::captureAccountName(&jar, login);
-    QCOMPARE(G_ACCOUNTNAME, expected);
+    PageActions::captureAccountName(&jar, login, &m_login);
+    QCOMPARE(m_login.account(), expected);
 }
 
 PINDOR_TEST_MAIN(TestPageActions)

@@ -99,8 +99,6 @@ void TestSiteCheck::initTestCase()
     QVERIFY(m_dir.isValid());
     // A real database: the check must leave it as it was.
     QVERIFY(m_records.open(m_dir.filePath("data"), m_dir.path()));
-    // An account is known, so an unanswered item would be recorded as skipped.
-    G_ACCOUNTNAME = practiceAccount().name;
 }
 
 void TestSiteCheck::cleanup()

@@ -3,6 +3,8 @@
 #include "TestRunner.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
+#include "trial/SessionLogin.h"
 #include "ui/RecordSummaryWidget.h"
 #include "ui/RecordsPage.h"
 
@@ -79,6 +81,9 @@ private:
 
     QTemporaryDir m_folder;
     RecordDatabase m_records;
+    // Who the program has logged in, which a sync must differ from.
+    TrialSettings m_settings;
+    SessionLogin m_login{&m_settings};
 };
 
 void TestRecordsPage::initTestCase()
@@ -131,7 +136,7 @@ QString TestRecordsPage::messageOf(const std::function<void()>& action)
 
 void TestRecordsPage::selectorsListAccountsAndDaysOnce()
 {
-    RecordsPage page(&m_records);
+    RecordsPage page(&m_records, &m_login);
     QCOMPARE(entries(page.userSelector()), (QStringList{"请选择用户", "alice", "bob"}));
     QCOMPARE(entries(page.dateSelector()), (QStringList{"请选择时间", "2026-12-15", "2026-12-16"}));
     QCOMPARE(page.recordsModel()->rowCount(), 0);
@@ -143,7 +148,7 @@ void TestRecordsPage::selectorsListAccountsAndDaysOnce()
 
 void TestRecordsPage::viewShowsTheChosenAccountAndDay()
 {
-    RecordsPage page(&m_records);
+    RecordsPage page(&m_records, &m_login);
     choose(page, "alice", "2026-12-15");
     QCOMPARE(page.recordsModel()->rowCount(), 5);
     QVERIFY(page.recordsView()->isColumnHidden(0));
@@ -182,8 +187,8 @@ void TestRecordsPage::syncRefusals()
     QFETCH(QString, account);
     QFETCH(QString, user);
     QFETCH(QString, message);
-    G_ACCOUNTNAME = account;
-    RecordsPage page(&m_records);
+    m_login.setAccount(account);
+    RecordsPage page(&m_records, &m_login);
     choose(page, user, "2026-12-15");
     QSignalSpy sent(&page, &RecordsPage::sigSendUrlList);
     QCOMPARE(messageOf([&page] { page.slotLoginClick(); }), "提示|" + message);
@@ -203,8 +208,8 @@ void TestRecordsPage::syncSendsAddressesInOrder()
 {
     QFETCH(bool, successOnly);
     QFETCH(QStringList, urls);
-    G_ACCOUNTNAME = "bob";
-    RecordsPage page(&m_records);
+    m_login.setAccount("bob");
+    RecordsPage page(&m_records, &m_login);
     choose(page, "alice", "2026-12-15");
     page.successOnlyBox()->setChecked(successOnly);
     QSignalSpy sent(&page, &RecordsPage::sigSendUrlList);
@@ -216,7 +221,7 @@ void TestRecordsPage::syncSendsAddressesInOrder()
 void TestRecordsPage::doubleClickOpensOnlyTheAddress()
 {
     OpenedUrls opened;
-    RecordsPage page(&m_records);
+    RecordsPage page(&m_records, &m_login);
     choose(page, "bob", "2026-12-16");
     page.updateDetailedView(page.recordsModel()->index(0, 1));
     QVERIFY(opened.urls.isEmpty());
@@ -226,7 +231,7 @@ void TestRecordsPage::doubleClickOpensOnlyTheAddress()
 
 void TestRecordsPage::deleteRemovesTheRowAtOnce()
 {
-    RecordsPage page(&m_records);
+    RecordsPage page(&m_records, &m_login);
     choose(page, "bob", "2026-12-16");
     const int before = userRowCount(m_records);
     page.slotDelClick();
@@ -239,7 +244,7 @@ void TestRecordsPage::deleteRemovesTheRowAtOnce()
 
 void TestRecordsPage::escDoesNotHideThePage()
 {
-    RecordsPage page(&m_records);
+    RecordsPage page(&m_records, &m_login);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTest::keyClick(&page, Qt::Key_Escape);
@@ -270,7 +275,7 @@ void TestRecordsPage::doubleClickOpensOnlyWebAddresses()
     const QString user = QStringLiteral("links-") + QLatin1String(QTest::currentDataTag());
     QVERIFY(m_records.addUserRecord("链接", address, user, "2026-12-14", kApplied));
     OpenedUrls opened({"http", "https", "javascript", "file", "data", "ftp"});
-    RecordsPage page(&m_records);
+    RecordsPage page(&m_records, &m_login);
     choose(page, user, "2026-12-14");
     QCOMPARE(page.recordsModel()->rowCount(), 1);
     page.updateDetailedView(page.recordsModel()->index(0, 2));
@@ -289,8 +294,8 @@ void TestRecordsPage::syncSendsEveryRowOfTheDay()
                                         i % 2 ? kApplied : kFailed));
     }
     QVERIFY(m_records.connection().commit());
-    G_ACCOUNTNAME = "erin";
-    RecordsPage page(&m_records);
+    m_login.setAccount("erin");
+    RecordsPage page(&m_records, &m_login);
     choose(page, "dave", "2026-12-13");
     QVERIFY(page.recordsModel()->rowCount() < kRows);
     page.successOnlyBox()->setChecked(false);
@@ -308,7 +313,7 @@ void TestRecordsPage::selectorsFollowWrittenRecords()
         QSqlQuery(m_records.connection())
             .exec(QStringLiteral("delete from tbUser where muser = 'zed'"));
     });
-    RecordsPage page(&m_records);
+    RecordsPage page(&m_records, &m_login);
     choose(page, "alice", "2026-12-15");
     const int aliceRows = page.recordsModel()->rowCount();
     QVERIFY(aliceRows > 0);
@@ -331,7 +336,7 @@ void TestRecordsPage::selectorsFollowWrittenRecords()
 
 void TestRecordsPage::labelSaysNoRestartIsNeeded()
 {
-    RecordsPage page(&m_records);
+    RecordsPage page(&m_records, &m_login);
     QStringList texts;
     for (const QLabel* label : page.findChildren<QLabel*>())
         texts << label->text();
@@ -354,8 +359,8 @@ void TestRecordsPage::syncToEveryAccountSendsTheChosenDay_data()
 void TestRecordsPage::syncToEveryAccountSendsTheChosenDay()
 {
     QFETCH(QString, loggedIn);
-    G_ACCOUNTNAME = loggedIn;
-    RecordsPage page(&m_records);
+    m_login.setAccount(loggedIn);
+    RecordsPage page(&m_records, &m_login);
     QSignalSpy all(&page, &RecordsPage::sigSyncAllAccounts);
     QSignalSpy one(&page, &RecordsPage::sigSendUrlList);
     QCOMPARE(page.syncAllButton()->text(), QStringLiteral("同步到所有账号"));
@@ -373,7 +378,7 @@ void TestRecordsPage::syncToEveryAccountSendsTheChosenDay()
 
 void TestRecordsPage::switchButtonAsksForTheChosenAccount()
 {
-    RecordsPage page(&m_records);
+    RecordsPage page(&m_records, &m_login);
     QSignalSpy asked(&page, &RecordsPage::sigSwitchAccount);
     QCOMPARE(page.switchButton()->text(), QStringLiteral("切换账号"));
     QVERIFY(
@@ -426,11 +431,11 @@ void TestRecordsPage::encodedAccountsShowAsTheUserKnowsThem()
         file.close();
     }
     QSqlDatabase::removeDatabase("older");
-    const auto forget = qScopeGuard([] { G_ACCOUNTNAME.clear(); });
+    const auto forget = qScopeGuard([this] { m_login.setAccount({}); });
     RecordDatabase olderRecords;
     QVERIFY(olderRecords.open(older.filePath("data"), older.path()));
 
-    RecordsPage page(&olderRecords);
+    RecordsPage page(&olderRecords, &m_login);
     QCOMPARE(entries(page.userSelector()), (QStringList{"请选择用户", name}));
     choose(page, name, "2026-12-15");
     QCOMPARE(page.recordsModel()->rowCount(), 2);
@@ -452,7 +457,7 @@ void TestRecordsPage::encodedAccountsShowAsTheUserKnowsThem()
     QVERIFY(!stored.next());
 
     // Logged in as that account (the cookie's form): the same account.
-    G_ACCOUNTNAME = encoded;
+    m_login.setAccount(encoded);
     QVERIFY(messageOf([&page] { page.slotLoginClick(); }).contains("不能同步当前账号"));
     QSignalSpy all(&page, &RecordsPage::sigSyncAllAccounts);
     page.syncAllButton()->click();
@@ -479,8 +484,8 @@ void TestRecordsPage::handButtonsWaitForARunUnderWay_data()
 void TestRecordsPage::handButtonsWaitForARunUnderWay()
 {
     QFETCH(int, button);
-    G_ACCOUNTNAME = "bob";
-    RecordsPage page(&m_records);
+    m_login.setAccount("bob");
+    RecordsPage page(&m_records, &m_login);
     page.setAccounts({"a", "b"});
     choose(page, "alice", "2026-12-15");
     QSignalSpy one(&page, &RecordsPage::sigSendUrlList);

@@ -4,6 +4,8 @@
 #include "TestRunner.h"
 #include "app/Globals.h"
 #include "persistence/RecordDatabase.h"
+#include "persistence/TrialSettings.h"
+#include "trial/SessionLogin.h"
 #include "ui/DayBarChart.h"
 #include "ui/RecordSummaryWidget.h"
 #include "ui/RecordsPage.h"
@@ -129,6 +131,8 @@ private:
 
     QTemporaryDir m_folder;
     RecordDatabase m_records;
+    TrialSettings m_settings;
+    SessionLogin m_login{&m_settings};
     RecordsPage* m_page = nullptr;
 };
 
@@ -146,7 +150,7 @@ void TestRecordSummaryWidget::initTestCase()
 
 void TestRecordSummaryWidget::init()
 {
-    m_page = new RecordsPage(&m_records);
+    m_page = new RecordsPage(&m_records, &m_login);
     m_page->resize(1260, 640);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page));
