@@ -25,8 +25,12 @@ namespace {
 // found missing after the apply button was looked for means a new document.
 const char* kLocateScript = R"((function (kind, wanted, submitLabels, closeLabels, successTexts,
                                    answerId) {
-  var fresh = !window.pindorLocator;
   var state = window.pindorLocator || (window.pindorLocator = {});
+  // Only the questions that begin a step make the document a known one: a
+  // question whose answer came too late must not make a new document known.
+  var fresh = !state.known;
+  if (kind === 'apply' || kind === 'submit')
+    state.known = true;
   function textOf(e) {
     return ((e.tagName === 'INPUT' ? e.value : e.textContent) || '').trim();
   }

@@ -72,6 +72,7 @@ private slots:
     void pageShowsEvidence_data();
     void pageShowsEvidence();
     void anotherDocumentIsNoPanel();
+    void lateAnswerDoesNotMakeAnotherDocumentKnown();
     void untrustedAnswers_data();
     void untrustedAnswers();
     void pointUnderAnotherWindowOfTheProgram();
@@ -415,6 +416,21 @@ void TestPageButtonLocator::anotherDocumentIsNoPanel()
     QVERIFY(loadAndWait(m_view->page(), m_site.url(QStringLiteral("/my.htm"))));
     QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::No);
     // Asked again, the document it left its state in is still no panel.
+    QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::No);
+}
+
+// The view went elsewhere and the new document was too busy to answer in
+// time: the question still ran there, late. Asked again, it is no panel.
+void TestPageButtonLocator::lateAnswerDoesNotMakeAnotherDocumentKnown()
+{
+    using Answer = ButtonLocator::Answer;
+    QVERIFY(loadAndWait(m_view->page(), m_site.applicationUrl(1, QStringLiteral("dead"))));
+    PageButtonLocator locator(m_view);
+    QVERIFY(locator.locate(Button::Apply));
+    QVERIFY(loadAndWait(m_view->page(), m_site.url(QStringLiteral("/my.htm"))));
+    keepPageBusy();
+    QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::No);
+    QTest::qWait(1500);
     QCOMPARE(locator.confirms(Evidence::DialogOpen), Answer::No);
 }
 
