@@ -87,10 +87,8 @@ void AutomaticWalk::stopAfterItem()
 
 void AutomaticWalk::stopForAccountChange()
 {
-    m_stopped = true;
     // Told while the run's count is still there.
-    endWalk();
-    m_listPause.stop();
+    stopAfterItem();
     m_loginPending = false;
     loginAttempts().restart();
     m_successCount = 0;
