@@ -49,6 +49,9 @@ int TestRunner::run(int argc, char* argv[])
         return 2;
     }
     chosenClass() = wanted;
+    // Line by line into ctest's pipe: a test it stops at its time limit
+    // still shows how far it got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<char*> rest{argv[0]};
     rest.insert(rest.end(), argv + 2, argv + argc);
     rest.push_back(nullptr);

@@ -423,7 +423,8 @@ void TestManualTrialTab::syncWalk()
     DebugCapture capture;
     m_tab->slotReplayUrls(list);
     QVERIFY(m_tab->isSyncing());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_tab->isSyncing() && m_tab->syncList().isEmpty(), 3 * kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_tab->isSyncing() && m_tab->syncList().isEmpty(),
+                              qPrintable(DebugCapture::lines().join("\n").right(3000)), 3 * kWait);
     QTRY_COMPARE(m_tab->failureCount(), failures + 2);
     QCOMPARE(m_site.applications().size(), applied + 1);
     QCOMPARE(m_site.applications().last().itemId, 6);
