@@ -27,6 +27,8 @@ constexpr int kLeastLoadLimitMs = 30000;
 constexpr int kLoadLimitPerWaitMs = 5000;
 // A stopped load that reports no end of its own is taken as ended after this.
 constexpr int kStopGraceMs = 2000;
+// How often a finished load without a document yet asks again.
+constexpr int kMarkupRetryMs = 250;
 
 } // namespace
 
@@ -147,12 +149,32 @@ void TrialPage::reportFinished(bool ok)
         QTimer::singleShot(1, this, [this] { emit pageLoadFinished(false); });
         return;
     }
+    readMarkup(load, QDeadlineTimer(loadLimit()));
+}
+
+void TrialPage::readMarkup(quint64 load, QDeadlineTimer deadline)
+{
     // The engine also answers from the base destructor, when this object is no
     // longer a TrialPage: the cast, not a downcast, tells that apart.
-    toHtml([guard = QPointer<QObject>(this), load](const QString& markup) {
+    toHtml([guard = QPointer<QObject>(this), load, deadline](const QString& markup) {
         auto* page = qobject_cast<TrialPage*>(guard.data());
         if (!page || load != page->m_loads)
             return;
+        // No document yet: a load asked for while another still loaded can
+        // have the engine report the old one's end and nothing of its own.
+        if (markup.isEmpty()) {
+            if (deadline.hasExpired()) {
+                qDebug().noquote()
+                    << QStringLiteral("页面加载完成但没有内容:") + page->url().toString();
+                page->reportFinished(false);
+                return;
+            }
+            QTimer::singleShot(kMarkupRetryMs, page, [page, load, deadline] {
+                if (load == page->m_loads)
+                    page->readMarkup(load, deadline);
+            });
+            return;
+        }
         page->m_markup = markup;
         QTimer::singleShot(1, page, [page] { emit page->pageLoadFinished(true); });
     });

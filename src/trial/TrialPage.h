@@ -7,6 +7,7 @@
 // reported failed, and a page whose renderer died is loaded again.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -58,6 +59,9 @@ private slots:
 private:
     void reportFinished(bool ok);
     void reportStalled();
+    // Reports load `load` once its document gives markup, or as failed when
+    // none has come by `deadline`.
+    void readMarkup(quint64 load, QDeadlineTimer deadline);
 
     // Where a same-document load of ours is going; reported on arrival.
     QUrl m_sameDocumentTarget;

@@ -1,3 +1,4 @@
+#include "SiteCatalogue.h"
 #include "SitePages.h"
 #include "TestRunner.h"
 #include "TrialSite.h"
@@ -77,6 +78,8 @@ private slots:
     void refusedLinkIsNoLoad();
     void failedLoadIsReported();
     void overtakenLoadIsNoVerdict();
+    void loadOnALoadEndsWithItsDocument_data();
+    void loadOnALoadEndsWithItsDocument();
     void loadLimit_data();
     void loadLimit();
     void stalledLoadIsGivenUp_data();
@@ -247,6 +250,40 @@ void TestTrialBrowser::overtakenLoadIsNoVerdict()
     QTest::qWait(1500);
     QCOMPARE(tab.finished, QList<bool>{true});
     QCOMPARE(tab.view->url(), m_site.applicationUrl(1));
+}
+
+void TestTrialBrowser::loadOnALoadEndsWithItsDocument_data()
+{
+    QTest::addColumn<int>("gapMs");
+    for (int gap : {0, 5, 20, 50, 100, 200})
+        QTest::newRow(qPrintable(QStringLiteral("%1 ms after").arg(gap))) << gap;
+}
+
+// A page that is asked for while the one before still loads reports its
+// own end, with its own markup, however late the engine reports the end of
+// the one it replaced.
+void TestTrialBrowser::loadOnALoadEndsWithItsDocument()
+{
+    QFETCH(int, gapMs);
+    TrialView view;
+    TrialPage* page = view.trialPage();
+    const QString title = SiteCatalogue::item(6)->title;
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY(trialtest::loadAndWait(page, m_site.applicationUrl(1)));
+        QList<QString> markups;
+        connect(&view, &TrialView::pageLoadFinished, &view,
+                [&](bool ok) { markups << (ok ? page->markup() : QStringLiteral("failed")); });
+        view.load(m_site.url(QStringLiteral("/list.htm?q=%1").arg(round)));
+        QTest::qWait(gapMs);
+        view.load(m_site.applicationUrl(6));
+        QTRY_VERIFY2_WITH_TIMEOUT(!markups.isEmpty() && markups.last().contains(title),
+                                  qPrintable(QStringLiteral("round %1: %2 reports, the last %3")
+                                                 .arg(round)
+                                                 .arg(markups.size())
+                                                 .arg(markups.value(markups.size() - 1).left(80))),
+                                  20000);
+        disconnect(&view, &TrialView::pageLoadFinished, &view, nullptr);
+    }
 }
 
 void TestTrialBrowser::loadLimit_data()
