@@ -103,12 +103,17 @@ bool fourthBytesZero(const ScreenImage& image)
 }
 
 // The window's pixels reach the screen a little after it was painted.
+// Under wine on a busy machine a new window can take longer than the usual
+// limit to be painted; a capture that never shows the colour still fails.
+constexpr DWORD kPaintWaitMs = 20000;
+
 bool waitForColour(const RECT& area, int x, int y, COLORREF colour)
 {
     const platform::Rect rect{int(area.left), int(area.top), int(area.right - area.left),
                               int(area.bottom - area.top)};
     return Win32TestWindow::processUntil(
-        [&] { return colourAt(os().captureScreen(rect), x, y) == colourName(colour); });
+        [&] { return colourAt(os().captureScreen(rect), x, y) == colourName(colour); },
+        kPaintWaitMs);
 }
 
 std::string ownFileName()
